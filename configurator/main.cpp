@@ -1,0 +1,12 @@
+// Entry point of the configurator: launch, then the start sequence.
+#include "launch.h"
+#include "start.h"
+
+int main(int argc, char** argv)
+{
+    // An empty argument vector is possible through exec; it reads as a bare name.
+    char empty[] = "";
+    Launch(argc > 0 && argv[0] != nullptr ? argv[0] : empty);
+    Start(&argc, &argv);
+    return 0;
+}

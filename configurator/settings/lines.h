@@ -1,0 +1,21 @@
+// Helpers that cut a text line in place: words, line ends and XML comments.
+#pragma once
+
+// Cuts the line at its first blank; returns the text behind it, the empty text
+// at the end when there is no blank, or null for an empty line.
+char* next_parm(char* line);
+
+// Strips trailing line feeds, carriage returns and blanks.
+void chomp(char* line);
+
+// A heap copy of the string that lives until the process ends; on memory
+// exhaustion the process ends with "Out of Memory".
+char* NewString(const char* text);
+
+// Cuts the line where "<!" opens a comment; returns the text five characters
+// behind the '<', or the empty text at the end when there is no opener.
+char* xml_pre_chomp_comment(char* line);
+
+// Cuts a comment's text at its closer "-->" and one blank before it; returns
+// the text behind the closer, or the empty text at the end when there is none.
+char* xml_chomp_comment(char* text);

@@ -1,0 +1,134 @@
+// Tests of the line helpers: where they cut and what they return.
+#include "lines.h"
+#include "datadir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Result { Text, AtEnd, Null };
+
+struct CutCase {
+    char* (*cut)(char*);
+    std::string input;
+    std::string front;
+    Result kind;
+    std::string result; // for Result::Text
+};
+
+char* call_next_parm(char* s) { return next_parm(s); }
+char* call_pre(char* s) { return xml_pre_chomp_comment(s); }
+char* call_chomp_comment(char* s) { return xml_chomp_comment(s); }
+
+const CutCase CUT_CASES[] = {
+    {call_next_parm, "config_file settings.xml", "config_file", Result::Text, "settings.xml"},
+    {call_next_parm, "desc 800x600 Eight hundred by six hundred", "desc", Result::Text,
+     "800x600 Eight hundred by six hundred"},
+    {call_next_parm, "endheader", "endheader", Result::AtEnd, ""},
+    {call_next_parm, "", "", Result::Null, ""},
+    {call_next_parm, "a  b", "a", Result::Text, " b"},
+    {call_next_parm, " x", "", Result::Text, "x"},
+    {call_next_parm, "a\tb", "a\tb", Result::AtEnd, ""},
+    {call_pre, "<!-- #end -->", "", Result::Text, "#end -->"},
+    {call_pre, "<a/> <!-- note -->", "<a/> ", Result::Text, "note -->"},
+    {call_pre, "<a/><b/>", "<a/><b/>", Result::AtEnd, ""},
+    {call_pre, "<!--", "", Result::AtEnd, ""},
+    {call_pre, "<!DOCTYPE x>", "", Result::Text, "TYPE x>"},
+    {call_pre, "ab<!-", "ab<!-", Result::AtEnd, ""},
+    {call_pre, "ab<!-- x", "ab", Result::Text, "x"},
+    {call_chomp_comment, "#end -->", "#end", Result::Text, ""},
+    {call_chomp_comment, "#end-->", "#end", Result::Text, ""},
+    {call_chomp_comment, "note --> <a/>", "note", Result::Text, " <a/>"},
+    {call_chomp_comment, "x --> y -->", "x --> y", Result::Text, ""},
+    {call_chomp_comment, "-->abc", "", Result::Text, "abc"},
+    {call_chomp_comment, "a-->", "a-->", Result::AtEnd, ""},
+    {call_chomp_comment, "a-b>cd", "a-b>cd", Result::AtEnd, ""},
+    {call_chomp_comment, "", "", Result::Text, ""},
+};
+
+class CutTest : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(CutTest, CutsInPlaceAndReturnsTheRest)
+{
+    const CutCase& c = GetParam();
+    std::vector<char> buffer(c.input.begin(), c.input.end());
+    buffer.push_back('\0');
+    char* line = buffer.data();
+    char* result = c.cut(line);
+
+    EXPECT_EQ(std::string(line), c.front) << "input: " << c.input;
+    switch (c.kind) {
+    case Result::Null:
+        EXPECT_EQ(result, nullptr);
+        break;
+    case Result::AtEnd:
+        EXPECT_EQ(result, line + c.input.size()) << "input: " << c.input;
+        break;
+    case Result::Text:
+        ASSERT_NE(result, nullptr);
+        EXPECT_GE(result, line);
+        EXPECT_LE(result, line + c.input.size());
+        EXPECT_EQ(std::string(result), c.result) << "input: " << c.input;
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LineHelpers, CutTest, ::testing::ValuesIn(CUT_CASES),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(NextParm, WalksEveryWordOnceThenNull)
+{
+    char line[] = "one two  four";
+    std::vector<std::string> words;
+    char* rest = line;
+    for (char* word = rest; (rest = next_parm(word)) != nullptr; word = rest)
+        words.push_back(word);
+    EXPECT_EQ(words, (std::vector<std::string>{"one", "two", "", "four"}));
+}
+
+TEST(Chomp, StripsLineEndsAndBlanksOnly)
+{
+    struct {
+        std::string input, expected;
+    } cases[] = {
+        {"columns 3 \r\n", "columns 3"},
+        {"a\t\n", "a\t"},
+        {" \r\n", ""},
+        {"\n\n \r", ""},
+        {"", ""},
+        {"keep", "keep"},
+        {" lead", " lead"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer(c.input.begin(), c.input.end());
+        buffer.push_back('\0');
+        chomp(buffer.data());
+        EXPECT_EQ(std::string(buffer.data()), c.expected) << "input: " << c.input;
+    }
+}
+
+TEST(NewString, CopiesIntoANewBlock)
+{
+    const char text[] = "settings.xml";
+    char* copy = NewString(text);
+    EXPECT_NE(copy, text);
+    EXPECT_STREQ(copy, text);
+    char* empty = NewString("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+}
+
+TEST(MangleConfig, JoinsDataDirectoryAndName)
+{
+    std::strcpy(origpath, "/opt/game/data");
+    EXPECT_EQ(mangle_config("settings.xml"), "/opt/game/data/settings.xml");
+    EXPECT_EQ(mangle_config(""), "/opt/game/data/");
+    std::strcpy(origpath, "/opt/game/data/");
+    EXPECT_EQ(mangle_config("a"), "/opt/game/data//a");
+}
+
+} // namespace

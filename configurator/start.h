@@ -1,0 +1,4 @@
+// The configurator's start sequence once launch has found its directories.
+#pragma once
+
+void Start(int* argc, char*** argv);

@@ -1,0 +1,16 @@
+// Runs launch on its own program path and prints where it left the process.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "datadir.h"
+#include "launch.h"
+
+int main(int argc, char** argv)
+{
+    char empty[] = "";
+    Launch(argc > 0 ? argv[0] : empty);
+    char cwd[4096];
+    std::printf("origpath=%s\ncwd=%s\n", origpath, getcwd(cwd, sizeof cwd) ? cwd : "?");
+    return 0;
+}

@@ -1,0 +1,164 @@
+// Tests of launch: which candidate directory is taken as the data directory,
+// what is printed, and which directory becomes the current one.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string canonical(const std::string& path) { return fs::canonical(path).string(); }
+
+// A game data directory with both marker files; Version.txt names the per-user directory.
+void make_data_dir(const std::string& dir, const std::string& version = "")
+{
+    make_dirs(dir);
+    write_file(dir + "/setup.config", "config_file settings.xml\n");
+    write_file(dir + "/Version.txt", version);
+}
+
+// Runs the probe as argv0 (a link to it is made where argv0 points when it has a directory).
+ChildResult launch(const std::string& launch_dir, const std::string& argv0)
+{
+    std::string program = LAUNCH_PROBE;
+    if (argv0.find('/') != std::string::npos) {
+        make_dirs(fs::path(argv0).parent_path().string());
+        fs::create_symlink(LAUNCH_PROBE, argv0);
+        program = argv0;
+    }
+    return run_program(launch_dir, program, {argv0});
+}
+
+std::string probe_output(const std::string& found, const std::string& origpath, const std::string& cwd)
+{
+    std::string out;
+    if (!found.empty())
+        out = "Found data in " + found + "\n";
+    return out + "origpath=" + origpath + "\ncwd=" + cwd + "\n";
+}
+
+std::string home_dir() { return getpwuid(getuid())->pw_dir; }
+
+TEST(Launch, StartedInsideTheDataDirectory)
+{
+    TempDir t;
+    const std::string data = canonical(t.path) + "/game";
+    make_data_dir(data, data + "/user 4.2 release\n");
+    make_dirs(data + "/user");
+    ChildResult r = launch(data, "configurator");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, probe_output(data, data, data + "/user"));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Launch, LaunchDirectoryCandidatesComeBeforeTheProgramDirectory)
+{
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_data_dir(root + "/data4.x");
+    make_data_dir(root + "/bin");
+    make_dirs(root + "/run");
+    ChildResult r = launch(root + "/run", root + "/bin/configurator");
+    EXPECT_EQ(r.out, probe_output(root + "/data4.x", root + "/data4.x", home_dir()));
+}
+
+TEST(Launch, MissingCandidateLooksInTheBaseDirectory)
+{
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_data_dir(root + "/bin", root + "/home\n");
+    make_dirs(root + "/run");
+    make_dirs(root + "/home");
+    // The launch directory holds setup.config only, so it is passed over.
+    write_file(root + "/run/setup.config", "config_file x\n");
+    ChildResult r = launch(root + "/run", root + "/bin/configurator");
+    EXPECT_EQ(r.out, probe_output(root + "/bin", root + "/bin", root + "/home"));
+}
+
+TEST(Launch, BackslashSeparatesToo)
+{
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_data_dir(root + "/a/b\\", root + "/home\n");
+    make_dirs(root + "/home");
+    make_dirs(root + "/run");
+    ChildResult r = run_program(root + "/run", LAUNCH_PROBE, {root + "/a/b\\configurator"});
+    EXPECT_EQ(r.out, probe_output(root + "/a/b\\", root + "/a/b\\", root + "/home"));
+}
+
+TEST(Launch, NothingFoundKeepsTheBaseDirectory)
+{
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_dirs(root + "/run");
+    ChildResult bare = run_program(root + "/run", LAUNCH_PROBE, {"configurator"});
+    EXPECT_EQ(bare.out, probe_output("", root + "/run", home_dir()));
+
+    ChildResult top = run_program(root + "/run", LAUNCH_PROBE, {"/configurator"});
+    EXPECT_EQ(top.out, probe_output("", "/", home_dir()));
+}
+
+TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
+{
+    struct {
+        std::string version;
+        std::string cwd_below_root; // empty: the default name, so the home directory
+    } cases[] = {
+        {"@user 4.2\n", "/user"},
+        {"@user\tnext\n", "/user"},
+        {"@user", "/user"},
+        {"\n@user\n", ""},
+        {" @user\n", ""},
+        {"", ""},
+        {"@missing 1\n", ""},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        const std::string root = canonical(t.path);
+        std::string version = c.version;
+        const auto at = version.find('@');
+        if (at != std::string::npos)
+            version.replace(at, 1, root + "/");
+        make_data_dir(root + "/game", version);
+        make_dirs(root + "/user");
+        ChildResult r = launch(root + "/game", "configurator");
+        const std::string default_dir = fs::is_directory(home_dir() + "/.lumencrest")
+                                            ? home_dir() + "/.lumencrest"
+                                            : home_dir();
+        const std::string cwd = c.cwd_below_root.empty() ? default_dir : root + c.cwd_below_root;
+        EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", cwd)) << "Version.txt: " << c.version;
+    }
+}
+
+TEST(Launch, VersionTxtOneLevelUpWhenNotInTheCurrentDirectory)
+{
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_dirs(root + "/run");
+    make_dirs(root + "/user");
+    write_file(root + "/Version.txt", root + "/user\n");
+    ChildResult r = run_program(root + "/run", LAUNCH_PROBE, {"configurator"});
+    EXPECT_EQ(r.out, probe_output("", root + "/run", root + "/user"));
+}
+
+TEST(Launch, RelativePerUserNameIsTakenBelowHome)
+{
+    const std::string name = ".lc-launch-test-" + std::to_string(getpid());
+    const std::string user_dir = home_dir() + "/" + name;
+    make_dirs(user_dir);
+    TempDir t;
+    const std::string root = canonical(t.path);
+    make_data_dir(root + "/game", name + " 1.0\n");
+    ChildResult r = launch(root + "/game", "configurator");
+    fs::remove(user_dir);
+    EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", canonical(home_dir()) + "/" + name));
+}
+
+} // namespace
