@@ -1,0 +1,7 @@
+// The reader's libpng error function.
+#include "pngio.h"
+
+void png_cexcept_error(png_structp, png_const_charp message)
+{
+    fprintf(stderr, "libpng error: %s\n", message);
+}
