@@ -1,0 +1,177 @@
+// The settings model: reads the #groups, #cat, #set and #desc header lines of
+// the configuration file into the lists GROUPS and CATS, and looks entries up
+// by name. Every list ends in a node whose name is null.
+#include "model.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "filehandle.h"
+#include "lines.h"
+#include "setupfile.h"
+
+group GROUPS;
+catagory CATS;
+bool origconfig;
+
+namespace {
+
+// A zeroed list node; the process ends when there is no memory for one.
+template <typename Node>
+Node* new_node()
+{
+    Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
+    if (node == nullptr) {
+        std::fputs("Out of memory\n", stderr);
+        std::exit(-1);
+    }
+    return node;
+}
+
+// Fills the tail node and hangs a fresh empty node behind it as the new tail.
+void append_group(group** tail, const char* name)
+{
+    (*tail)->name = NewString(name);
+    (*tail)->next = new_node<group>();
+    *tail = (*tail)->next;
+}
+
+void append_catagory(catagory** tail, char* shared_group, const char* name)
+{
+    (*tail)->group = shared_group;
+    (*tail)->name = NewString(name);
+    (*tail)->next = new_node<catagory>();
+    *tail = (*tail)->next;
+}
+
+// The tails of both lists while the header is read.
+struct list_tails {
+    group* groups;
+    catagory* cats;
+};
+
+void read_groups(list_tails* tails, char* rest)
+{
+    for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
+        append_group(&tails->groups, rest);
+}
+
+// One copy of the group word serves every choice of the line.
+void read_cat(list_tails* tails, char* rest)
+{
+    char* words = next_parm(rest);
+    if (words == nullptr)
+        return;
+    char* shared_group = nullptr;
+    for (char* after = next_parm(words); after != nullptr; words = after, after = next_parm(words)) {
+        if (shared_group == nullptr)
+            shared_group = NewString(rest);
+        append_catagory(&tails->cats, shared_group, words);
+    }
+}
+
+// "#set group value" and "#desc choice text": the first word names the entry,
+// everything behind the blank after it is the value, possibly empty.
+void read_named_value(char* rest, void (*store)(const char*, const char*))
+{
+    char* value = next_parm(rest);
+    if (value != nullptr)
+        store(rest, value);
+}
+
+// The text a header line is looked for in: behind a leading "<!-- ", or the
+// line itself. Null when the line cannot be a header line.
+char* examined_text(char* line)
+{
+    if (line[0] != '<')
+        return line;
+    if (std::strlen(line) < 6)
+        return nullptr;
+    return line + 5;
+}
+
+// Handles one line as read; false once the end-of-header line is reached.
+bool read_header_line(list_tails* tails, char* line)
+{
+    char* text = examined_text(line);
+    if (text == nullptr || text[0] != '#' || text[1] == '#')
+        return true;
+    chomp(text);
+    char* rest = next_parm(text);
+    const char* keyword = text + 1;
+    if (std::strcmp(keyword, "groups") == 0)
+        read_groups(tails, rest);
+    else if (std::strcmp(keyword, "cat") == 0)
+        read_cat(tails, rest);
+    else if (std::strcmp(keyword, "set") == 0)
+        read_named_value(rest, SetGroup);
+    else if (std::strcmp(keyword, "desc") == 0)
+        read_named_value(rest, SetInfo);
+    else if (std::strcmp(keyword, "endheader") == 0)
+        return false;
+    return true;
+}
+
+} // namespace
+
+void LoadConfig()
+{
+    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
+    if (!file) {
+        std::fprintf(stderr, "Unable to read from %s\n", CONFIG.config_file);
+        std::exit(-1);
+    }
+    list_tails tails = {&GROUPS, &CATS};
+    char line[1024];
+    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
+        if (!read_header_line(&tails, line))
+            break;
+    }
+}
+
+group* GetGroupStruct(const char* group_name)
+{
+    for (group* g = &GROUPS; g != nullptr; g = g->next) {
+        if (g->name != nullptr && std::strcmp(g->name, group_name) == 0)
+            return g;
+    }
+    return nullptr;
+}
+
+catagory* GetCatStruct(const char* catagory_name)
+{
+    for (catagory* c = &CATS; c != nullptr; c = c->next) {
+        if (c->name != nullptr && std::strcmp(c->name, catagory_name) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+void SetGroup(const char* group_name, const char* value)
+{
+    group* g = GetGroupStruct(group_name);
+    if (g != nullptr)
+        g->setting = NewString(value);
+}
+
+void SetInfo(const char* catagory_name, const char* text)
+{
+    catagory* c = GetCatStruct(catagory_name);
+    if (c != nullptr)
+        c->info = NewString(text);
+}
+
+const char* GetInfo(const char* catagory_name)
+{
+    catagory* c = GetCatStruct(catagory_name);
+    if (c != nullptr && c->info != nullptr)
+        return c->info;
+    return catagory_name;
+}
+
+char* GetSetting(const char* group_name)
+{
+    group* g = GetGroupStruct(group_name);
+    return g != nullptr ? g->setting : nullptr;
+}
