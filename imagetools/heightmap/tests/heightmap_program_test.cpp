@@ -1,0 +1,218 @@
+// The heightmap program as a user runs it: exit status, standard error and
+// the bytes of the file it leaves.
+#include "support/fixture_png.h"
+#include "support/png_chunks.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+const bytes worked_source = {
+    137, 127, 255, 117, 127, 255, 127, 127, 255,
+    127, 147, 255, 137, 137, 255, 127, 117, 255,
+};
+const bytes worked_result = {
+    85, 127, 255, 137, 0, 127, 255, 117, 0, 127, 255, 127,
+    255, 147, 255, 127, 212, 137, 255, 137, 63, 117, 255, 127,
+};
+
+run_result heightmap(std::vector<std::string> args, long file_size_limit = -1)
+{
+    args.insert(args.begin(), HEIGHTMAP_PROGRAM);
+    return run_program(args, file_size_limit);
+}
+
+// The pixels of a file heightmap wrote, after checking it is the plain
+// unfiltered RGBA the tool always writes.
+bytes written_pixels(const std::string& file_bytes, uint32_t width, uint32_t height)
+{
+    png_file file = parse_png(file_bytes);
+    EXPECT_EQ(file.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(file.width, width);
+    EXPECT_EQ(file.height, height);
+    EXPECT_EQ(file.color_type, 6);
+    return unfiltered_pixels(file);
+}
+
+TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
+    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(written_pixels(read_file(dir.file("out.png")), 3, 2), worked_result);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.png", "out.png"}));
+}
+
+TEST(HeightmapProgram, ReadsGreyAsRgb)
+{
+    temp_dir dir;
+    fixture_image grey;
+    grey.width = 2;
+    grey.height = 1;
+    grey.color_type = PNG_COLOR_TYPE_GRAY;
+    grey.data = {127, 137};  // heights 0 and 10
+    write_fixture(dir.file("in.png"), grey);
+    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(written_pixels(read_file(dir.file("out.png")), 2, 1),
+              (bytes{0, 127, 127, 127, 255, 137, 137, 137}));
+}
+
+TEST(HeightmapProgram, ReplacesItsOwnInput)
+{
+    temp_dir dir;
+    write_fixture(dir.file("map.png"), fixture_8bit(3, 2, 3, worked_source));
+    run_result run = heightmap({dir.file("map.png"), dir.file("map.png")});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(written_pixels(read_file(dir.file("map.png")), 3, 2), worked_result);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"map.png"});
+}
+
+TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(dir.file("pipe")); });
+    run_result run = heightmap({dir.file("in.png"), dir.file("pipe")});
+    reader.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(written_pixels(received, 3, 2), worked_result);
+    struct stat st{};
+    lstat(dir.file("pipe").c_str(), &st);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.png", "pipe"}));
+}
+
+TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
+    std::vector<std::string> argument_lists[] = {
+        {},
+        {dir.file("in.png")},
+        {dir.file("in.png"), dir.file("out.png"), dir.file("more.png")},
+    };
+    for (const auto& args : argument_lists) {
+        SCOPED_TRACE(args.size());
+        run_result run = heightmap(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "usage: heightmap INPUT OUTPUT\n");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
+    }
+}
+
+// A PNG header claiming 100000 x 100000 pixels, with a little image data.
+std::string huge_header_png()
+{
+    temp_dir dir;
+    write_fixture(dir.file("small.png"), fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
+    std::string file = read_file(dir.file("small.png"));
+    std::string size = std::string("\0\x01\x86\xa0\0\x01\x86\xa0", 8);  // 100000, 100000
+    file.replace(16, 8, size);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17);
+    for (int i = 0; i < 4; i++)
+        file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return file;
+}
+
+TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
+{
+    temp_dir dir;
+    write_fixture(dir.file("good.png"), fixture_8bit(3, 2, 3, worked_source));
+    std::string good = read_file(dir.file("good.png"));
+    std::string bad_crc = good;
+    bad_crc[20] ^= 1;
+    struct input_case {
+        const char* name;
+        std::string contents;  // no file at all when "missing"
+        std::string err;
+    } cases[] = {
+        {"missing", "", "heightmap: " + dir.file("in.png") + ": No such file or directory\n"},
+        {"not a PNG", "hello, world\n", "libpng error: Not a PNG file\nlibpng error: Not a PNG file\n"},
+        {"shorter than a signature", "\x89PN", "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"empty", "", "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"truncated", good.substr(0, good.size() - 20),
+         "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"bad CRC", bad_crc, "libpng error: IHDR: CRC error\nlibpng error: IHDR: CRC error\n"},
+        {"huge", huge_header_png(), "Image too large: 100000 x 100000 pixels\n"},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(dir.file("in.png").c_str());
+        if (std::string(c.name) != "missing")
+            write_file(dir.file("in.png"), c.contents);
+        run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(access(dir.file("out.png").c_str(), F_OK), -1);
+    }
+}
+
+TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
+    mkdir(dir.file("directory").c_str(), 0755);
+    struct output_case {
+        std::string path, err;
+    } cases[] = {
+        {dir.file("missing/out.png"),
+         "heightmap: " + dir.file("missing/out.png") + ": No such file or directory\n"},
+        {dir.file("directory"), "heightmap: " + dir.file("directory") + ": Is a directory\n"},
+    };
+    for (const output_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        run_result run = heightmap({dir.file("in.png"), c.path});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"directory", "in.png"}));
+    }
+}
+
+// Writes fail for root too once the file size limit is reached: early, in
+// libpng, for a large image, or only when the last buffer is flushed.
+TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
+{
+    temp_dir dir;
+    write_fixture(dir.file("small.png"), fixture_8bit(3, 2, 3, worked_source));
+    write_fixture(dir.file("large.png"), fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
+    struct write_case {
+        const char* input;
+        long limit;
+        std::string err;
+    } cases[] = {
+        {"large.png", 100, "libpng error: Write Error\n"},
+        {"small.png", 0, "heightmap: " + dir.file("out.png") + ": File too large\n"},
+    };
+    for (const write_case& c : cases) {
+        SCOPED_TRACE(c.input);
+        write_file(dir.file("out.png"), "previous contents");
+        run_result run = heightmap({dir.file(c.input), dir.file("out.png")}, c.limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(read_file(dir.file("out.png")), "previous contents");
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"large.png", "out.png", "small.png"}));
+    }
+}
+
+}  // namespace
