@@ -1,0 +1,168 @@
+// The swizzle program as a user runs it: exit status, standard error and
+// the bytes of the file it leaves.
+#include "support/fixture_png.h"
+#include "support/png_chunks.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+run_result swizzle(std::vector<std::string> args)
+{
+    args.insert(args.begin(), SWIZZLE_PROGRAM);
+    return run_program(args);
+}
+
+struct written_image {
+    int color_type = 0;
+    bytes pixels;
+};
+
+written_image written(const std::string& path)
+{
+    png_file file = parse_png(read_file(path));
+    EXPECT_EQ(file.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    return {file.color_type, unfiltered_pixels(file)};
+}
+
+TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
+{
+    temp_dir dir;
+    write_fixture(dir.file("rgba.png"), fixture_8bit(2, 1, 4, {10, 20, 30, 200, 1, 2, 3, 4}));
+    write_fixture(dir.file("rgb.png"), fixture_8bit(2, 1, 3, {10, 20, 30, 1, 2, 3}));
+    struct run_case {
+        std::vector<std::string> args;
+        int color_type;
+        bytes pixels;
+    } cases[] = {
+        {{"rgba.png", "bgrA"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
+        {{"rgba.png", "bgrAxyz"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
+        {{"rgba.png", "bgrA", "ignored"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
+        {{"rgba.png", "gb"}, 6, {20, 30, 10, 10, 2, 3, 1, 1}},
+        {{"rgb.png", "Gbrx"}, 2, {235, 30, 10, 253, 3, 1}},
+    };
+    for (const run_case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = c.args;
+        args[0] = dir.file(args[0]);
+        args.insert(args.begin() + 1, dir.file("out.png"));
+        run_result run = swizzle(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        written_image out = written(dir.file("out.png"));
+        EXPECT_EQ(out.color_type, c.color_type);
+        EXPECT_EQ(out.pixels, c.pixels);
+    }
+}
+
+TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
+{
+    temp_dir dir;
+    fixture_image palette;
+    palette.width = 2;
+    palette.height = 1;
+    palette.color_type = PNG_COLOR_TYPE_PALETTE;
+    palette.data = {1, 0};
+    palette.palette = {{10, 20, 30}, {40, 50, 60}};
+    fixture_image palette_trns = palette;
+    palette_trns.palette_alpha = {99};
+    fixture_image grey;
+    grey.width = 2;
+    grey.height = 1;
+    grey.color_type = PNG_COLOR_TYPE_GRAY;
+    grey.data = {7, 250};
+    fixture_image deep = fixture_8bit(1, 1, 4, {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0});
+    deep.bit_depth = 16;
+    struct source_case {
+        const char* name;
+        fixture_image image;
+        int color_type;
+        bytes pixels;
+    } cases[] = {
+        {"palette", palette, 2, {40, 50, 60, 10, 20, 30}},
+        {"palette with tRNS", palette_trns, 6, {40, 50, 60, 255, 10, 20, 30, 99}},
+        {"grey", grey, 2, {7, 7, 7, 250, 250, 250}},
+        {"16-bit", deep, 6, {0x12, 0x56, 0x9a, 0xde}},
+    };
+    for (const source_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_fixture(dir.file("in.png"), c.image);
+        run_result run = swizzle({dir.file("in.png"), dir.file("out.png"), "rgba"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        written_image out = written(dir.file("out.png"));
+        EXPECT_EQ(out.color_type, c.color_type);
+        EXPECT_EQ(out.pixels, c.pixels);
+    }
+}
+
+TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(1, 1, 3, {1, 2, 3}));
+    std::vector<std::string> argument_lists[] = {
+        {},
+        {dir.file("in.png")},
+        {dir.file("in.png"), dir.file("out.png")},
+    };
+    for (const auto& args : argument_lists) {
+        SCOPED_TRACE(args.size());
+        run_result run = swizzle(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
+    }
+}
+
+TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
+{
+    temp_dir dir;
+    write_fixture(dir.file("good.png"), fixture_8bit(4, 4, 3, noise_pixels(4, 4, 3, 3)));
+    std::string good = read_file(dir.file("good.png"));
+    struct input_case {
+        const char* name;
+        std::string contents;  // no file at all when "missing"
+        std::string err;
+    } cases[] = {
+        {"missing", "", "swizzle: " + dir.file("in.png") + ": No such file or directory\n"},
+        {"not a PNG", "hello, world\n", "Input is not a PNG file\n"},
+        {"shorter than a signature", "\x89PN", "Input is not a PNG file\n"},
+        {"empty", "", "Input is not a PNG file\n"},
+        {"signature only", good.substr(0, 8), "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"truncated", good.substr(0, good.size() - 20),
+         "libpng error: Read Error\nlibpng error: Read Error\n"},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unlink(dir.file("in.png").c_str());
+        if (std::string(c.name) != "missing")
+            write_file(dir.file("in.png"), c.contents);
+        run_result run = swizzle({dir.file("in.png"), dir.file("out.png"), "rgba"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(access(dir.file("out.png").c_str(), F_OK), -1);
+    }
+}
+
+TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
+{
+    temp_dir dir;
+    write_fixture(dir.file("in.png"), fixture_8bit(1, 1, 3, {1, 2, 3}));
+    mkdir(dir.file("directory").c_str(), 0755);
+    run_result run = swizzle({dir.file("in.png"), dir.file("directory"), "rgba"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "swizzle: " + dir.file("directory") + ": Is a directory\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"directory", "in.png"}));
+}
+
+}  // namespace
