@@ -1,0 +1,20 @@
+// The rules that rewrite one line of the configuration file during a pass:
+// marker lines, end lines and the group's #set lines; every other line is copied.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct pass_state {
+    int mode;                  // 1 disables the catagory's blocks, 2 enables them
+    const char* catagory_name;
+    const char* group_name;
+    int block;                 // 0, or mode while a block of the catagory is open
+    std::string saved;         // the line after chomp, before anything was cut
+    std::string marker_copy;   // the marker text without its closer, for output
+};
+
+// Writes the rewritten line, with one line feed, to out. The line is a
+// NUL-terminated text of any length and is cut in place. Write errors are left
+// in out's error flag for the caller to check.
+void rewrite_line(pass_state* pass, char* line, std::FILE* out);

@@ -1,0 +1,286 @@
+// Tests of a rewriter pass on fixture files: the worked click examples, the
+// line rules and their edge cases, long lines, and the fatal stops.
+#include "rewrite.h"
+#include "datadir.h"
+#include "model.h"
+#include "setupfile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "testsupport.h"
+
+namespace {
+
+// A configuration file and a temporary file in a scratch directory, both named
+// by full path, with the data directory pointing at a second scratch directory.
+class PassTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        config = dir / "settings.xml";
+        temp = dir / "settings.tmp";
+        CONFIG.config_file = config.data();
+        CONFIG.temp_file = temp.data();
+        origconfig = false;
+        std::snprintf(origpath, ORIGPATH_SIZE, "%s", data.path.c_str());
+    }
+    // Runs one pass on before; checks the file and the temporary file afterwards.
+    void expect_pass(const std::string& before, int mode, const char* catagory_name, const char* group_name,
+                     const std::string& after)
+    {
+        write_file(config, before);
+        Modconfig(mode, catagory_name, group_name);
+        EXPECT_EQ(read_file(config), after);
+        EXPECT_EQ(read_file(temp), after);
+    }
+    TempDir dir, data;
+    std::string config, temp;
+};
+
+std::string join(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text += std::string(line) + "\n";
+    return text;
+}
+
+TEST_F(PassTest, WorkedExampleOneClickLow)
+{
+    const std::string head = join({"<!--", "#groups Resolution Detail", "#cat Resolution 640x480 800x600",
+                                   "#cat Detail low high", "#set Resolution 800x600"});
+    const std::string before = head + join({"#set Detail high", "#desc 640x480 Small window", "#endheader", "-->",
+                                            "<config>", "<!-- #low", "<detail level='1'/>", "#end -->",
+                                            "<!-- #high -->", "<detail level='3'/>", "<!-- #end -->", "</config>"});
+    const std::string disabled = head + join({"#set Detail none", "#desc 640x480 Small window", "#endheader", "-->",
+                                              "<config>", "<!-- #low", "<detail level='1'/>", "#end -->",
+                                              "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
+    const std::string enabled = head + join({"#set Detail low", "#desc 640x480 Small window", "#endheader", "-->",
+                                             "<config>", "<!-- #low -->", "<detail level='1'/>", "<!-- #end -->",
+                                             "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
+    write_file(config, before);
+    DisableSetting("high", "Detail");
+    EXPECT_EQ(read_file(config), disabled);
+    EXPECT_EQ(read_file(temp), disabled);
+    EnableSetting("low", "Detail");
+    EXPECT_EQ(read_file(config), enabled);
+    EXPECT_EQ(read_file(temp), enabled);
+}
+
+TEST_F(PassTest, WorkedExampleTwoSharedIndentedBlock)
+{
+    const std::string before = join({"#set Resolution 800x600", "  <!-- #640x480 800x600 --> <depth bits='32'/>",
+                                     "    <gamma value='1'/>", "  <!-- #end -->", "<!-- #800x600 -->",
+                                     "<size w='800'/>", "<!-- #end -->", "<!-- #640x480", "<size w='640'/>",
+                                     "#end -->"});
+    const std::string disabled = join({"#set Resolution none", "  <!-- #640x480 800x600 <depth bits='32'/>",
+                                       "    <gamma value='1'/>", "#end -->", "<!-- #800x600", "<size w='800'/>",
+                                       "#end -->", "<!-- #640x480", "<size w='640'/>", "#end -->"});
+    const std::string enabled = join({"#set Resolution 640x480", "  <!-- #640x480 800x600 <depth bits='32'/> -->",
+                                      "    <gamma value='1'/>", "<!-- #end -->", "<!-- #800x600", "<size w='800'/>",
+                                      "#end -->", "<!-- #640x480 -->", "<size w='640'/>", "<!-- #end -->"});
+    write_file(config, before);
+    DisableSetting("800x600", "Resolution");
+    EXPECT_EQ(read_file(config), disabled);
+    EnableSetting("640x480", "Resolution");
+    EXPECT_EQ(read_file(config), enabled);
+    EXPECT_EQ(read_file(temp), enabled);
+}
+
+struct LineCase {
+    const char* name;
+    std::string before;
+    int mode;
+    const char* catagory_name;
+    const char* group_name;
+    std::string after;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+const LineCase LINE_CASES[] = {
+    {"empty_and_blank_lines", "a\n\n   \n\tb \n", 1, "x", "G", "a\n\n\n\tb\n"},
+    {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>", 1, "low", "G",
+     "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
+    {"disabling_a_disabled_block_changes_nothing", "<!-- #low\n<a/>\n#end -->\n", 1, "low", "G",
+     "<!-- #low\n<a/>\n#end -->\n"},
+    {"enabling_an_enabled_block_changes_nothing", "<!-- #low -->\n<a/>\n<!-- #end -->\n", 2, "low", "G",
+     "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
+    {"mixed_form_disabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n", 1, "low", "G",
+     "<!-- #low\n<a/>\n#end -->\n<!-- #low\n<b/>\n#end -->\n"},
+    {"mixed_form_enabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n", 2, "low", "G",
+     "<!-- #low -->\n<a/>\n<!-- #end -->\n<!-- #low -->\n<b/>\n<!-- #end -->\n"},
+    {"every_block_and_every_set_line_of_the_group",
+     "#set Detail high\n#set Other high\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #set Detail low -->\n"
+     "#high\n<b/>\n<!-- #end -->\n#set Detail\n#set\n",
+     1, "high", "Detail",
+     "#set Detail none\n#set Other high\n<!-- #high\n<a/>\n#end -->\n#set Detail none\n<!-- #high\n<b/>\n#end -->\n"
+     "#set Detail none\n#set\n"},
+    {"set_line_in_a_comment_comes_out_bare", "  <!-- #set Detail high --> <x/>\n", 2, "low", "Detail",
+     "#set Detail low\n"},
+    {"closer_without_blank_disabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", 1, "low", "G",
+     "<!-- #low\n<a/>\n#end -->\n"},
+    {"closer_without_blank_enabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", 2, "low", "G",
+     "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
+    {"bare_marker_disabled", "#low\n<a/>\n#end\n", 1, "low", "G", "<!-- #low\n<a/>\n#end -->\n"},
+    {"bare_marker_enabled", "#low\n<a/>\n#end\n", 2, "low", "G", "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
+    {"hash_must_stand_first_or_behind_the_opener",
+     "<!--#low\n<!--  #low\n  #low\n<!-- #low -->\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n", 1, "low", "G",
+     "<!--#low\n<!--  #low\n  #low\n<!-- #low\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n"},
+    {"prefix_stays_on_markers_only", "\t<!-- #low --> <x/>\n<a/>\n\t<!-- #end --> <y/>\n", 1, "low", "G",
+     "\t<!-- #low <x/>\n<a/>\n#end -->\n"},
+    {"unclosed_block_rewrites_later_markers_and_set_lines",
+     "<!-- #low -->\n<a/>\n<!-- #other -->\n#set Detail x\n<!-- #set Other y -->\n<b/>", 1, "low", "Detail",
+     "<!-- #low\n<a/>\n<!-- #other\n#set Detail none\n<!-- #set Other y -->\n<b/>\n"},
+    {"end_line_outside_a_block_is_copied", "  <!-- #end --> \n#end -->\n", 2, "low", "G",
+     "  <!-- #end -->\n#end -->\n"},
+    {"other_marker_inside_an_open_block", "<!-- #low -->\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #end -->\n", 1,
+     "low", "G", "<!-- #low\n<!-- #high\n<a/>\n#end -->\n<!-- #end -->\n"},
+    {"reserved_name_end_matches_as_further_word",
+     "<!-- #end -->\n<!-- #foo end -->\n<a/>\n<!-- #end -->\n", 1, "end", "G",
+     "<!-- #end -->\n<!-- #foo end\n<a/>\n#end -->\n"},
+    {"name_with_hash_matches_as_further_word", "<!-- ##hash -->\n<!-- #x #hash -->\n<a/>\n<!-- #end -->\n", 1,
+     "#hash", "G", "<!-- ##hash -->\n<!-- #x #hash\n<a/>\n#end -->\n"},
+    {"header_keywords_are_copied", "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n",
+     2, "desc", "G", "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n"},
+    {"names_stop_at_a_word_that_begins_with_lt", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1,
+     "low", "G", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n"},
+    {"words_before_the_lt_word_are_names", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1, "high",
+     "G", "<!-- #high <size w='640'/> low\n<a/>\n#end -->\n"},
+    {"two_blanks_give_an_empty_word", "<!-- #a  low -->\n<a/>\n<!-- #end -->\n", 1, "low", "G",
+     "<!-- #a  low\n<a/>\n#end -->\n"},
+    {"comment_openers_that_mark_nothing", "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n", 1, "TYPE", "G",
+     "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n"},
+    {"empty_file_stays_empty", "", 1, "low", "G", ""},
+};
+
+class LineCaseTest : public PassTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineCaseTest, RewritesTheFile)
+{
+    const LineCase& c = GetParam();
+    expect_pass(c.before, c.mode, c.catagory_name, c.group_name, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineCaseTest, ::testing::ValuesIn(LINE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line far longer than any read buffer stays one line, inside a switched
+// block and outside one, and takes part in the rules as a whole.
+TEST_F(PassTest, LongLinesStayWhole)
+{
+    const std::string outside(5000, 'o');
+    const std::string inside = "<data v='" + std::string(5000, 'i') + "'/>";
+    const std::string names = "#" + std::string(4000, 'n') + " low";
+    const std::string before = outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside;
+    const std::string disabled = outside + "\n<!-- " + names + "\n" + inside + "\n#end -->\n" + outside + "\n";
+    expect_pass(before, 1, "low", "G", disabled);
+    expect_pass(disabled, 2, "low", "G",
+                outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside + "\n");
+}
+
+// A pass in a child process: its exit status and messages.
+ChildResult pass_in_child(const std::string& cwd, int mode)
+{
+    return run_in_child(cwd, [mode] { Modconfig(mode, "low", "G"); });
+}
+
+const std::string SMALL_BEFORE = "<!-- #low -->\n<a/>\n<!-- #end -->\n";
+const std::string SMALL_DISABLED = "<!-- #low\n<a/>\n#end -->\n";
+
+TEST_F(PassTest, UnreadableConfigurationFileIsFatal)
+{
+    CONFIG.config_file = const_cast<char*>("settings.xml");
+    ChildResult r = pass_in_child(dir.path, 1);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unable to read from settings.xml\n");
+    EXPECT_FALSE(file_exists(temp));
+}
+
+// A configuration file that opens but fails to read must not be copied back
+// as an empty or shortened file.
+TEST_F(PassTest, ReadErrorIsFatalAndWritesNothingBack)
+{
+    make_dirs(config);
+    ChildResult r = pass_in_child(dir.path, 1);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to read from " + config + "\n");
+}
+
+TEST_F(PassTest, TemporaryFileThatCannotBeOpenedIsFatal)
+{
+    write_file(config, SMALL_BEFORE);
+    CONFIG.temp_file = const_cast<char*>("missing/settings.tmp");
+    ChildResult r = pass_in_child(dir.path, 1);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to write to missing/settings.tmp\n");
+    EXPECT_EQ(read_file(config), SMALL_BEFORE);
+}
+
+// A temporary file on a full disk is never copied back.
+TEST_F(PassTest, TemporaryFileOnAFullDiskIsFatal)
+{
+    std::string big = SMALL_BEFORE;
+    for (int i = 0; i < 20000; ++i)
+        big += "<padding/>\n";
+    write_file(config, big);
+    ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0);
+    ChildResult r = pass_in_child(dir.path, 1);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to write to " + temp + "\n");
+    EXPECT_EQ(read_file(config), big);
+}
+
+// When the temporary file's plain name cannot be written (here it is a
+// directory), the text goes to the data directory and is read back from there.
+TEST_F(PassTest, ReadsBackTheTemporaryFileItWrote)
+{
+    CONFIG.temp_file = const_cast<char*>("settings.tmp");
+    make_dirs(dir / "settings.tmp");
+    write_file(config, SMALL_BEFORE);
+    ChildResult r = pass_in_child(dir.path, 1);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(config), SMALL_DISABLED);
+    EXPECT_EQ(read_file(data / "settings.tmp"), SMALL_DISABLED);
+}
+
+// The configuration file read from the data directory is written back there.
+TEST_F(PassTest, DataDirectoryFileIsWrittenBackThere)
+{
+    CONFIG.config_file = const_cast<char*>("settings.xml");
+    write_file(data / "settings.xml", SMALL_BEFORE);
+    ChildResult r = run_in_child(dir.path, [] {
+        origconfig = true;
+        DisableSetting("low", "G");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(data / "settings.xml"), SMALL_DISABLED);
+    EXPECT_FALSE(file_exists(dir / "settings.xml"));
+}
+
+// A destination that cannot be written is reported, left as it is and ends
+// the program; the temporary file keeps the rewritten text.
+TEST_F(PassTest, UnwritableDestinationIsFatalAndUntouched)
+{
+    CONFIG.config_file = const_cast<char*>("settings.xml");
+    write_file(dir / "settings.xml", SMALL_BEFORE);
+    std::snprintf(origpath, ORIGPATH_SIZE, "%s", (data / "missing").c_str());
+    ChildResult r = run_in_child(dir.path, [] {
+        origconfig = true;
+        DisableSetting("low", "G");
+    });
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n");
+    EXPECT_EQ(read_file(dir / "settings.xml"), SMALL_BEFORE);
+    EXPECT_EQ(read_file(temp), SMALL_DISABLED);
+}
+
+} // namespace
