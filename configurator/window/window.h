@@ -5,13 +5,27 @@
 
 #include "model.h"
 
+// The one top-level window and the vertical box that holds everything in it.
 extern GtkWidget* window;
 extern GtkWidget* main_vbox;
 
+// Initialises GTK (which may take its own options out of the arguments) and
+// shows the window with its info text only.
 void InitGraphics(int* argc, char*** argv);
+
+// Adds one column per group in rows of CONFIG.columns, then the two buttons,
+// and runs the GTK main loop.
 void ShowMain();
+
+// Adds the radio buttons of one group to its column; the choice named by
+// setting (which may be null) is bracketed and active.
 void AddCats(GtkWidget* column, char* group_name, char* setting);
 
+// "toggled" of every radio button: switches the group to the choice.
 void ClickButton(GtkWidget* button, catagory* choice);
-void exit_0(GtkWidget* widget, void* data);
-void myexit(int unused);
+
+// "destroy" and "delete_event" of the window, "clicked" of the exit button.
+[[noreturn]] void exit_0(GtkWidget* widget, gpointer data);
+
+// "clicked" of the read-me button: replaces the process with the pager.
+[[noreturn]] void myexit(GtkWidget* widget, gpointer data);

@@ -1,0 +1,192 @@
+// End-to-end tests of the configurator: the real program on a private X
+// server, in a temporary game installation, used through keyboard and pointer
+// events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "guisupport.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string TITLE = "Program Configuration - Demo - Version 0.5.0";
+
+const std::string HEADER = "<!--\n"
+                           "#groups Resolution Detail\n"
+                           "#cat Resolution 640x480 800x600\n"
+                           "#cat Detail low high\n"
+                           "#set Resolution 800x600\n";
+const std::string HEADER_END = "#desc 640x480 Small window\n"
+                               "#endheader\n"
+                               "-->\n"
+                               "<config>\n";
+
+// The configuration file before and after the user picks "low" in the Detail group.
+const std::string DETAIL_HIGH = HEADER + "#set Detail high\n" + HEADER_END
+                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
+                                  "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n"
+                                  "</config>\n";
+const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
+                               + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
+                                 "<!-- #high\n<detail level='3'/>\n#end -->\n"
+                                 "</config>\n";
+
+// A game installation: the data directory, the player's own directory named
+// by Version.txt (absolute, so the real home is never touched), an empty home
+// and a directory for stand-in programs.
+struct Game {
+    Game()
+    {
+        for (const std::string* dir : {&data, &user, &home, &bin})
+            make_dirs(*dir);
+        write_file(data + "/setup.config",
+                   "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
+        write_file(data + "/Version.txt", user + " 1.0\n");
+        write_file(user + "/settings.xml", DETAIL_HIGH);
+        write_file(user + "/readme.txt", "Read me.\n");
+    }
+    TempDir t;
+    const std::string root = fs::canonical(t.path).string();
+    const std::string data = root + "/data";
+    const std::string user = root + "/user";
+    const std::string home = root + "/home";
+    const std::string bin = root + "/bin";
+    std::string settings() const { return read_file(user + "/settings.xml"); }
+};
+
+// The configurator started from its data directory on a display of its own,
+// once its window is up.
+struct Session {
+    Session(const Game& game, const std::string& path)
+    {
+        start_program(app, game.data, CONFIGURATOR, {CONFIGURATOR},
+                      {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path, "NO_AT_BRIDGE=1"});
+        const bool shown = wait_until(
+            [&] {
+                ChildResult r = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
+                window_id = r.out.substr(0, r.out.find('\n'));
+                return r.status == 0 && !window_id.empty();
+            },
+            20);
+        if (!shown)
+            throw std::runtime_error("the configurator's window did not appear");
+        xdotool({"windowfocus", "--sync", window_id});
+    }
+    ~Session()
+    {
+        if (app.pid != -1)
+            finish_program(app, 0);
+    }
+    ChildResult xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return run_on_display(x, args);
+    }
+    void keys(std::vector<std::string> names)
+    {
+        names.insert(names.begin(), "key");
+        xdotool(names);
+    }
+    ChildResult finish() { return finish_program(app, 20); }
+
+    XServer x;
+    Background app;
+    std::string window_id;
+};
+
+const std::string SYSTEM_PATH = "/usr/bin:/bin";
+
+// Keyboard focus walks the active button of each group, then the two buttons.
+const std::vector<std::string> TO_DETAIL = {"Tab", "Tab"};
+
+void expect_clean_exit(const ChildResult& r, const Game& game)
+{
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Found data in " + game.data + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Desktop, WindowShowsTheTitleAndTheChoices)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    EXPECT_EQ(s.xdotool({"getwindowname", s.window_id}).out, TITLE + "\n");
+    EXPECT_NE(s.xdotool({"getwindowgeometry", s.window_id}).out.find("Geometry: 600x400\n"), std::string::npos);
+
+    // The window is drawn soon after it maps: wait for more than its background colour.
+    TempDir shots;
+    const std::string shot = shots / "window.png";
+    const bool drawn = wait_until(
+        [&] {
+            run_on_display(s.x, {"import", "-window", s.window_id, shot});
+            return std::stoi("0" + run_on_display(s.x, {"identify", "-format", "%k", shot}).out) > 2;
+        },
+        10);
+    EXPECT_TRUE(drawn);
+    fs::copy_file(shot, SCREENSHOT, fs::copy_options::overwrite_existing);
+
+    // A pointer click at the foot of the window lands on "Save Settings and Exit".
+    s.xdotool({"mousemove", "--window", s.window_id, "300", "392", "click", "1"});
+    expect_clean_exit(s.finish(), game);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+}
+
+TEST(Desktop, SwitchingRewritesTheConfigurationFile)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    s.keys(TO_DETAIL);
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, 10));
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, 10));
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, TheChosenButtonLeavesTheFileUntouched)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    s.keys(TO_DETAIL);
+    s.keys({"space"});
+    // Then on to "Save Settings and Exit": once the program has ended, the
+    // press on the chosen button has been handled too.
+    s.keys({"Tab", "Tab", "space"});
+    expect_clean_exit(s.finish(), game);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+    EXPECT_FALSE(file_exists(game.user + "/settings.tmp"));
+}
+
+TEST(Desktop, ReadmeButtonHandsOverToThePager)
+{
+    Game game;
+    const std::string record = game.root + "/less-record";
+    write_file(game.bin + "/less", "#!/bin/sh\necho \"$@\" > " + record + "\npwd -P >> " + record + "\n");
+    fs::permissions(game.bin + "/less", fs::perms::owner_all);
+    Session s(game, game.bin + ":" + SYSTEM_PATH);
+    s.keys(TO_DETAIL);
+    s.keys({"Tab", "space"});
+    expect_clean_exit(s.finish(), game);
+    EXPECT_EQ(read_file(record), "readme.txt\n" + game.user + "\n");
+}
+
+TEST(Desktop, ReadmeButtonWithoutAPagerEndsTheProgram)
+{
+    Game game;
+    Session s(game, game.bin);
+    s.keys(TO_DETAIL);
+    s.keys({"Tab", "space"});
+    expect_clean_exit(s.finish(), game);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+// The window's body: rows of group columns with their radio buttons, and the
+// two buttons that end the program.
+#include "window.h"
+
+#include <cstring>
+#include <string>
+
+#include "setupfile.h"
+#include "widgets.h"
+
+namespace {
+
+GtkWidget* group_column(group* g)
+{
+    GtkWidget* column = new_vbox(0);
+    GtkWidget* label = gtk_label_new(g->name);
+    add_to_box(column, label);
+    gtk_widget_show(label);
+    AddCats(column, g->name, g->setting);
+    return column;
+}
+
+void add_row(GtkWidget* row)
+{
+    add_to_box(main_vbox, row);
+    gtk_widget_show(row);
+}
+
+void add_exit_buttons()
+{
+    GtkWidget* box = new_vbox(2);
+
+    GtkWidget* readme = gtk_button_new_with_label("Save Settings And View Readme");
+    g_signal_connect(readme, "clicked", G_CALLBACK(myexit), nullptr);
+    gtk_widget_show(readme);
+    add_to_box(box, readme);
+
+    GtkWidget* quit = gtk_button_new_with_label("Save Settings and Exit");
+    g_signal_connect(quit, "clicked", G_CALLBACK(exit_0), nullptr);
+    gtk_widget_show(quit);
+    add_to_box(box, quit);
+
+    add_to_box(main_vbox, box);
+    gtk_widget_show(box);
+}
+
+} // namespace
+
+void ShowMain()
+{
+    // A row is closed when the counter equals CONFIG.columns exactly, so a
+    // value below 1 never closes one and every group stands in a single row.
+    int counter = 1;
+    GtkWidget* row = nullptr;
+    for (group* g = &GROUPS; g != nullptr; g = g->next) {
+        if (g->name == nullptr)
+            continue;
+        if (counter == 1)
+            row = new_hbox(2);
+        GtkWidget* column = group_column(g);
+        add_to_box(row, column);
+        gtk_widget_show(column);
+        if (counter == CONFIG.columns) {
+            add_row(row);
+            counter = 1;
+        } else {
+            ++counter;
+        }
+    }
+    if (counter != 1)
+        add_row(row);
+
+    add_exit_buttons();
+    gtk_main();
+}
+
+void AddCats(GtkWidget* column, char* group_name, char* setting)
+{
+    GSList* radio_group = nullptr;
+    for (catagory* c = &CATS; c != nullptr; c = c->next) {
+        if (c->name == nullptr || std::strcmp(c->group, group_name) != 0)
+            continue;
+        const bool chosen = setting != nullptr && std::strcmp(c->name, setting) == 0;
+        const std::string label = choice_label(c->name, chosen);
+        GtkWidget* button = gtk_radio_button_new_with_label(radio_group, label.c_str());
+        radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(button));
+        gtk_widget_show(button);
+        add_to_box(column, button);
+        // Activated before the handler is connected, so showing the current
+        // choice does not count as a click.
+        if (chosen)
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), TRUE);
+        g_signal_connect(button, "toggled", G_CALLBACK(ClickButton), c);
+        c->button = button;
+    }
+}

@@ -1,0 +1,41 @@
+// Test support for the window: a private display, settings models built by
+// hand, a window run in a child process, and text pictures of its widgets.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "guisupport.h"
+#include "testsupport.h"
+
+// Gives every test of the suite an X server of its own through DISPLAY.
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static std::unique_ptr<XServer> server;
+};
+
+// Appends to GROUPS and CATS the way LoadConfig does: fill the tail, hang a new empty tail.
+void add_group(const char* name, const char* setting);
+void add_choice(const char* group_name, const char* name, const char* info);
+
+// In a child process inside cwd: builds the model, shows the window, runs
+// in_main_loop once the main loop runs, then leaves the loop.
+ChildResult run_window(const std::string& cwd, const std::function<void()>& build_model,
+                       const std::function<void()>& in_main_loop);
+
+// The whole widget tree below the window: one line per widget with its texts,
+// spacing, borders, state and the handlers connected to it.
+std::string describe_tree();
+
+// The rows of the window on one line: "info | A(x* y) B | buttons", one
+// entry per group column (its label, then its radio labels, * when active).
+std::string window_shape();
+
+// The text of a radio button's label, with * when it is active.
+std::string radio_text(GtkWidget* button);

@@ -1,0 +1,160 @@
+// Helpers for desktop tests: a private X server per test, programs run in the
+// background with an environment of their own, and bounded waits.
+#include "guisupport.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<char*> c_strings(const std::vector<std::string>& v)
+{
+    std::vector<char*> out;
+    for (const std::string& s : v)
+        out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Reads the display number that Xvfb writes once it accepts clients.
+std::string read_display_number(int fd)
+{
+    std::string number;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        char c;
+        if (read(fd, &c, 1) != 1 || c == '\n')
+            break;
+        number += c;
+    }
+    return number;
+}
+
+int status_of(int raw)
+{
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+} // namespace
+
+XServer::XServer() : owner(getpid())
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string number = read_display_number(fds[0]);
+    close(fds[0]);
+    if (number.empty()) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("Xvfb did not start");
+    }
+    display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    if (getpid() != owner)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+void start_program(Background& b, const std::string& cwd, const std::string& program,
+                   const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    std::vector<char*> args = c_strings(argv);
+    std::vector<char*> envp = c_strings(env);
+    std::fflush(nullptr);
+    b.pid = fork();
+    if (b.pid == 0) {
+        const int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, 0);
+        if (!std::freopen((b.capture / "out").c_str(), "w", stdout)
+            || !std::freopen((b.capture / "err").c_str(), "w", stderr) || chdir(cwd.c_str()) != 0)
+            _exit(99);
+        execve(program.c_str(), args.data(), envp.data());
+        _exit(98);
+    }
+}
+
+ChildResult finish_program(Background& b, double timeout_seconds)
+{
+    int raw = 0;
+    ChildResult r{-1, "", ""};
+    const bool ended = wait_until([&] { return waitpid(b.pid, &raw, WNOHANG) == b.pid; }, timeout_seconds);
+    if (ended) {
+        r.status = status_of(raw);
+    } else {
+        kill(b.pid, SIGKILL);
+        waitpid(b.pid, nullptr, 0);
+    }
+    b.pid = -1;
+    r.out = read_file(b.capture / "out");
+    r.err = read_file(b.capture / "err");
+    return r;
+}
+
+ChildResult run_on_display(const XServer& x, const std::vector<std::string>& argv)
+{
+    TempDir home;
+    Background b;
+    start_program(b, home.path, "/usr/bin/" + argv.at(0), argv,
+                  {"DISPLAY=" + x.display, "HOME=" + home.path, "PATH=/usr/bin:/bin"});
+    return finish_program(b, 20);
+}
+
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    for (;;) {
+        if (condition())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void close_window(const XServer& x, unsigned long window_id)
+{
+    Display* d = XOpenDisplay(x.display.c_str());
+    if (d == nullptr)
+        throw std::runtime_error("cannot open display " + x.display);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window_id;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window_id, False, NoEventMask, &ev);
+    XCloseDisplay(d);
+}
