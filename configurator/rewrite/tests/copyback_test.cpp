@@ -1,0 +1,238 @@
+// Tests of how a pass puts its result in place: symbolic links and permission
+// bits survive, a read-only directory falls back to writing in place, a kill
+// at any moment leaves the old or the new file, a full disk leaves the old one.
+#include "rewrite.h"
+#include "datadir.h"
+#include "model.h"
+#include "setupfile.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "testsupport.h"
+
+namespace {
+
+const std::string BEFORE = "<!-- #low -->\n<a/>\n<!-- #end -->\n";
+const std::string DISABLED = "<!-- #low\n<a/>\n#end -->\n";
+
+// Names of the entries of a directory, sorted.
+std::set<std::string> entries(const std::string& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+mode_t permission_bits(const std::string& path)
+{
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+ino_t inode_of(const std::string& path)
+{
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    return st.st_ino;
+}
+
+void use_files(std::string* config, std::string* temp)
+{
+    CONFIG.config_file = config->data();
+    CONFIG.temp_file = temp->data();
+    origconfig = false;
+}
+
+// The link and the chain behind it stay as they are; the file they end at is
+// replaced and keeps its permission bits; no other file is left behind.
+TEST(CopyBack, SymbolicLinksStayLinks)
+{
+    TempDir dir;
+    make_dirs(dir / "home");
+    make_dirs(dir / "game");
+    std::string real = dir / "game/real.xml";
+    write_file(real, BEFORE);
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("../game/real.xml", (dir / "home/alias.xml").c_str()), 0);
+    ASSERT_EQ(symlink("alias.xml", (dir / "home/settings.xml").c_str()), 0);
+    std::string config = dir / "home/settings.xml", temp = dir / "home/settings.tmp";
+    use_files(&config, &temp);
+
+    DisableSetting("low", "G");
+
+    EXPECT_EQ(std::filesystem::read_symlink(config), "alias.xml");
+    EXPECT_EQ(std::filesystem::read_symlink(dir / "home/alias.xml"), "../game/real.xml");
+    EXPECT_EQ(read_file(real), DISABLED);
+    EXPECT_EQ(permission_bits(real), 0640u);
+    EXPECT_EQ(entries(dir / "game"), std::set<std::string>{"real.xml"});
+    EXPECT_EQ(entries(dir / "home"), (std::set<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
+}
+
+// A scratch tree that the unprivileged user may read and enter, with a copy of
+// the pass probe in it.
+struct NobodyTree {
+    NobodyTree()
+    {
+        chmod(root.path.c_str(), 0755);
+        probe = root / "pass_probe";
+        std::filesystem::copy_file(PASS_PROBE, probe);
+        chmod(probe.c_str(), 0755);
+        make_dirs(root / "scratch");
+        chmod((root / "scratch").c_str(), 0777);
+    }
+    // Runs one pass as nobody in directory cwd on the file settings.xml there.
+    ChildResult disable_as_nobody(const std::string& cwd)
+    {
+        return run_program(cwd, SETPRIV,
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, root / "nodata",
+                            "settings.xml", root / "scratch/settings.tmp", "0", "1", "low", "G"});
+    }
+    static constexpr const char* SETPRIV = "/usr/bin/setpriv";
+    TempDir root;
+    std::string probe;
+};
+
+// Root may write anywhere, so these cases run the pass as nobody.
+TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
+{
+    if (access(NobodyTree::SETPRIV, X_OK) != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    NobodyTree tree;
+    std::string game = tree.root / "game";
+    make_dirs(game);
+    chmod(game.c_str(), 0755);
+    write_file(game + "/settings.xml", BEFORE);
+    chmod((game + "/settings.xml").c_str(), 0666);
+    ino_t before = inode_of(game + "/settings.xml");
+
+    ChildResult r = tree.disable_as_nobody(game);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + "/settings.xml"), DISABLED);
+    EXPECT_EQ(inode_of(game + "/settings.xml"), before);
+    EXPECT_EQ(read_file(tree.root / "scratch/settings.tmp"), DISABLED);
+}
+
+// A file that may not be written is not replaced behind its back either.
+TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
+{
+    if (access(NobodyTree::SETPRIV, X_OK) != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    NobodyTree tree;
+    std::string game = tree.root / "game";
+    make_dirs(game);
+    chmod(game.c_str(), 0777);
+    write_file(game + "/settings.xml", BEFORE);
+    chmod((game + "/settings.xml").c_str(), 0444);
+
+    ChildResult r = tree.disable_as_nobody(game);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n");
+    EXPECT_EQ(read_file(game + "/settings.xml"), BEFORE);
+    EXPECT_EQ(entries(game), std::set<std::string>{"settings.xml"});
+}
+
+// A file of many blocks, large enough that a pass takes a while.
+std::string many_blocks()
+{
+    std::string text = "<!--\n#groups G\n#cat G low high\n#set G low\n#endheader\n-->\n<config>\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "  <!-- #low high --> <n i='" + std::to_string(i) + "'/>\n";
+        text += "    <value a='1' b='2' c='3' d='4' e='5' f='6' g='7'/>\n";
+        text += "  <!-- #end -->\n";
+    }
+    return text + "</config>\n";
+}
+
+// Wall-clock time of one pass in a child process, in microseconds.
+long timed_pass_in_child(const std::string& cwd)
+{
+    auto start = std::chrono::steady_clock::now();
+    ChildResult r = run_in_child(cwd, [] { DisableSetting("low", "G"); });
+    EXPECT_EQ(r.status, 0);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
+{
+    TempDir dir;
+    std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
+    use_files(&config, &temp);
+    const std::string old_text = many_blocks();
+    write_file(config, old_text);
+    long pass_us = timed_pass_in_child(dir.path);
+    const std::string new_text = read_file(config);
+    ASSERT_NE(new_text, old_text);
+
+    const int kills = 60;
+    int old_seen = 0, new_seen = 0;
+    for (int i = 0; i < kills; ++i) {
+        write_file(config, old_text);
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            DisableSetting("low", "G");
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pass_us * i / kills));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        const std::string now = read_file(config);
+        ASSERT_TRUE(now == old_text || now == new_text) << "kill " << i << " left " << now.size() << " bytes";
+        ++(now == old_text ? old_seen : new_seen);
+    }
+    std::printf("pass of %ld us killed %d times: old content %d, new content %d\n", pass_us, kills, old_seen,
+                new_seen);
+}
+
+// The destination's file system is full: the new file cannot be written, the
+// destination keeps its content and nothing else is left in its directory.
+// A small file system needs a mount, which only a private mount namespace allows.
+TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
+{
+    TempDir dir;
+    std::string small = dir / "small";
+    make_dirs(small);
+    std::string config = small + "/settings.xml", temp = dir / "settings.tmp";
+    use_files(&config, &temp);
+    std::string before = BEFORE;
+    while (before.size() < 10000)
+        before += "<padding/>\n";
+
+    ChildResult r = run_in_child(dir.path, [&] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("lc-full", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
+            std::printf("no mount\n");
+            return;
+        }
+        write_file(config, before);
+        ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
+        std::printf("%d|%s|%s|", pass.status, pass.err.c_str(), read_file(config) == before ? "same" : "changed");
+        for (const std::string& name : entries(small))
+            std::printf("%s ", name.c_str());
+        std::printf("\n");
+    });
+    if (r.out == "no mount\n")
+        GTEST_SKIP() << "no private mount namespace for a small file system";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "255|Unable to write  to " + config + "\n|same|settings.xml \n");
+}
+
+} // namespace
