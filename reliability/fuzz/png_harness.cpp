@@ -1,0 +1,76 @@
+// ReadPNG from memory and the write-then-read check of WritePNG.
+#include "png_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "exit_trap.h"
+#include "fuzz_check.h"
+#include "pngio.h"
+
+namespace {
+
+// ReadPNG's arguments, for the guarded call that cannot take any.
+std::FILE* read_stream;
+decoded_png* read_target;
+
+void read_guarded()
+{
+    decoded_png& image = *read_target;
+    image.pixels = ReadPNG(read_stream, image.width, image.height, image.bit_depth,
+                           image.color_type, image.rows);
+}
+
+// fmemopen refuses an empty buffer; an empty file reads the same.
+std::FILE* open_bytes(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return std::fopen("/dev/null", "rb");
+    return fmemopen(const_cast<uint8_t*>(data), size, "rb");
+}
+
+} // namespace
+
+bool read_png_bytes(const uint8_t* data, size_t size, decoded_png& image)
+{
+    image = decoded_png{};
+    read_stream = open_bytes(data, size);
+    FUZZ_CHECK(read_stream != nullptr);
+    read_target = &image;
+    exit_outcome outcome = run_catching_exit(read_guarded);
+    std::fclose(read_stream);
+    if (outcome.exited) {
+        FUZZ_CHECK(outcome.status == 1);
+        return false;
+    }
+    FUZZ_CHECK(image.pixels != nullptr && image.rows != nullptr);
+    FUZZ_CHECK(image.bit_depth == 8);
+    FUZZ_CHECK(image.color_type == 2 || image.color_type == 6);
+    return true;
+}
+
+void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height, int alpha)
+{
+    size_t bytes = size_t(width) * height * (alpha ? 4 : 3);
+    std::string expected(reinterpret_cast<const char*>(pixels), bytes);
+
+    char* file_bytes = nullptr;
+    size_t file_size = 0;
+    std::FILE* out = open_memstream(&file_bytes, &file_size);
+    FUZZ_CHECK(out != nullptr);
+    int written = WritePNG(out, pixels, width, height, 8, alpha);
+    std::fclose(out);
+    FUZZ_CHECK(written == 1);
+
+    decoded_png back;
+    bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file_bytes), file_size, back);
+    std::free(file_bytes);
+    FUZZ_CHECK(read);
+    FUZZ_CHECK(back.width == width && back.height == height);
+    FUZZ_CHECK(back.color_type == (alpha ? 6 : 2));
+    FUZZ_CHECK(std::memcmp(back.pixels, expected.data(), bytes) == 0);
+    std::free(back.rows);
+    std::free(back.pixels);
+}

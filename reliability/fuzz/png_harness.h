@@ -1,0 +1,25 @@
+// The parts the two image fuzz targets share: ReadPNG on bytes in memory,
+// and a check that what WritePNG makes of the result reads back unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// An image as ReadPNG hands it over; the caller frees pixels and rows.
+struct decoded_png {
+    unsigned char* pixels;
+    unsigned char** rows;
+    uint32_t width;
+    uint32_t height;
+    int bit_depth;
+    int color_type;
+};
+
+// Runs ReadPNG on the bytes. False when it refused them and ended the
+// process (caught): then nothing is allocated.
+bool read_png_bytes(const uint8_t* data, size_t size, decoded_png& image);
+
+// Writes the block (width x height pixels, RGBA when alpha is non-zero,
+// else RGB) with WritePNG, which frees it, then reads the written file back
+// and checks that it holds the same pixels.
+void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height, int alpha);
