@@ -24,10 +24,10 @@ const bytes worked_result = {
     255, 147, 255, 127, 212, 137, 255, 137, 63, 117, 255, 127,
 };
 
-run_result heightmap(std::vector<std::string> args, long file_size_limit = -1)
+run_result heightmap(std::vector<std::string> args, const run_limits& limits = {})
 {
     args.insert(args.begin(), HEIGHTMAP_PROGRAM);
-    return run_program(args, file_size_limit);
+    return run_program(args, limits);
 }
 
 // The pixels of a file heightmap wrote, after checking it is the plain
@@ -118,14 +118,16 @@ TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
     }
 }
 
-// A PNG header claiming 100000 x 100000 pixels, with a little image data.
-std::string huge_header_png()
+// A PNG file whose header claims a size its little image data does not fill.
+std::string png_claiming(uint32_t width, uint32_t height)
 {
     temp_dir dir;
     write_fixture(dir.file("small.png"), fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
     std::string file = read_file(dir.file("small.png"));
-    std::string size = std::string("\0\x01\x86\xa0\0\x01\x86\xa0", 8);  // 100000, 100000
-    file.replace(16, 8, size);
+    for (int i = 0; i < 4; i++) {
+        file[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        file[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
     uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17);
     for (int i = 0; i < 4; i++)
         file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
@@ -151,7 +153,7 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
         {"truncated", good.substr(0, good.size() - 20),
          "libpng error: Read Error\nlibpng error: Read Error\n"},
         {"bad CRC", bad_crc, "libpng error: IHDR: CRC error\nlibpng error: IHDR: CRC error\n"},
-        {"huge", huge_header_png(), "Image too large: 100000 x 100000 pixels\n"},
+        {"huge", png_claiming(100000, 100000), "Image too large: 100000 x 100000 pixels\n"},
     };
     for (const input_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,6 +166,28 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(access(dir.file("out.png").c_str(), F_OK), -1);
     }
+}
+
+// The address sanitizer's own reservations do not fit under a data limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#else
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
+
+TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
+{
+    if (UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    temp_dir dir;
+    write_file(dir.file("in.png"), png_claiming(8000, 8000));  // 256 MB of pixels
+    run_limits limits;
+    limits.data = 100L << 20;
+    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")}, limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Out of memory\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
 }
 
 TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
@@ -206,7 +230,9 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
     for (const write_case& c : cases) {
         SCOPED_TRACE(c.input);
         write_file(dir.file("out.png"), "previous contents");
-        run_result run = heightmap({dir.file(c.input), dir.file("out.png")}, c.limit);
+        run_limits limits;
+        limits.file_size = c.limit;
+        run_result run = heightmap({dir.file(c.input), dir.file("out.png")}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);

@@ -11,18 +11,24 @@
 
 namespace {
 
+void set_limit(int resource, long value)
+{
+    if (value < 0)
+        return;
+    rlimit limit{rlim_t(value), rlim_t(value)};
+    setrlimit(resource, &limit);
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& args, int out, int err,
-                             long file_size_limit)
+                             const run_limits& limits)
 {
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (file_size_limit >= 0) {
-        rlimit limit{rlim_t(file_size_limit), rlim_t(file_size_limit)};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
-    }
+    set_limit(RLIMIT_FSIZE, limits.file_size);
+    set_limit(RLIMIT_DATA, limits.data);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the size limit then fails with EFBIG
     std::vector<char*> argv;
     for (const auto& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -58,7 +64,7 @@ void drain(int out, int err, run_result& result)
 
 }  // namespace
 
-run_result run_program(const std::vector<std::string>& args, long file_size_limit)
+run_result run_program(const std::vector<std::string>& args, const run_limits& limits)
 {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0)
@@ -69,7 +75,7 @@ run_result run_program(const std::vector<std::string>& args, long file_size_limi
     if (pid == 0) {
         close(out[0]);
         close(err[0]);
-        exec_child(args, out[1], err[1], file_size_limit);
+        exec_child(args, out[1], err[1], limits);
     }
     close(out[1]);
     close(err[1]);

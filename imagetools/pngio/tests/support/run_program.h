@@ -10,7 +10,11 @@ struct run_result {
     std::string err;
 };
 
-// Runs args[0] with the given arguments. file_size_limit, when not
-// negative, caps the size of files the child may write (RLIMIT_FSIZE), so
-// writes fail even for root.
-run_result run_program(const std::vector<std::string>& args, long file_size_limit = -1);
+// Resource limits for the child; a negative value leaves the limit alone.
+struct run_limits {
+    long file_size = -1;  // RLIMIT_FSIZE: writes past it fail, even for root
+    long data = -1;       // RLIMIT_DATA: larger heap allocations fail
+};
+
+// Runs args[0] with the given arguments under the given limits.
+run_result run_program(const std::vector<std::string>& args, const run_limits& limits = {});
