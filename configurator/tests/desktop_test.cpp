@@ -3,6 +3,7 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,13 +60,25 @@ struct Game {
     std::string settings() const { return read_file(user + "/settings.xml"); }
 };
 
+// The program's whole environment: the test's display, home and search path,
+// and the sanitizer settings of a sanitizer build, so its reports go where
+// the build's test run collects them.
+std::vector<std::string> environment(const XServer& x, const Game& game, const std::string& path)
+{
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path, "NO_AT_BRIDGE=1"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
+    return env;
+}
+
 // The configurator started from its data directory on a display of its own,
 // once its window is up.
 struct Session {
     Session(const Game& game, const std::string& path)
     {
-        start_program(app, game.data, CONFIGURATOR, {CONFIGURATOR},
-                      {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path, "NO_AT_BRIDGE=1"});
+        start_program(app, game.data, CONFIGURATOR, {CONFIGURATOR}, environment(x, game, path));
         const bool shown = wait_until(
             [&] {
                 ChildResult r = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
