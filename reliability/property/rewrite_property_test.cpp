@@ -1,0 +1,103 @@
+// Properties of the config file rewriter on random configuration files made
+// of the forms it reads and writes: each pass switches exactly the blocks of
+// its catagory and the group's #set lines, and switching away and back again
+// gives back the file in the rewriter's normal form.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "config_model.h"
+#include "model.h"
+#include "rewrite.h"
+#include "setupfile.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr unsigned trials = 150;
+
+// A configuration file and its temporary file in a scratch directory, named
+// by absolute paths so that the passes need no particular current directory.
+struct rewrite_sandbox {
+    TempDir dir;
+    std::string config_path = dir / "settings.xml";
+    std::string temp_path = dir / "settings.tmp";
+
+    explicit rewrite_sandbox(const std::string& text)
+    {
+        write_file(config_path, text);
+        CONFIG.config_file = config_path.data();
+        CONFIG.temp_file = temp_path.data();
+        origconfig = false;
+    }
+    ~rewrite_sandbox() { CONFIG = mainconfig{}; }
+
+    std::string pass(int mode, const std::string& catagory, const std::string& group)
+    {
+        Modconfig(mode, catagory.c_str(), group.c_str());
+        return read_file(config_path);
+    }
+};
+
+std::string describe(unsigned seed, const std::string& original)
+{
+    return "seed " + std::to_string(seed) + ", file:\n" + original;
+}
+
+} // namespace
+
+TEST(RewriteProperty, EachPassSwitchesOnlyTheCatagorysBlocksAndTheGroupsSetLines)
+{
+    for (unsigned seed = 0; seed < trials; seed++) {
+        std::mt19937 random(seed);
+        config_model model = random_config(random);
+        std::string original = rough_text(render_lines(model), random);
+        SCOPED_TRACE(describe(seed, original));
+        rewrite_sandbox sandbox(original);
+        const std::vector<model_group> groups = model.groups;
+        for (const model_group& group : groups) {
+            const std::string& catagory = group.catagories[random() % group.catagories.size()];
+            int mode = 1 + int(random() % 2);
+            model = after_pass(model, mode, catagory, group.name);
+            ASSERT_EQ(sandbox.pass(mode, catagory, group.name), normal_text(render_lines(model)))
+                << "mode " << mode << ", catagory " << catagory << ", group " << group.name;
+        }
+    }
+}
+
+TEST(RewriteProperty, DisablingAndEnablingTheSettingGivesBackTheNormalForm)
+{
+    for (unsigned seed = 0; seed < trials; seed++) {
+        std::mt19937 random(seed);
+        config_model model = random_config(random);
+        std::string original = rough_text(render_lines(model), random);
+        SCOPED_TRACE(describe(seed, original));
+        rewrite_sandbox sandbox(original);
+        const model_group& group = model.groups[random() % model.groups.size()];
+        sandbox.pass(1, group.setting, group.name);
+        ASSERT_EQ(sandbox.pass(2, group.setting, group.name), normal_text(render_lines(model)))
+            << "catagory " << group.setting << ", group " << group.name;
+    }
+}
+
+TEST(RewriteProperty, SwitchingAToBAndBackGivesBackTheNormalForm)
+{
+    for (unsigned seed = 0; seed < trials; seed++) {
+        std::mt19937 random(seed);
+        config_model model = random_config(random);
+        std::string original = rough_text(render_lines(model), random);
+        SCOPED_TRACE(describe(seed, original));
+        rewrite_sandbox sandbox(original);
+        const model_group& group = model.groups[random() % model.groups.size()];
+        const std::string& a = group.setting;
+        const std::string& b = group.catagories[random() % group.catagories.size()];
+        sandbox.pass(1, a, group.name);
+        std::string switched = sandbox.pass(2, b, group.name);
+        ASSERT_EQ(switched, normal_text(render_lines(after_pass(after_pass(model, 1, a, group.name), 2, b, group.name))))
+            << a << " to " << b << ", group " << group.name;
+        sandbox.pass(1, b, group.name);
+        ASSERT_EQ(sandbox.pass(2, a, group.name), normal_text(render_lines(model)))
+            << a << " to " << b << " and back, group " << group.name;
+    }
+}
