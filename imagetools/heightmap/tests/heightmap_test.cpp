@@ -95,6 +95,36 @@ TEST(HeightmapModifyImage, SmallAndFlatImages)
     }
 }
 
+// Over a long row the halved fractions of the heights outgrow a float, so
+// keeping the heights in double would move pixel (32, 1) from 191 to 190.
+TEST(HeightmapModifyImage, HeightsFollowSinglePrecision)
+{
+    const bytes red = {
+        127, 126, 127, 127, 127, 127, 128, 127, 127, 126, 255, 0, 255, 255, 255, 127, 127, 0,
+        255, 0, 0, 0, 255, 255, 0, 128, 126, 126, 0, 255, 255, 127, 255, 255, 0, 0, 255, 126,
+        126, 127, 128, 255, 128, 127, 127, 255, 0, 126, 128, 0, 255, 126, 255, 255, 126, 128,
+        128, 255, 128, 0, 128, 128, 127, 0, 127, 128, 255, 255, 0, 128, 128, 128
+    };
+    const bytes green = {
+        127, 0, 128, 255, 127, 128, 127, 128, 128, 255, 127, 126, 128, 126, 0, 128, 0, 255, 0,
+        255, 127, 128, 127, 127, 128, 127, 0, 127, 126, 127, 0, 0, 128, 127, 126, 0, 0, 255, 0,
+        126, 127, 128, 126, 255, 126, 128, 0, 128, 255, 0, 128, 127, 255, 126, 126, 0, 0, 255,
+        0, 127, 126, 127, 127, 128, 255, 128, 127, 126, 255, 0, 255, 127
+    };
+    const bytes heights = {
+        50, 49, 49, 49, 49, 49, 50, 50, 50, 49, 100, 50, 100, 151, 202, 202, 202, 152, 202, 152,
+        102, 51, 102, 153, 102, 103, 102, 102, 52, 102, 153, 153, 204, 255, 204, 154, 0, 50, 24,
+        37, 43, 72, 61, 81, 65, 83, 41, 45, 99, 75, 164, 183, 243, 222, 212, 157, 104, 129, 90,
+        96, 99, 101, 102, 77, 90, 96, 150, 177, 191, 198, 226, 190
+    };
+    bytes source, expected;
+    for (size_t i = 0; i < red.size(); i++) {
+        source.insert(source.end(), {red[i], green[i], 255});
+        expected.insert(expected.end(), {heights[i], green[i], 255, red[i]});
+    }
+    EXPECT_EQ(heightmap_of(36, 2, 3, source), expected);
+}
+
 TEST(HeightmapReadimg, AddressesPixelsAndHeightsAndRefusesNegativeCoordinates)
 {
     unsigned char block[4 * 6];
