@@ -16,6 +16,7 @@
 #include "failure.h"
 #include "model.h"
 #include "setupfile.h"
+#include "textwriter.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ struct fd_guard {
 [[noreturn]] void temp_unreadable()
 {
     pass_failed("Unable to read from %s\n", CONFIG.temp_file);
-}
-
-bool write_all(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 enum class copy_result { done, read_failed, write_failed };
@@ -146,15 +132,6 @@ bool take_destination_mode(int fd, const std::string& target)
     return ::fchmod(fd, st.st_mode & 07777) == 0;
 }
 
-// The rename is already done when the directory is synced; a failure there
-// cannot undo it and is not reported.
-void sync_directory(const std::string& dir)
-{
-    fd_guard d(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.fd >= 0)
-        ::fsync(d.fd);
-}
-
 // Writes the text into a new file beside target and renames it over target.
 // False when the directory allows no new file.
 bool replace_by_rename(int temp_fd, const std::string& target)
@@ -168,10 +145,8 @@ bool replace_by_rename(int temp_fd, const std::string& target)
     }
     copy_result copied = copy_fd(temp_fd, out.fd);
     if (copied == copy_result::done && take_destination_mode(out.fd, target) && ::fsync(out.fd) == 0
-        && out.close_now() && ::rename(staging.c_str(), target.c_str()) == 0) {
-        sync_directory(dir_of(target));
+        && out.close_now() && ::rename(staging.c_str(), target.c_str()) == 0)
         return true;
-    }
     ::unlink(staging.c_str());
     if (copied == copy_result::read_failed)
         temp_unreadable();

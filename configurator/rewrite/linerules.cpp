@@ -11,53 +11,72 @@ namespace {
 
 enum class rule { copy, end, set, marker };
 
+// Chosen by the character behind the '#' first, so that most marker lines
+// need a single comparison.
 rule rule_for(const char* first_word)
 {
     if (first_word[0] != '#' || first_word[1] == '#')
         return rule::copy;
-    if (std::strcmp(first_word, "#end") == 0)
-        return rule::end;
-    if (std::strcmp(first_word, "#set") == 0)
-        return rule::set;
-    if (std::strcmp(first_word, "#endheader") == 0 || std::strcmp(first_word, "#desc") == 0
-        || std::strcmp(first_word, "#groups") == 0 || std::strcmp(first_word, "#cat") == 0)
-        return rule::copy;
-    return rule::marker;
+    switch (first_word[1]) {
+    case 'e':
+        if (std::strcmp(first_word, "#end") == 0)
+            return rule::end;
+        return std::strcmp(first_word, "#endheader") == 0 ? rule::copy : rule::marker;
+    case 's':
+        return std::strcmp(first_word, "#set") == 0 ? rule::set : rule::marker;
+    case 'd':
+        return std::strcmp(first_word, "#desc") == 0 ? rule::copy : rule::marker;
+    case 'g':
+        return std::strcmp(first_word, "#groups") == 0 ? rule::copy : rule::marker;
+    case 'c':
+        return std::strcmp(first_word, "#cat") == 0 ? rule::copy : rule::marker;
+    default:
+        return rule::marker;
+    }
 }
 
-void put_line(std::FILE* out, const char* text)
+void put_line(text_writer* out, const char* text)
 {
-    std::fputs(text, out);
-    std::fputc('\n', out);
+    put(out, text);
+    put(out, "\n", 1);
 }
 
-void copy_line(const pass_state* pass, std::FILE* out)
+void copy_line(const pass_state* pass, text_writer* out)
 {
-    put_line(out, pass->saved.c_str());
+    put(out, pass->saved.data(), pass->saved.size());
+    put(out, "\n", 1);
 }
 
 // An end line closes an open block in the pass's form, from the first column.
-void end_rule(pass_state* pass, std::FILE* out)
+void end_rule(pass_state* pass, text_writer* out)
 {
     if (pass->block == 1)
-        std::fputs("#end -->\n", out);
+        put(out, "#end -->\n");
     else if (pass->block == 2)
-        std::fputs("<!-- #end -->\n", out);
+        put(out, "<!-- #end -->\n");
     else
         copy_line(pass, out);
     pass->block = 0;
 }
 
+// "#set %s none\n" with the group name in mode 1, "#set %s %s\n" with the group
+// and the catagory name in mode 2.
+void write_set_line(const pass_state* pass, text_writer* out)
+{
+    put(out, "#set ");
+    put(out, pass->group_name);
+    put(out, " ");
+    put_line(out, pass->mode == 1 ? "none" : pass->catagory_name);
+}
+
 // The group's #set line is written bare with the new setting; others are copied.
-void set_rule(const pass_state* pass, char* further, std::FILE* out)
+void set_rule(const pass_state* pass, char* further, text_writer* out)
 {
     next_parm(further);
     if (std::strcmp(further, pass->group_name) != 0)
         copy_line(pass, out);
-    else if (pass->mode == 1)
-        std::fprintf(out, "#set %s none\n", pass->group_name);
     else
-        std::fprintf(out, "#set %s %s\n", pass->group_name, pass->catagory_name);
+        write_set_line(pass, out);
 }
 
 // The first word without its '#', then the further words up to the first one
@@ -79,7 +98,7 @@ bool names_catagory(const char* first_word, char* further, const char* catagory_
 
 // While a block is open every marker line takes the open block's form.
 void marker_rule(pass_state* pass, const char* first_word, char* further, const char* prefix, const char* suffix,
-                 std::FILE* out)
+                 text_writer* out)
 {
     if (names_catagory(first_word, further, pass->catagory_name))
         pass->block = pass->mode;
@@ -87,20 +106,47 @@ void marker_rule(pass_state* pass, const char* first_word, char* further, const 
         copy_line(pass, out);
         return;
     }
-    std::fputs(prefix, out);
-    std::fputs("<!-- ", out);
-    std::fputs(pass->marker_copy.c_str(), out);
+    put(out, prefix);
+    put(out, "<!-- ");
+    put(out, pass->marker_copy.data(), pass->marker_copy.size());
     if (pass->block == 2)
-        std::fputs(" -->", out);
+        put(out, " -->");
     put_line(out, suffix);
+}
+
+// The first character of the marker text that xml_pre_chomp_comment would
+// give for this chomped line of length n, without cutting it: behind the
+// first "<!" that the helper accepts, or the line's own first character when
+// there is no opener or nothing behind it. NUL when the marker text is empty.
+char marker_start(const char* line, std::size_t n)
+{
+    if (line[0] == '<' && line[1] == '!')
+        return n > 5 ? line[5] : '\0';
+    const char* end = line + n;
+    for (const char* lt = line; n >= 5 && lt <= end - 5; ++lt) {
+        lt = static_cast<const char*>(std::memchr(lt, '<', static_cast<std::size_t>(end - 4 - lt)));
+        if (lt == nullptr)
+            break;
+        if (lt[1] == '!')
+            return lt + 5 < end ? lt[5] : line[0];
+    }
+    return line[0];
 }
 
 } // namespace
 
-void rewrite_line(pass_state* pass, char* line, std::FILE* out)
+void rewrite_line(pass_state* pass, char* line, text_writer* out)
 {
     chomp(line);
-    pass->saved.assign(line);
+    std::size_t n = std::strlen(line);
+    // Cutting only writes NULs, so a marker text that does not begin with '#'
+    // makes a first word that does not either: the line is copied as it is.
+    if (marker_start(line, n) != '#') {
+        line[n] = '\n'; // the line ends here; its terminator becomes the line feed
+        put(out, line, n + 1);
+        return;
+    }
+    pass->saved.assign(line, n);
 
     const char* prefix = line;
     char* marker = xml_pre_chomp_comment(line);

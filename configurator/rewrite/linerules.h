@@ -2,8 +2,9 @@
 // marker lines, end lines and the group's #set lines; every other line is copied.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "textwriter.h"
 
 struct pass_state {
     int mode;                  // 1 disables the catagory's blocks, 2 enables them
@@ -16,5 +17,5 @@ struct pass_state {
 
 // Writes the rewritten line, with one line feed, to out. The line is a
 // NUL-terminated text of any length and is cut in place. Write errors are left
-// in out's error flag for the caller to check.
-void rewrite_line(pass_state* pass, char* line, std::FILE* out);
+// in out for the caller to check.
+void rewrite_line(pass_state* pass, char* line, text_writer* out);

@@ -3,44 +3,24 @@
 #include "rewrite.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "copyback.h"
 #include "datadir.h"
 #include "failure.h"
 #include "filehandle.h"
+#include "linereader.h"
 #include "linerules.h"
 #include "setupfile.h"
+#include "textwriter.h"
 
 namespace {
-
-// The line buffer that getline grows to the longest line, so that lines of
-// any length stay whole.
-struct line_buffer {
-    char* data = nullptr;
-    std::size_t capacity = 0;
-    line_buffer() = default;
-    line_buffer(const line_buffer&) = delete;
-    line_buffer& operator=(const line_buffer&) = delete;
-    ~line_buffer() { std::free(data); }
-};
-
-// Large stdio buffers, declared before the streams that use them so that
-// they outlive them.
-constexpr std::size_t STREAM_BUFFER = 1 << 16;
-struct stream_buffers {
-    std::unique_ptr<char[]> in{new char[STREAM_BUFFER]};
-    std::unique_ptr<char[]> out{new char[STREAM_BUFFER]};
-};
 
 // Streams the configuration file through the rules into the temporary file.
 // Returns the path the temporary file was written at, so that the very same
 // file is read back.
 std::string rewrite_into_temp(int mode, const char* catagory_name, const char* group_name)
 {
-    stream_buffers buffers;
     FileHandle in = open_here_or_in_data_dir(CONFIG.config_file, "r");
     if (!in)
         pass_failed("Unable to read from %s\n", CONFIG.config_file);
@@ -48,18 +28,19 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
     FileHandle out = open_here_or_in_data_dir(CONFIG.temp_file, "w", &temp_in_data_dir);
     if (!out)
         pass_failed("Unable to write to %s\n", CONFIG.temp_file);
-    std::setvbuf(in.get(), buffers.in.get(), _IOFBF, STREAM_BUFFER);
-    std::setvbuf(out.get(), buffers.out.get(), _IOFBF, STREAM_BUFFER);
 
+    // The streams only open the files; reading and writing go through the
+    // descriptors in large blocks.
+    line_reader reader = make_line_reader(fileno(in.get()));
+    text_writer writer = make_text_writer(fileno(out.get()));
     pass_state pass{mode, catagory_name, group_name, 0, {}, {}};
-    line_buffer line;
-    while (getline(&line.data, &line.capacity, in.get()) >= 0)
-        rewrite_line(&pass, line.data, out.get());
+    while (char* line = next_line(&reader))
+        rewrite_line(&pass, line, &writer);
 
     // A read error would cut the file short; it must never be copied back.
-    if (std::ferror(in.get()))
+    if (reader.failed)
         pass_failed("Unable to read from %s\n", CONFIG.config_file);
-    bool written = std::ferror(out.get()) == 0;
+    bool written = flush(&writer);
     if (std::fclose(out.release()) != 0 || !written)
         pass_failed("Unable to write to %s\n", CONFIG.temp_file);
     return temp_in_data_dir ? mangle_config(CONFIG.temp_file) : std::string(CONFIG.temp_file);

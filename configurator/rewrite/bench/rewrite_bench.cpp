@@ -4,6 +4,7 @@
 //   rewrite_bench [SIZE_MB]   (default 50; files go to a scratch directory)
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,27 +23,63 @@
 
 namespace {
 
-using bench_clock = std::chrono::steady_clock;
+// Wall-clock and processor time of one run, in milliseconds.
+struct timing {
+    double wall;
+    double cpu;
+};
 
-double ms_since(bench_clock::time_point start)
+double cpu_ms()
 {
-    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// One block in each of the forms the file can hold: enabled, disabled, bare,
-// shared by two names, indented with an element behind the closer.
-void write_blocks(std::FILE* out, int n)
+timing measure(const std::function<void()>& run)
 {
-    static const char* const forms[] = {
-        "  <!-- #high -->\n    <detail level='%d' shadows='on' textures='full'/>\n  <!-- #end -->\n",
-        "  <!-- #low\n    <detail level='%d' shadows='off' textures='half'/>\n#end -->\n",
-        "#medium\n    <detail level='%d' shadows='soft' textures='full'/>\n#end\n",
-        "  <!-- #640x480 800x600 high --> <depth bits='32'/>\n    <gamma value='%d'/>\n  <!-- #end -->\n",
-        "  <!-- #800x600 <size w='800'/> high -->\n    <size h='%d'/>\n  <!-- #end -->\n",
-        "<!-- #set Detail high -->\n    <plain attribute='%d' text='not part of any block at all'/>\n",
+    auto wall_start = std::chrono::steady_clock::now();
+    double cpu_start = cpu_ms();
+    run();
+    double cpu = cpu_ms() - cpu_start;
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count(), cpu};
+}
+
+timing median(std::vector<timing> runs)
+{
+    std::vector<double> wall, cpu;
+    for (const timing& t : runs) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+// Blocks in every form the file can hold: enabled, disabled, bare, shared by
+// several names, indented with an element behind the closer, names cut short
+// by an element; each with a few content lines. Now and then a #set line.
+void write_block(std::FILE* out, long n)
+{
+    static const char* const markers[] = {
+        "  <!-- #high -->\n",
+        "  <!-- #low\n",
+        "#medium\n",
+        "  <!-- #640x480 800x600 high --> <depth bits='32'/>\n",
+        "  <!-- #800x600 <size w='800'/> high -->\n",
+        "  <!-- #low medium-->\n",
     };
-    for (int i = 0; i < n; ++i)
-        std::fprintf(out, forms[i % 6], i);
+    static const char* const ends[] = {"  <!-- #end -->\n", "#end -->\n", "#end\n",
+                                       "  <!-- #end -->\n", "  <!-- #end -->\n", "#end -->\n"};
+    int form = static_cast<int>(n % 6);
+    std::fputs(markers[form], out);
+    std::fprintf(out, "    <detail level='%ld' shadows='on' textures='full' distance='%ld'/>\n", n % 7, n * 13);
+    std::fprintf(out, "    <light count='%ld' bloom='yes'/>\n", n % 5);
+    std::fputs("    <texture name='hull_plating_diffuse.png' filter='trilinear'/>\n", out);
+    std::fputs(ends[form], out);
+    if (n % 50 == 0)
+        std::fputs("<!-- #set Detail high -->\n", out);
 }
 
 // Writes a configuration file of about the given size in bytes.
@@ -56,8 +94,8 @@ void make_config(const std::string& path, long bytes)
                "#cat Resolution 640x480 800x600\n#set Detail high\n#set Resolution 800x600\n#endheader\n-->\n"
                "<config>\n",
                out);
-    while (std::ftell(out) < bytes)
-        write_blocks(out, 6);
+    for (long n = 0; std::ftell(out) < bytes; ++n)
+        write_block(out, n);
     std::fputs("</config>\n", out);
     std::fclose(out);
 }
@@ -80,24 +118,16 @@ bool copy_file(const std::string& from, const std::string& to, bool flush_to_dis
 }
 
 // The I/O a pass cannot avoid: read the file and write the temporary file,
-// read that and write the new file, which a safe replace then flushes and
+// read that and write the new file, which a safe replace flushes to disk and
 // renames. Without the flush it is the bare page-cache copy.
-double floor_ms(const std::string& config, const std::string& temp, bool flush_to_disk)
+void copy_through_temp(const std::string& config, const std::string& temp, bool flush_to_disk)
 {
     std::string staging = config + ".staging";
-    auto start = bench_clock::now();
     if (!copy_file(config, temp, false) || !copy_file(temp, staging, flush_to_disk)
         || std::rename(staging.c_str(), config.c_str()) != 0) {
-        std::fprintf(stderr, "copy failed\n");
+        std::fprintf(stderr, "copy through %s failed\n", temp.c_str());
         std::exit(1);
     }
-    return ms_since(start);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 long max_rss_kb()
@@ -107,45 +137,62 @@ long max_rss_kb()
     return usage.ru_maxrss;
 }
 
-void bench_clicks(const std::string& dir, std::string* config)
+// Clicks between two choices of a 100 KB file in directory dir.
+void bench_clicks(const std::string& dir)
 {
-    *config = dir + "/small.xml";
-    make_config(*config, 100 * 1024);
-    CONFIG.config_file = config->data();
+    std::string config = dir + "/small.xml", temp = dir + "/small.temp";
+    make_config(config, 100 * 1024);
+    CONFIG.config_file = config.data();
+    CONFIG.temp_file = temp.data();
     const int clicks = 50;
-    std::vector<double> times;
+    std::vector<timing> runs;
     for (int i = 0; i < clicks; ++i) {
         const char* from = i % 2 == 0 ? "high" : "low";
         const char* to = i % 2 == 0 ? "low" : "high";
-        auto start = bench_clock::now();
-        DisableSetting(from, "Detail");
-        EnableSetting(to, "Detail");
-        times.push_back(ms_since(start));
+        runs.push_back(measure([&] {
+            DisableSetting(from, "Detail");
+            EnableSetting(to, "Detail");
+        }));
     }
-    std::printf("click (two passes) on %ld KB: median %.2f ms, worst %.2f ms over %d clicks\n",
-                static_cast<long>(std::filesystem::file_size(*config) / 1024), median(times),
-                *std::max_element(times.begin(), times.end()), clicks);
+    timing m = median(runs);
+    std::printf("click (two passes) on %ld KB in %s: median %.2f ms wall, %.2f ms processor, over %d clicks\n",
+                static_cast<long>(std::filesystem::file_size(config) / 1024), dir.c_str(), m.wall, m.cpu, clicks);
 }
 
-void bench_large(const std::string& dir, long megabytes, std::string* config, std::string* temp)
+void print_ratio(const char* what, timing floor, timing pass)
 {
-    *config = dir + "/large.xml";
-    make_config(*config, megabytes * 1024 * 1024);
-    CONFIG.config_file = config->data();
-    std::vector<double> pass, flushed_floor, bare_floor;
-    for (int run = 0; run < 3; ++run) {
-        auto start = bench_clock::now();
-        DisableSetting(run % 2 == 0 ? "high" : "low", "Detail");
-        pass.push_back(ms_since(start));
-        flushed_floor.push_back(floor_ms(*config, *temp, true));
-        bare_floor.push_back(floor_ms(*config, *temp, false));
+    std::printf("  %-52s %8.1f ms wall %8.1f ms processor; pass/floor %.2f wall, %.2f processor\n", what, floor.wall,
+                floor.cpu, pass.wall / floor.wall, pass.cpu / floor.cpu);
+}
+
+void bench_large(const std::string& dir, long megabytes)
+{
+    std::string config = dir + "/large.xml", temp = dir + "/large.temp";
+    make_config(config, megabytes * 1024 * 1024);
+    CONFIG.config_file = config.data();
+    CONFIG.temp_file = temp.data();
+    std::vector<timing> pass, flushed, bare;
+    for (int run = 0; run < 5; ++run) {
+        pass.push_back(measure([run] { DisableSetting(run % 2 == 0 ? "high" : "low", "Detail"); }));
+        flushed.push_back(measure([&] { copy_through_temp(config, temp, true); }));
+        bare.push_back(measure([&] { copy_through_temp(config, temp, false); }));
     }
-    double p = median(pass), f = median(flushed_floor), b = median(bare_floor);
-    std::printf("file of %.1f MB, medians of 3 runs\n",
-                static_cast<double>(std::filesystem::file_size(*config)) / (1024.0 * 1024.0));
-    std::printf("  one DisableSetting pass:                      %8.1f ms\n", p);
-    std::printf("  I/O floor, copy through temp and back + fsync: %8.1f ms   ratio %.2f\n", f, p / f);
-    std::printf("  I/O floor, copy through temp and back:         %8.1f ms   ratio %.2f\n", b, p / b);
+    timing p = median(pass);
+    std::printf("file of %.1f MB, medians of 5 runs\n",
+                static_cast<double>(std::filesystem::file_size(config)) / (1024.0 * 1024.0));
+    std::printf("  %-52s %8.1f ms wall %8.1f ms processor\n", "one DisableSetting pass", p.wall, p.cpu);
+    print_ratio("I/O floor: copy through temp and back, fsync, rename", median(flushed), p);
+    print_ratio("I/O floor: copy through temp and back, no fsync", median(bare), p);
+}
+
+std::string scratch_dir(const std::string& parent)
+{
+    std::string pattern = parent + "/lc-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror(pattern.c_str());
+        std::exit(1);
+    }
+    return pattern;
 }
 
 } // namespace
@@ -153,19 +200,19 @@ void bench_large(const std::string& dir, long megabytes, std::string* config, st
 int main(int argc, char** argv)
 {
     long megabytes = argc > 1 ? std::atol(argv[1]) : 50;
-    std::string pattern = (std::filesystem::temp_directory_path() / "lc-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    std::string dir = pattern, config, temp = dir + "/config.temp";
+    std::string dir = scratch_dir(std::filesystem::temp_directory_path().string());
     std::snprintf(origpath, ORIGPATH_SIZE, "%s", dir.c_str());
-    CONFIG.temp_file = temp.data();
     origconfig = false;
 
-    bench_clicks(dir, &config);
+    bench_clicks(dir);
+    // A memory file system shows the cost of a click without the disk flushes.
+    if (std::filesystem::is_directory("/dev/shm")) {
+        std::string shm = scratch_dir("/dev/shm");
+        bench_clicks(shm);
+        std::filesystem::remove_all(shm);
+    }
     long rss_small = max_rss_kb();
-    bench_large(dir, megabytes, &config, &temp);
+    bench_large(dir, megabytes);
     std::printf("peak resident memory: %ld KB after the clicks, %ld KB after the large passes\n", rss_small,
                 max_rss_kb());
     std::filesystem::remove_all(dir);
