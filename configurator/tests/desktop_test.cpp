@@ -15,6 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The longest wait for the program to react, generous for slow sanitizer
+// builds on a busy machine; a passing test never waits that long.
+constexpr double PATIENCE = 60;
+
 const std::string TITLE = "Program Configuration - Demo - Version 0.5.0";
 
 const std::string HEADER = "<!--\n"
@@ -85,7 +89,7 @@ struct Session {
                 window_id = r.out.substr(0, r.out.find('\n'));
                 return r.status == 0 && !window_id.empty();
             },
-            20);
+            PATIENCE);
         if (!shown)
             throw std::runtime_error("the configurator's window did not appear");
         xdotool({"windowfocus", "--sync", window_id});
@@ -105,7 +109,7 @@ struct Session {
         names.insert(names.begin(), "key");
         xdotool(names);
     }
-    ChildResult finish() { return finish_program(app, 20); }
+    ChildResult finish() { return finish_program(app, PATIENCE); }
 
     XServer x;
     Background app;
@@ -139,7 +143,7 @@ TEST(Desktop, WindowShowsTheTitleAndTheChoices)
             run_on_display(s.x, {"import", "-window", s.window_id, shot});
             return std::stoi("0" + run_on_display(s.x, {"identify", "-format", "%k", shot}).out) > 2;
         },
-        10);
+        PATIENCE);
     EXPECT_TRUE(drawn);
     fs::copy_file(shot, SCREENSHOT, fs::copy_options::overwrite_existing);
 
@@ -155,11 +159,11 @@ TEST(Desktop, SwitchingRewritesTheConfigurationFile)
     Session s(game, SYSTEM_PATH);
     s.keys(TO_DETAIL);
     s.keys({"Up"});
-    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, 10));
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
     EXPECT_EQ(game.settings(), DETAIL_LOW);
 
     s.keys({"Down"});
-    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, 10));
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 
     close_window(s.x, std::stoul(s.window_id));

@@ -18,6 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest wait for the server or a helper program on a busy machine.
+constexpr int PATIENCE_SECONDS = 60;
+
 std::vector<char*> c_strings(const std::vector<std::string>& v)
 {
     std::vector<char*> out;
@@ -31,7 +34,7 @@ std::vector<char*> c_strings(const std::vector<std::string>& v)
 std::string read_display_number(int fd)
 {
     std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    const auto deadline = Clock::now() + std::chrono::seconds(PATIENCE_SECONDS);
     while (Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 100) <= 0)
@@ -128,7 +131,7 @@ ChildResult run_on_display(const XServer& x, const std::vector<std::string>& arg
     Background b;
     start_program(b, home.path, "/usr/bin/" + argv.at(0), argv,
                   {"DISPLAY=" + x.display, "HOME=" + home.path, "PATH=/usr/bin:/bin"});
-    return finish_program(b, 20);
+    return finish_program(b, PATIENCE_SECONDS);
 }
 
 bool wait_until(const std::function<bool()>& condition, double timeout_seconds)
