@@ -6,6 +6,7 @@
 #include "copyback.h"
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +53,13 @@ struct fd_guard {
 
 enum class copy_result { done, read_failed, write_failed };
 
-// Copies everything from in to out, byte for byte.
+// Copies everything from in to out, byte for byte: inside the kernel as long
+// as it can, then through a buffer from wherever that stopped. The buffer also
+// tells a failed read from a failed write.
 copy_result copy_fd(int in, int out)
 {
+    while (::sendfile(out, in, nullptr, std::size_t{1} << 30) > 0) {
+    }
     std::vector<char> buffer(1 << 17);
     for (;;) {
         ssize_t got = ::read(in, buffer.data(), buffer.size());

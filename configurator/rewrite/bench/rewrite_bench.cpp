@@ -45,16 +45,16 @@ timing measure(const std::function<void()>& run)
     return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count(), cpu};
 }
 
-timing median(std::vector<timing> runs)
+// The best of several runs: on a machine shared with other work, the fastest
+// run is the one least disturbed.
+timing best(const std::vector<timing>& runs)
 {
-    std::vector<double> wall, cpu;
+    timing b = runs.front();
     for (const timing& t : runs) {
-        wall.push_back(t.wall);
-        cpu.push_back(t.cpu);
+        b.wall = std::min(b.wall, t.wall);
+        b.cpu = std::min(b.cpu, t.cpu);
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+    return b;
 }
 
 // Blocks in every form the file can hold: enabled, disabled, bare, shared by
@@ -154,8 +154,8 @@ void bench_clicks(const std::string& dir)
             EnableSetting(to, "Detail");
         }));
     }
-    timing m = median(runs);
-    std::printf("click (two passes) on %ld KB in %s: median %.2f ms wall, %.2f ms processor, over %d clicks\n",
+    timing m = best(runs);
+    std::printf("click (two passes) on %ld KB in %s: best %.2f ms wall, %.2f ms processor, of %d clicks\n",
                 static_cast<long>(std::filesystem::file_size(config) / 1024), dir.c_str(), m.wall, m.cpu, clicks);
 }
 
@@ -177,12 +177,12 @@ void bench_large(const std::string& dir, long megabytes)
         flushed.push_back(measure([&] { copy_through_temp(config, temp, true); }));
         bare.push_back(measure([&] { copy_through_temp(config, temp, false); }));
     }
-    timing p = median(pass);
-    std::printf("file of %.1f MB, medians of 5 runs\n",
+    timing p = best(pass);
+    std::printf("file of %.1f MB, best of 5 runs\n",
                 static_cast<double>(std::filesystem::file_size(config)) / (1024.0 * 1024.0));
     std::printf("  %-52s %8.1f ms wall %8.1f ms processor\n", "one DisableSetting pass", p.wall, p.cpu);
-    print_ratio("I/O floor: copy through temp and back, fsync, rename", median(flushed), p);
-    print_ratio("I/O floor: copy through temp and back, no fsync", median(bare), p);
+    print_ratio("I/O floor: copy through temp and back, fsync, rename", best(flushed), p);
+    print_ratio("I/O floor: copy through temp and back, no fsync", best(bare), p);
 }
 
 std::string scratch_dir(const std::string& parent)
