@@ -1,7 +1,8 @@
 // Tests of the main window: its widget tree, texts, signals and row layout,
 // inspected in-process on a private X server.
+#include <cstdio>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "lines.h"
 #include "setupfile.h"
