@@ -96,6 +96,10 @@ bool commit_output(output_file& out)
         error = errno;
     else if (ferror(out.stream))
         error = EIO;
+    // A replacement must be on disk before the rename makes it the file, or a
+    // crash right after could leave an empty file under the old name.
+    else if (!out.temp.empty() && fsync(fileno(out.stream)) != 0)
+        error = errno;
     if (fclose(out.stream) != 0 && !error)
         error = errno;
     out.stream = nullptr;
