@@ -42,19 +42,14 @@ bool flush(text_writer* w)
     return !w->failed;
 }
 
-void put(text_writer* w, const char* data, std::size_t size)
+void put_beyond_buffer(text_writer* w, const char* data, std::size_t size)
 {
-    if (size > w->buffer.size() - w->used && !flush(w))
+    if (!flush(w))
         return;
     if (size >= w->buffer.size()) {
         w->failed = !write_all(w->fd, data, size);
         return;
     }
-    std::memcpy(w->buffer.data() + w->used, data, size);
-    w->used += size;
-}
-
-void put(text_writer* w, const char* text)
-{
-    put(w, text, std::strlen(text));
+    std::memcpy(w->buffer.data(), data, size);
+    w->used = size;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 // Writes all of data, retrying after interruptions; false on an error.
@@ -16,8 +17,24 @@ struct text_writer {
 
 text_writer make_text_writer(int fd);
 
-void put(text_writer* writer, const char* data, std::size_t size);
-void put(text_writer* writer, const char* text);
+// Writes out the buffer and then data, which does not fit behind it.
+void put_beyond_buffer(text_writer* writer, const char* data, std::size_t size);
+
+// Called for every line, so the common case of a piece that fits is inline.
+inline void put(text_writer* writer, const char* data, std::size_t size)
+{
+    if (size > writer->buffer.size() - writer->used) {
+        put_beyond_buffer(writer, data, size);
+        return;
+    }
+    std::memcpy(writer->buffer.data() + writer->used, data, size);
+    writer->used += size;
+}
+
+inline void put(text_writer* writer, const char* text)
+{
+    put(writer, text, std::strlen(text));
+}
 
 // Writes out what is buffered; true when every write succeeded.
 bool flush(text_writer* writer);
