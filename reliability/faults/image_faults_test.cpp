@@ -1,0 +1,173 @@
+// Fault injection for the image tools' OUTPUT: a file size limit, a full file
+// system and a kill at a random moment must each leave OUTPUT whole, either
+// as it was or as the tool made it, and a tool that could not write it must
+// end with a failure status.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fault_tools.h"
+#include "pngio.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr long page = 4096;
+const std::string old_output = "the old output\n";
+
+struct tool {
+    const char* name;
+    const char* program;
+    std::vector<std::string> options;
+};
+
+const tool tools[] = {{"heightmap", HEIGHTMAP_PROGRAM, {}}, {"swizzle", SWIZZLE_PROGRAM, {"bgrA"}}};
+
+// An RGBA image of random pixels, which compresses badly and so makes an
+// OUTPUT of many pages.
+void write_noise_png(const std::string& path, uint32_t size)
+{
+    std::mt19937 random(size);
+    auto pixels = static_cast<unsigned char*>(std::malloc(size * size * 4));
+    for (uint32_t i = 0; i < size * size * 4; ++i)
+        pixels[i] = static_cast<unsigned char>(random());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(WritePNG(f, pixels, size, size, 8, 1), 1);
+    std::fclose(f);
+}
+
+std::vector<std::string> command(const tool& t, const std::string& input, const std::string& output)
+{
+    std::vector<std::string> argv = {t.program, input, output};
+    argv.insert(argv.end(), t.options.begin(), t.options.end());
+    return argv;
+}
+
+// OUTPUT as the tool writes it when nothing goes wrong.
+std::string clean_output(const tool& t, const std::string& input)
+{
+    TempDir dir;
+    EXPECT_EQ(run_to_end(command(t, input, dir / "out.png")), 0);
+    return read_file(dir / "out.png");
+}
+
+std::string trial_line(int status, const std::string& now, const std::string& new_output, const std::string& left)
+{
+    std::string state = now == old_output ? "old" : now == new_output ? "new" : "broken";
+    return std::to_string(status) + " " + state + " [" + left + "]\n";
+}
+
+// A failed run ends with status 1 and keeps the old OUTPUT; a finished one
+// ends with 0 and wrote the new OUTPUT. Nothing else is left behind.
+void expect_old_or_new(const std::string& trials, const std::string& expected_left, const std::string& fault)
+{
+    std::istringstream lines(trials);
+    std::string line;
+    int old_kept = 0, new_written = 0;
+    while (std::getline(lines, line)) {
+        if (line == "1 old [" + expected_left + "]")
+            ++old_kept;
+        else if (line == "0 new [" + expected_left + "]")
+            ++new_written;
+        else
+            ADD_FAILURE() << fault << ": trial " << old_kept + new_written << " gave " << line;
+    }
+    EXPECT_GT(old_kept, 0);
+    EXPECT_GT(new_written, 0);
+    std::printf("%s: %d trials, %d kept the old OUTPUT, %d wrote the new one\n", fault.c_str(),
+                old_kept + new_written, old_kept, new_written);
+}
+
+// Removes every entry but in.png and out.png; true when there was one.
+bool remove_strays(const std::string& dir)
+{
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name != "in.png" && name != "out.png") {
+            std::filesystem::remove_all(entry.path());
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(ImageFaults, FileSizeLimitLeavesTheOldOutputOrTheNewOne)
+{
+    TempDir dir;
+    write_noise_png(dir / "in.png", 160);
+    for (const tool& t : tools) {
+        const std::string new_output = clean_output(t, dir / "in.png");
+        std::string trials;
+        const long steps = 30, largest = long(new_output.size()) + 100;
+        for (long step = 0; step <= steps; ++step) {
+            write_file(dir / "out.png", old_output);
+            int status = run_to_end(command(t, dir / "in.png", dir / "out.png"), largest * step / steps);
+            trials += trial_line(status, read_file(dir / "out.png"), new_output, entries_of(dir.path));
+        }
+        expect_old_or_new(trials, "in.png out.png", std::string(t.name) + ", file size limit");
+    }
+}
+
+TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
+{
+    TempDir dir;
+    write_noise_png(dir / "in.png", 160);
+    for (const tool& t : tools) {
+        const std::string new_output = clean_output(t, dir / "in.png");
+        const long pages = long(new_output.size()) / page + 1;
+        TempDir small;
+        ChildResult r = in_small_filesystem(small.path, 3 * pages * page, [&] {
+            for (long free_pages = 0; free_pages <= pages + 1; ++free_pages) {
+                std::remove((small / "filler").c_str());
+                write_file(small / "out.png", old_output);
+                fill_until_free(small.path, uint64_t(free_pages * page));
+                int status = run_to_end(command(t, dir / "in.png", small / "out.png"));
+                std::string line = trial_line(status, read_file(small / "out.png"), new_output, entries_of(small.path));
+                std::fputs(line.c_str(), stdout);
+            }
+        });
+        if (r.out == "no mount\n")
+            GTEST_SKIP() << "no private mount namespace for a small file system";
+        ASSERT_EQ(r.status, 0);
+        expect_old_or_new(r.out, "filler out.png", std::string(t.name) + ", full file system");
+    }
+}
+
+// A kill leaves the tool's half-written new file beside OUTPUT; that is
+// counted, not failed, since nothing can remove it once the process is gone.
+TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
+{
+    TempDir dir;
+    write_noise_png(dir / "in.png", 160);
+    std::mt19937 random(6);
+    for (const tool& t : tools) {
+        const std::string new_output = clean_output(t, dir / "in.png");
+        std::vector<std::string> argv = command(t, dir / "in.png", dir / "out.png");
+        long run_us = timed_in_child([&] { run_to_end(argv); });
+        const int kills = 40;
+        int old_kept = 0, new_written = 0, left_behind = 0;
+        for (int i = 0; i < kills; ++i) {
+            write_file(dir / "out.png", old_output);
+            kill_after_random_delay(start_program(argv), run_us, random);
+            std::string now = read_file(dir / "out.png");
+            ASSERT_TRUE(now == old_output || now == new_output) << t.name << ", kill " << i << " left "
+                                                                << now.size() << " bytes";
+            ++(now == old_output ? old_kept : new_written);
+            if (remove_strays(dir.path))
+                ++left_behind;
+        }
+        std::printf("%s, kill during a run of %ld us: %d trials, %d kept the old OUTPUT, %d wrote the new one, "
+                    "%d left a partial new file beside it\n",
+                    t.name, run_us, kills, old_kept, new_written, left_behind);
+    }
+}
