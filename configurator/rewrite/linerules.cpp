@@ -142,8 +142,13 @@ char marker_start(const char* line, std::size_t n)
 
 void rewrite_line(pass_state* pass, char* line, text_writer* out)
 {
-    chomp(line);
     std::size_t n = std::strlen(line);
+    // Most lines end in neither of the characters chomp strips (the reader
+    // already took the line feed off).
+    if (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\r')) {
+        chomp(line);
+        n = std::strlen(line);
+    }
     // Cutting only writes NULs, so a marker text that does not begin with '#'
     // makes a first word that does not either: the line is copied as it is.
     if (marker_start(line, n) != '#') {
