@@ -83,6 +83,28 @@ TEST(CopyBack, SymbolicLinksStayLinks)
     EXPECT_EQ(entries(dir / "home"), (std::set<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
 }
 
+// Root rewriting a user's file leaves it the user's, with its set-id and
+// sticky bits, so that the user can still write it afterwards.
+TEST(CopyBack, OwnerAndSpecialBitsAreKept)
+{
+    TempDir dir;
+    std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
+    write_file(config, BEFORE);
+    if (chown(config.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a file away";
+    ASSERT_EQ(chmod(config.c_str(), 06604), 0);
+    use_files(&config, &temp);
+
+    DisableSetting("low", "G");
+
+    struct stat st;
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 06604u);
+    EXPECT_EQ(read_file(config), DISABLED);
+}
+
 // A scratch tree that the unprivileged user may read and enter, with a copy of
 // the pass probe in it.
 struct NobodyTree {
