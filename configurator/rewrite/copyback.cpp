@@ -124,22 +124,22 @@ mode_t current_umask()
 }
 
 // The new file takes the destination's owner where the process may give it
-// away, and its permission bits; a new destination gets those of a new file.
-bool take_destination_mode(int fd, const std::string& target)
+// away, and its permission bits; without a destination, those of a new file.
+bool take_destination_mode(int fd, const struct stat* destination)
 {
-    struct stat st;
-    if (::stat(target.c_str(), &st) != 0)
+    if (destination == nullptr)
         return ::fchmod(fd, 0666 & ~current_umask()) == 0;
     // Ownership is kept where the process may do so (root rewriting a user's
     // file); otherwise the file is the user's own anyway. The owner goes first
     // because changing it clears set-id bits that the mode then restores.
-    [[maybe_unused]] int owner_kept = ::fchown(fd, st.st_uid, st.st_gid);
-    return ::fchmod(fd, st.st_mode & 07777) == 0;
+    [[maybe_unused]] int owner_kept = ::fchown(fd, destination->st_uid, destination->st_gid);
+    return ::fchmod(fd, destination->st_mode & 07777) == 0;
 }
 
-// Writes the text into a new file beside target and renames it over target.
-// False when the directory allows no new file.
-bool replace_by_rename(int temp_fd, const std::string& target)
+// Writes the text into a new file beside target and renames it over target,
+// whose status is given when it exists. False when the directory allows no
+// new file.
+bool replace_by_rename(int temp_fd, const std::string& target, const struct stat* existing)
 {
     std::string staging = dir_of(target) + "." + base_of(target) + ".XXXXXX";
     fd_guard out(::mkostemp(staging.data(), O_CLOEXEC));
@@ -149,7 +149,7 @@ bool replace_by_rename(int temp_fd, const std::string& target)
         destination_failed();
     }
     copy_result copied = copy_fd(temp_fd, out.fd);
-    if (copied == copy_result::done && take_destination_mode(out.fd, target) && ::fsync(out.fd) == 0
+    if (copied == copy_result::done && take_destination_mode(out.fd, existing) && ::fsync(out.fd) == 0
         && out.close_now() && ::rename(staging.c_str(), target.c_str()) == 0)
         return true;
     ::unlink(staging.c_str());
@@ -182,10 +182,16 @@ void copy_back(const std::string& temp_path)
     std::string target;
     if (!resolve_links(destination, &target))
         destination_failed();
+    struct stat st;
+    bool exists = ::stat(target.c_str(), &st) == 0;
     // A destination that may not be written stays as it is, as it would when
     // opening it for writing failed.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         destination_failed();
-    if (!replace_by_rename(temp.fd, target))
+    // Only a regular file is replaced by a new one; anything else, such as a
+    // device, is written where it is.
+    if (exists && !S_ISREG(st.st_mode))
+        copy_in_place(temp.fd, destination);
+    else if (!replace_by_rename(temp.fd, target, exists ? &st : nullptr))
         copy_in_place(temp.fd, destination);
 }

@@ -6,11 +6,13 @@
 #include "model.h"
 #include "setupfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,6 +105,29 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 06604u);
     EXPECT_EQ(read_file(config), DISABLED);
+}
+
+// A destination that is no regular file is written, never replaced.
+TEST(CopyBack, DeviceIsWrittenNotReplaced)
+{
+    TempDir dir;
+    std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
+    if (mknod(config.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "only root can make the null device";
+    int probe = open(config.c_str(), O_RDONLY);
+    if (probe < 0)
+        GTEST_SKIP() << "devices cannot be opened in " << dir.path;
+    close(probe);
+    use_files(&config, &temp);
+
+    ChildResult r = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    struct stat st;
+    ASSERT_EQ(stat(config.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"settings.tmp", "settings.xml"}));
 }
 
 // A scratch tree that the unprivileged user may read and enter, with a copy of
