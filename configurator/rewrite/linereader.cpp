@@ -69,8 +69,8 @@ char* next_line(line_reader* r)
             r->start = r->end;
             return line;
         }
+        // What is buffered has been searched; fill moves it to the front.
         searched = r->end - r->start;
         fill(r);
-        searched += r->start;
     }
 }

@@ -183,6 +183,16 @@ TEST_F(PassTest, LongLinesStayWhole)
                 outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside + "\n");
 }
 
+// Lines longer than the read-ahead, and many lines that straddle its ends.
+TEST_F(PassTest, LinesAcrossAndBeyondTheReadBuffer)
+{
+    std::string filler, huge = "<blob d='" + std::string(300000, 'x') + "'/>";
+    for (int i = 0; filler.size() < 400000; ++i)
+        filler += "<a i='" + std::to_string(i) + "'" + std::string(static_cast<std::size_t>(i % 97), ' ') + "/>\n";
+    expect_pass(filler + "<!-- #low -->\n" + huge + "\n<!-- #end -->\n" + filler + huge, 1, "low", "G",
+                filler + "<!-- #low\n" + huge + "\n#end -->\n" + filler + huge + "\n");
+}
+
 // A pass in a child process: its exit status and messages.
 ChildResult pass_in_child(const std::string& cwd, int mode)
 {
