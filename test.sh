@@ -10,3 +10,12 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+
+# The same suite built again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any sanitizer report fails the run.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON
+cmake --build build-asan -j2
+scripts/sanitized_ctest.sh build-asan 2
+
+# Every fuzz target briefly on its corpus, so a regression in a parser shows here.
+scripts/fuzz.sh --short

@@ -21,17 +21,21 @@ esac
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(setup header rewrite heightmap swizzle)
 
-tree=$top/build-fuzz
-cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_FUZZ=ON >/dev/null
-cmake --build "$tree" -j2 --target fuzz_targets >/dev/null
-
 # The targets write a file per execution: a memory file system makes that
 # many times faster than a disk.
 scratch=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch=/dev/shm
 work=$(mktemp -d "$scratch/lc-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+tree=$top/build-fuzz
+if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_FUZZ=ON &&
+       cmake --build "$tree" -j2 --target fuzz_targets; } >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  echo "Building the fuzz targets failed" >&2
+  exit 1
+fi
 mkdir -p "$tree/findings"
 
 # Options of one target. The configurator's model never frees its strings
