@@ -38,21 +38,32 @@ if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang
 fi
 mkdir -p "$tree/findings"
 
-# Options of one target. The configurator's model never frees its strings
-# and nodes by design, so leak detection is off there; the image tools free
-# everything and keep it on.
-options_of() {
+# Sanitizer options of one target. The configurator's model never frees its
+# strings and nodes by design, so leak detection is off there; the image
+# tools free everything and keep it on.
+sanitizer_options() {
   case "$1" in
     heightmap|swizzle) echo "detect_leaks=1" ;;
     *) echo "detect_leaks=0" ;;
   esac
 }
 
+# libFuzzer options of one target. The image tools accept images of up to
+# 2^30 pixels and allocate the whole pixel block (up to 4 GiB) once the
+# header is read, so a single allocation may be that large; the memory
+# actually used stays under libFuzzer's default limit of 2 GiB.
+fuzzer_options() {
+  case "$1" in
+    heightmap|swizzle) echo "-malloc_limit_mb=4200" ;;
+  esac
+}
+
 run_target() {
   local name=$1 found=$tree/corpus/$1
   mkdir -p "$found" "$work/$name"
-  ASAN_OPTIONS="$(options_of "$name"):allocator_may_return_null=1" TMPDIR="$work/$name" \
-    nice -n 10 "$tree/bin/fuzz_$name" "${limit[@]}" -close_fd_mask=3 -timeout=10 \
+  # shellcheck disable=SC2046
+  ASAN_OPTIONS="$(sanitizer_options "$name"):allocator_may_return_null=1" TMPDIR="$work/$name" \
+    nice -n 10 "$tree/bin/fuzz_$name" "${limit[@]}" $(fuzzer_options "$name") -close_fd_mask=3 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$tree/findings/$name-" \
       "$found" "$top/reliability/fuzz/corpus/$name" >"$work/$name.log" 2>&1
 }
