@@ -45,4 +45,4 @@ window_id=$(timeout 15 xdotool search --sync --onlyvisible --name "Program Confi
 sleep 1
 import -window "$window_id" "$scratch/configurator.png"
 echo "No display: the configurator ran under Xvfb; screenshot saved to $scratch/configurator.png"
-echo "Its example data (edited by clicks) is in $scratch/data"
+echo "The scratch copy of the example data is in $scratch/data"
