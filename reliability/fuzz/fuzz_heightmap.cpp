@@ -1,18 +1,24 @@
-// Fuzz target for heightmap: ReadPNG on the input, the height map
-// transformation, then WritePNG and a read back of its output.
+// Fuzz target for heightmap: ReadPNG on the input (its chunk CRCs made to
+// match), the height map transformation, then WritePNG and a read back of
+// its output.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "heightmap.h"
 #include "image_size.h"
 #include "png_harness.h"
+#include "png_input.h"
 #include "pngio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    std::string png = with_chunk_crcs(data, size);
+    if (declares_slow_size(png))
+        return 0;
     decoded_png image;
-    if (!read_png_bytes(data, size, image))
+    if (!read_png_bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image))
         return 0;
     auto out = static_cast<unsigned char*>(alloc_image(image.width, image.height, 4));
     bool modified = out != nullptr
