@@ -2,6 +2,8 @@
 // through the line rules into the temporary file, which is then copied back.
 #include "rewrite.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 
@@ -16,6 +18,13 @@
 
 namespace {
 
+bool same_file(int fd, const std::string& path)
+{
+    struct stat open_file, named;
+    return fstat(fd, &open_file) == 0 && stat(path.c_str(), &named) == 0 && open_file.st_dev == named.st_dev
+           && open_file.st_ino == named.st_ino;
+}
+
 // Streams the configuration file through the rules into the temporary file.
 // Returns the path the temporary file was written at, so that the very same
 // file is read back.
@@ -24,6 +33,11 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
     FileHandle in = open_here_or_in_data_dir(CONFIG.config_file, "r");
     if (!in)
         pass_failed("Unable to read from %s\n", CONFIG.config_file);
+    // Opening the configuration file itself as the temporary file would empty
+    // the player's settings before a line of them is read.
+    const int config_fd = fileno(in.get());
+    if (same_file(config_fd, CONFIG.temp_file) || same_file(config_fd, mangle_config(CONFIG.temp_file)))
+        pass_failed("Unable to write to %s\n", CONFIG.temp_file);
     bool temp_in_data_dir = false;
     FileHandle out = open_here_or_in_data_dir(CONFIG.temp_file, "w", &temp_in_data_dir);
     if (!out)

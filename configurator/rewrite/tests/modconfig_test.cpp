@@ -232,6 +232,21 @@ TEST_F(PassTest, TemporaryFileThatCannotBeOpenedIsFatal)
     EXPECT_EQ(read_file(config), SMALL_BEFORE);
 }
 
+// A setup that names the configuration file as the temporary file (directly
+// or through a link) would empty it; the pass refuses before opening it.
+TEST_F(PassTest, TemporaryFileThatIsTheConfigurationFileIsFatal)
+{
+    write_file(config, SMALL_BEFORE);
+    ASSERT_EQ(symlink(config.c_str(), temp.c_str()), 0);
+    for (const std::string& name : {config, temp}) {
+        CONFIG.temp_file = const_cast<char*>(name.c_str());
+        ChildResult r = pass_in_child(dir.path, 1);
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Unable to write to " + name + "\n");
+        EXPECT_EQ(read_file(config), SMALL_BEFORE);
+    }
+}
+
 // A temporary file on a full disk is never copied back.
 TEST_F(PassTest, TemporaryFileOnAFullDiskIsFatal)
 {
