@@ -82,18 +82,19 @@ summarize() {
   fi
 }
 
-pids=() names=() failed=0
+pids=() names=() failed=0 crashed=0
 for name in "${targets[@]}"; do
   run_target "$name" & pids+=($!) names+=("$name")
   # Two at a time: the machine is shared.
   if [ ${#pids[@]} -eq 2 ]; then
     status=0; wait "${pids[0]}" || status=$?
-    summarize "${names[0]}" $status; [ $status -eq 0 ] || failed=1
+    summarize "${names[0]}" $status; [ $status -eq 0 ] || { failed=1; crashed=$((crashed + 1)); }
     pids=("${pids[@]:1}") names=("${names[@]:1}")
   fi
 done
 for i in "${!pids[@]}"; do
   status=0; wait "${pids[$i]}" || status=$?
-  summarize "${names[$i]}" $status; [ $status -eq 0 ] || failed=1
+  summarize "${names[$i]}" $status; [ $status -eq 0 ] || { failed=1; crashed=$((crashed + 1)); }
 done
+echo "fuzz: $((${#targets[@]} - crashed)) passed, $crashed failed"
 exit $failed

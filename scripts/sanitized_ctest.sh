@@ -23,13 +23,15 @@ dirs=$(sed -n 's/^subdirs("\(.*\)")$/\1/p' "$tree/CTestTestfile.cmake")
 
 status=0
 for dir in $dirs; do
+  # A folder of support code alone has no tests of its own to run.
+  ctest --test-dir "$tree/$dir" -N | grep -q '^Total Tests: 0$' && continue
   leaks=1
   [ "$dir" = configurator ] && leaks=0
   export ASAN_OPTIONS="$common:detect_leaks=$leaks:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
   echo "== sanitized tests in $dir (leak detection $leaks)"
   # The whole log only when something failed; the summary otherwise.
   if ctest --test-dir "$tree/$dir" --output-on-failure -j"$jobs" >"$logs/ctest.log" 2>&1; then
-    grep -E '^(100% tests passed|Total Test time|No tests were found)' "$logs/ctest.log" || true
+    grep -E '^(100% tests passed|Total Test time)' "$logs/ctest.log" || true
   else
     cat "$logs/ctest.log"
     status=1
