@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -159,6 +160,34 @@ TEST(Launch, RelativePerUserNameIsTakenBelowHome)
     ChildResult r = launch(root + "/game", "configurator");
     fs::remove(user_dir);
     EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", canonical(home_dir()) + "/" + name));
+}
+
+// A user that the user database does not know: the home directory comes from
+// HOME, and without HOME the current directory stays where the search left it.
+TEST(Launch, UnknownUserFallsBackToHomeVariable)
+{
+    const unsigned unknown_uid = 54321;
+    ASSERT_EQ(getpwuid(unknown_uid), nullptr);
+    TempDir t;
+    const std::string root = canonical(t.path);
+    chmod(root.c_str(), 0755);
+    make_data_dir(root + "/game", "game-user 1.0\n");
+    make_dirs(root + "/home/game-user");
+    const std::string id = std::to_string(unknown_uid);
+    const std::vector<std::string> as_unknown = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
+                                                 "env"};
+
+    std::vector<std::string> with_home = as_unknown;
+    with_home.insert(with_home.end(), {"HOME=" + root + "/home", LAUNCH_PROBE});
+    ChildResult r = run_program(root + "/game", "/usr/bin/setpriv", with_home);
+    EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", root + "/home/game-user"));
+    EXPECT_EQ(r.err, "");
+
+    std::vector<std::string> without_home = as_unknown;
+    without_home.insert(without_home.end(), {"-u", "HOME", LAUNCH_PROBE});
+    r = run_program(root + "/game", "/usr/bin/setpriv", without_home);
+    EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", root + "/game"));
+    EXPECT_EQ(r.err, "");
 }
 
 } // namespace
