@@ -21,6 +21,8 @@ void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
+// Names of the entries of a directory, sorted.
+std::vector<std::string> dir_entries(const std::string& path);
 
 // What a child process left behind.
 struct ChildResult {

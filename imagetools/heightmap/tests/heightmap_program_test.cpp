@@ -3,7 +3,7 @@
 #include "support/fixture_png.h"
 #include "support/png_chunks.h"
 #include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -44,69 +44,69 @@ bytes written_pixels(const std::string& file_bytes, uint32_t width, uint32_t hei
 
 TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
-    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    run_result run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(written_pixels(read_file(dir.file("out.png")), 3, 2), worked_result);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.png", "out.png"}));
+    EXPECT_EQ(written_pixels(read_file(dir / "out.png"), 3, 2), worked_result);
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "out.png"}));
 }
 
 TEST(HeightmapProgram, ReadsGreyAsRgb)
 {
-    temp_dir dir;
+    TempDir dir;
     fixture_image grey;
     grey.width = 2;
     grey.height = 1;
     grey.color_type = PNG_COLOR_TYPE_GRAY;
     grey.data = {127, 137};  // heights 0 and 10
-    write_fixture(dir.file("in.png"), grey);
-    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+    write_fixture(dir / "in.png", grey);
+    run_result run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(written_pixels(read_file(dir.file("out.png")), 2, 1),
+    EXPECT_EQ(written_pixels(read_file(dir / "out.png"), 2, 1),
               (bytes{0, 127, 127, 127, 255, 137, 137, 137}));
 }
 
 TEST(HeightmapProgram, ReplacesItsOwnInput)
 {
-    temp_dir dir;
-    write_fixture(dir.file("map.png"), fixture_8bit(3, 2, 3, worked_source));
-    run_result run = heightmap({dir.file("map.png"), dir.file("map.png")});
+    TempDir dir;
+    write_fixture(dir / "map.png", fixture_8bit(3, 2, 3, worked_source));
+    run_result run = heightmap({dir / "map.png", dir / "map.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(written_pixels(read_file(dir.file("map.png")), 3, 2), worked_result);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"map.png"});
+    EXPECT_EQ(written_pixels(read_file(dir / "map.png"), 3, 2), worked_result);
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"map.png"});
 }
 
 TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string received;
-    std::thread reader([&] { received = read_file(dir.file("pipe")); });
-    run_result run = heightmap({dir.file("in.png"), dir.file("pipe")});
+    std::thread reader([&] { received = read_file(dir / "pipe"); });
+    run_result run = heightmap({dir / "in.png", dir / "pipe"});
     reader.join();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(received, 3, 2), worked_result);
     struct stat st{};
-    lstat(dir.file("pipe").c_str(), &st);
+    lstat((dir / "pipe").c_str(), &st);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"in.png", "pipe"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "pipe"}));
 }
 
 TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     std::vector<std::string> argument_lists[] = {
         {},
-        {dir.file("in.png")},
-        {dir.file("in.png"), dir.file("out.png"), dir.file("more.png")},
+        {dir / "in.png"},
+        {dir / "in.png", dir / "out.png", dir / "more.png"},
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
@@ -114,16 +114,16 @@ TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "usage: heightmap INPUT OUTPUT\n");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }
 
 // A PNG file whose header claims a size its little image data does not fill.
 std::string png_claiming(uint32_t width, uint32_t height)
 {
-    temp_dir dir;
-    write_fixture(dir.file("small.png"), fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
-    std::string file = read_file(dir.file("small.png"));
+    TempDir dir;
+    write_fixture(dir / "small.png", fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
+    std::string file = read_file(dir / "small.png");
     for (int i = 0; i < 4; i++) {
         file[16 + i] = static_cast<char>(width >> (24 - 8 * i));
         file[20 + i] = static_cast<char>(height >> (24 - 8 * i));
@@ -136,9 +136,9 @@ std::string png_claiming(uint32_t width, uint32_t height)
 
 TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
 {
-    temp_dir dir;
-    write_fixture(dir.file("good.png"), fixture_8bit(3, 2, 3, worked_source));
-    std::string good = read_file(dir.file("good.png"));
+    TempDir dir;
+    write_fixture(dir / "good.png", fixture_8bit(3, 2, 3, worked_source));
+    std::string good = read_file(dir / "good.png");
     std::string bad_crc = good;
     bad_crc[20] ^= 1;
     struct input_case {
@@ -146,7 +146,7 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
         std::string contents;  // no file at all when "missing"
         std::string err;
     } cases[] = {
-        {"missing", "", "heightmap: " + dir.file("in.png") + ": No such file or directory\n"},
+        {"missing", "", "heightmap: " + (dir / "in.png") + ": No such file or directory\n"},
         {"not a PNG", "hello, world\n", "libpng error: Not a PNG file\nlibpng error: Not a PNG file\n"},
         {"shorter than a signature", "\x89PN", "libpng error: Read Error\nlibpng error: Read Error\n"},
         {"empty", "", "libpng error: Read Error\nlibpng error: Read Error\n"},
@@ -157,14 +157,14 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
     };
     for (const input_case& c : cases) {
         SCOPED_TRACE(c.name);
-        unlink(dir.file("in.png").c_str());
+        unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
-            write_file(dir.file("in.png"), c.contents);
-        run_result run = heightmap({dir.file("in.png"), dir.file("out.png")});
+            write_file(dir / "in.png", c.contents);
+        run_result run = heightmap({dir / "in.png", dir / "out.png"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(access(dir.file("out.png").c_str(), F_OK), -1);
+        EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
     }
 }
 
@@ -179,36 +179,36 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
 {
     if (UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
-    temp_dir dir;
-    write_file(dir.file("in.png"), png_claiming(8000, 8000));  // 256 MB of pixels
+    TempDir dir;
+    write_file(dir / "in.png", png_claiming(8000, 8000));  // 256 MB of pixels
     run_limits limits;
     limits.data = 100L << 20;
-    run_result run = heightmap({dir.file("in.png"), dir.file("out.png")}, limits);
+    run_result run = heightmap({dir / "in.png", dir / "out.png"}, limits);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Out of memory\n");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
 }
 
 TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(3, 2, 3, worked_source));
-    mkdir(dir.file("directory").c_str(), 0755);
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    mkdir((dir / "directory").c_str(), 0755);
     struct output_case {
         std::string path, err;
     } cases[] = {
-        {dir.file("missing/out.png"),
-         "heightmap: " + dir.file("missing/out.png") + ": No such file or directory\n"},
-        {dir.file("directory"), "heightmap: " + dir.file("directory") + ": Is a directory\n"},
+        {dir / "missing/out.png",
+         "heightmap: " + (dir / "missing/out.png") + ": No such file or directory\n"},
+        {dir / "directory", "heightmap: " + (dir / "directory") + ": Is a directory\n"},
     };
     for (const output_case& c : cases) {
         SCOPED_TRACE(c.path);
-        run_result run = heightmap({dir.file("in.png"), c.path});
+        run_result run = heightmap({dir / "in.png", c.path});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"directory", "in.png"}));
+        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
     }
 }
 
@@ -216,28 +216,28 @@ TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 // libpng, for a large image, or only when the last buffer is flushed.
 TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
 {
-    temp_dir dir;
-    write_fixture(dir.file("small.png"), fixture_8bit(3, 2, 3, worked_source));
-    write_fixture(dir.file("large.png"), fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
+    TempDir dir;
+    write_fixture(dir / "small.png", fixture_8bit(3, 2, 3, worked_source));
+    write_fixture(dir / "large.png", fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
     struct write_case {
         const char* input;
         long limit;
         std::string err;
     } cases[] = {
         {"large.png", 100, "libpng error: Write Error\n"},
-        {"small.png", 0, "heightmap: " + dir.file("out.png") + ": File too large\n"},
+        {"small.png", 0, "heightmap: " + (dir / "out.png") + ": File too large\n"},
     };
     for (const write_case& c : cases) {
         SCOPED_TRACE(c.input);
-        write_file(dir.file("out.png"), "previous contents");
+        write_file(dir / "out.png", "previous contents");
         run_limits limits;
         limits.file_size = c.limit;
-        run_result run = heightmap({dir.file(c.input), dir.file("out.png")}, limits);
+        run_result run = heightmap({dir / c.input, dir / "out.png"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(read_file(dir.file("out.png")), "previous contents");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"large.png", "out.png", "small.png"}));
+        EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
+        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"large.png", "out.png", "small.png"}));
     }
 }
 

@@ -1,6 +1,6 @@
 // Replacing an output file only once the new contents are complete.
 #include "output_file.h"
-#include "support/temp_dir.h"
+#include "testsupport.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -27,56 +27,56 @@ mode_t mode_of(const std::string& path)
 
 TEST(OutputFile, CreatesANewFileWithTheUsualPermissions)
 {
-    temp_dir dir;
+    TempDir dir;
     mode_t mask = umask(022);
-    EXPECT_TRUE(write_through(dir.file("out"), "new"));
+    EXPECT_TRUE(write_through(dir / "out", "new"));
     umask(mask);
-    EXPECT_EQ(read_file(dir.file("out")), "new");
-    EXPECT_EQ(mode_of(dir.file("out")), S_IFREG | 0644);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+    EXPECT_EQ(read_file(dir / "out"), "new");
+    EXPECT_EQ(mode_of(dir / "out"), S_IFREG | 0644);
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});
 }
 
 TEST(OutputFile, ReplacesAnExistingFileKeepingItsPermissions)
 {
-    temp_dir dir;
-    write_file(dir.file("out"), "old contents, longer than the new");
-    chmod(dir.file("out").c_str(), 0640);
-    EXPECT_TRUE(write_through(dir.file("out"), "new"));
-    EXPECT_EQ(read_file(dir.file("out")), "new");
-    EXPECT_EQ(mode_of(dir.file("out")), S_IFREG | 0640);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+    TempDir dir;
+    write_file(dir / "out", "old contents, longer than the new");
+    chmod((dir / "out").c_str(), 0640);
+    EXPECT_TRUE(write_through(dir / "out", "new"));
+    EXPECT_EQ(read_file(dir / "out"), "new");
+    EXPECT_EQ(mode_of(dir / "out"), S_IFREG | 0640);
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});
 }
 
 TEST(OutputFile, ReplacesTheTargetOfASymbolicLinkAndKeepsTheLink)
 {
-    temp_dir dir;
-    mkdir(dir.file("sub").c_str(), 0755);
-    write_file(dir.file("sub/target"), "old");
-    ASSERT_EQ(symlink("sub/target", dir.file("relative").c_str()), 0);
-    ASSERT_EQ(symlink("relative", dir.file("chain").c_str()), 0);
-    ASSERT_EQ(symlink(dir.file("sub/made").c_str(), dir.file("dangling").c_str()), 0);
+    TempDir dir;
+    mkdir((dir / "sub").c_str(), 0755);
+    write_file(dir / "sub/target", "old");
+    ASSERT_EQ(symlink("sub/target", (dir / "relative").c_str()), 0);
+    ASSERT_EQ(symlink("relative", (dir / "chain").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "sub/made").c_str(), (dir / "dangling").c_str()), 0);
 
-    EXPECT_TRUE(write_through(dir.file("chain"), "new"));
-    EXPECT_TRUE(write_through(dir.file("dangling"), "made"));
+    EXPECT_TRUE(write_through(dir / "chain", "new"));
+    EXPECT_TRUE(write_through(dir / "dangling", "made"));
 
-    EXPECT_TRUE(S_ISLNK(mode_of(dir.file("chain"))));
-    EXPECT_TRUE(S_ISLNK(mode_of(dir.file("relative"))));
-    EXPECT_TRUE(S_ISLNK(mode_of(dir.file("dangling"))));
-    EXPECT_EQ(read_file(dir.file("sub/target")), "new");
-    EXPECT_EQ(read_file(dir.file("sub/made")), "made");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"chain", "dangling", "relative", "sub"}));
+    EXPECT_TRUE(S_ISLNK(mode_of(dir / "chain")));
+    EXPECT_TRUE(S_ISLNK(mode_of(dir / "relative")));
+    EXPECT_TRUE(S_ISLNK(mode_of(dir / "dangling")));
+    EXPECT_EQ(read_file(dir / "sub/target"), "new");
+    EXPECT_EQ(read_file(dir / "sub/made"), "made");
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"chain", "dangling", "relative", "sub"}));
 }
 
 TEST(OutputFile, DiscardLeavesTheOldFileAndNothingBesideIt)
 {
-    temp_dir dir;
-    write_file(dir.file("out"), "old");
+    TempDir dir;
+    write_file(dir / "out", "old");
     output_file out;
-    ASSERT_TRUE(open_output(dir.file("out").c_str(), out));
+    ASSERT_TRUE(open_output((dir / "out").c_str(), out));
     fputs("half", out.stream);
     discard_output(out);
-    EXPECT_EQ(read_file(dir.file("out")), "old");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"out"});
+    EXPECT_EQ(read_file(dir / "out"), "old");
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});
 }
 
 TEST(OutputFile, WritesDevicesDirectly)
@@ -94,14 +94,14 @@ TEST(OutputFile, WritesDevicesDirectly)
 
 TEST(OutputFile, ReportsWhatCannotBeOpened)
 {
-    temp_dir dir;
-    mkdir(dir.file("directory").c_str(), 0755);
+    TempDir dir;
+    mkdir((dir / "directory").c_str(), 0755);
     struct open_case {
         std::string path;
         int error;
     } cases[] = {
-        {dir.file("directory"), EISDIR},
-        {dir.file("missing/out"), ENOENT},
+        {dir / "directory", EISDIR},
+        {dir / "missing/out", ENOENT},
     };
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -110,11 +110,11 @@ TEST(OutputFile, ReportsWhatCannotBeOpened)
         EXPECT_FALSE(open_output(c.path.c_str(), out));
         EXPECT_EQ(errno, c.error);
     }
-    ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
+    ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
     output_file out;
-    EXPECT_FALSE(open_output(dir.file("loop").c_str(), out));
+    EXPECT_FALSE(open_output((dir / "loop").c_str(), out));
     EXPECT_EQ(errno, ELOOP);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"directory", "loop"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "loop"}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // ReadPNG: every PNG layout comes back as 8-bit RGB or RGBA pixels.
 #include "pngio.h"
 #include "support/fixture_png.h"
-#include "support/temp_dir.h"
+#include "testsupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -119,7 +119,7 @@ std::vector<read_case> read_cases()
 // reader's own signature check.
 TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
 {
-    temp_dir dir;
+    TempDir dir;
     for (const read_case& c : read_cases()) {
         for (bool interlaced : {false, true}) {
             for (bool signature : {false, true}) {
@@ -127,9 +127,9 @@ TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
                              + (signature ? ", signature checked" : ""));
                 fixture_image image = c.image;
                 image.interlaced = interlaced;
-                write_fixture(dir.file("in.png"), image);
+                write_fixture(dir / "in.png", image);
                 check_png_signature = signature;
-                read_image got = read_back(dir.file("in.png"));
+                read_image got = read_back(dir / "in.png");
                 check_png_signature = false;
                 EXPECT_EQ(got.width, image.width);
                 EXPECT_EQ(got.height, image.height);

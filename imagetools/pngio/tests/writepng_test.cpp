@@ -2,7 +2,7 @@
 #include "pngio.h"
 #include "support/fixture_png.h"
 #include "support/png_chunks.h"
-#include "support/temp_dir.h"
+#include "testsupport.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -31,16 +31,16 @@ std::vector<unsigned char> gradient(uint32_t width, uint32_t height, int channel
 
 TEST(WritePNG, StoresUnfilteredRowsInHeaderDataAndEndOnly)
 {
-    temp_dir dir;
+    TempDir dir;
     for (int channels : {3, 4}) {
         SCOPED_TRACE(channels);
         std::vector<unsigned char> pixels = gradient(61, 17, channels);
-        FILE* file = fopen(dir.file("out.png").c_str(), "wb");
+        FILE* file = fopen((dir / "out.png").c_str(), "wb");
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(WritePNG(file, malloc_copy(pixels), 61, 17, 8, channels == 4 ? PNG_HAS_ALPHA : 0), 1);
         fclose(file);
 
-        png_file written = parse_png(read_file(dir.file("out.png")));
+        png_file written = parse_png(read_file(dir / "out.png"));
         EXPECT_EQ(written.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
         EXPECT_EQ(written.width, 61u);
         EXPECT_EQ(written.height, 17u);

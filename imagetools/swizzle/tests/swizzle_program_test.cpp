@@ -3,7 +3,7 @@
 #include "support/fixture_png.h"
 #include "support/png_chunks.h"
 #include "support/run_program.h"
-#include "support/temp_dir.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -33,9 +33,9 @@ written_image written(const std::string& path)
 
 TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
 {
-    temp_dir dir;
-    write_fixture(dir.file("rgba.png"), fixture_8bit(2, 1, 4, {10, 20, 30, 200, 1, 2, 3, 4}));
-    write_fixture(dir.file("rgb.png"), fixture_8bit(2, 1, 3, {10, 20, 30, 1, 2, 3}));
+    TempDir dir;
+    write_fixture(dir / "rgba.png", fixture_8bit(2, 1, 4, {10, 20, 30, 200, 1, 2, 3, 4}));
+    write_fixture(dir / "rgb.png", fixture_8bit(2, 1, 3, {10, 20, 30, 1, 2, 3}));
     struct run_case {
         std::vector<std::string> args;
         int color_type;
@@ -50,13 +50,13 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
     for (const run_case& c : cases) {
         SCOPED_TRACE(c.args[1]);
         std::vector<std::string> args = c.args;
-        args[0] = dir.file(args[0]);
-        args.insert(args.begin() + 1, dir.file("out.png"));
+        args[0] = (dir / args[0]);
+        args.insert(args.begin() + 1, dir / "out.png");
         run_result run = swizzle(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
-        written_image out = written(dir.file("out.png"));
+        written_image out = written(dir / "out.png");
         EXPECT_EQ(out.color_type, c.color_type);
         EXPECT_EQ(out.pixels, c.pixels);
     }
@@ -64,7 +64,7 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
 
 TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
 {
-    temp_dir dir;
+    TempDir dir;
     fixture_image palette;
     palette.width = 2;
     palette.height = 1;
@@ -93,11 +93,11 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     };
     for (const source_case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_fixture(dir.file("in.png"), c.image);
-        run_result run = swizzle({dir.file("in.png"), dir.file("out.png"), "rgba"});
+        write_fixture(dir / "in.png", c.image);
+        run_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        written_image out = written(dir.file("out.png"));
+        written_image out = written(dir / "out.png");
         EXPECT_EQ(out.color_type, c.color_type);
         EXPECT_EQ(out.pixels, c.pixels);
     }
@@ -105,12 +105,12 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
 
 TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(1, 1, 3, {1, 2, 3}));
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
     std::vector<std::string> argument_lists[] = {
         {},
-        {dir.file("in.png")},
-        {dir.file("in.png"), dir.file("out.png")},
+        {dir / "in.png"},
+        {dir / "in.png", dir / "out.png"},
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
@@ -118,21 +118,21 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
-        EXPECT_EQ(dir.entries(), std::vector<std::string>{"in.png"});
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }
 
 TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
 {
-    temp_dir dir;
-    write_fixture(dir.file("good.png"), fixture_8bit(4, 4, 3, noise_pixels(4, 4, 3, 3)));
-    std::string good = read_file(dir.file("good.png"));
+    TempDir dir;
+    write_fixture(dir / "good.png", fixture_8bit(4, 4, 3, noise_pixels(4, 4, 3, 3)));
+    std::string good = read_file(dir / "good.png");
     struct input_case {
         const char* name;
         std::string contents;  // no file at all when "missing"
         std::string err;
     } cases[] = {
-        {"missing", "", "swizzle: " + dir.file("in.png") + ": No such file or directory\n"},
+        {"missing", "", "swizzle: " + (dir / "in.png") + ": No such file or directory\n"},
         {"not a PNG", "hello, world\n", "Input is not a PNG file\n"},
         {"shorter than a signature", "\x89PN", "Input is not a PNG file\n"},
         {"empty", "", "Input is not a PNG file\n"},
@@ -142,27 +142,27 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
     };
     for (const input_case& c : cases) {
         SCOPED_TRACE(c.name);
-        unlink(dir.file("in.png").c_str());
+        unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
-            write_file(dir.file("in.png"), c.contents);
-        run_result run = swizzle({dir.file("in.png"), dir.file("out.png"), "rgba"});
+            write_file(dir / "in.png", c.contents);
+        run_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(access(dir.file("out.png").c_str(), F_OK), -1);
+        EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
     }
 }
 
 TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 {
-    temp_dir dir;
-    write_fixture(dir.file("in.png"), fixture_8bit(1, 1, 3, {1, 2, 3}));
-    mkdir(dir.file("directory").c_str(), 0755);
-    run_result run = swizzle({dir.file("in.png"), dir.file("directory"), "rgba"});
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
+    mkdir((dir / "directory").c_str(), 0755);
+    run_result run = swizzle({dir / "in.png", dir / "directory", "rgba"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "swizzle: " + dir.file("directory") + ": Is a directory\n");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"directory", "in.png"}));
+    EXPECT_EQ(run.err, "swizzle: " + (dir / "directory") + ": Is a directory\n");
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
 }
 
 }  // namespace
