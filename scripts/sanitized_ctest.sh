@@ -15,7 +15,7 @@ trap 'rm -rf "$logs"' EXIT
 
 # A distinct exit code, so that a test which expects a child to fail with
 # status 1 cannot mistake a sanitizer report for the failure it wanted.
-common="exitcode=86:log_path=$logs/report:print_summary=1"
+common="exitcode=86:log_path=$logs/report:log_exe_name=1:print_summary=1"
 export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
 
 # The directories that hold tests, as ctest knows them.
@@ -38,9 +38,14 @@ for dir in $dirs; do
   fi
 done
 
+# Which programs reported what comes first, so that a cut log still shows it;
+# the whole reports follow.
 if compgen -G "$logs/report*" >/dev/null; then
-  echo "Sanitizer reports:" >&2
-  cat "$logs"/report* >&2
+  echo "Sanitizer reports:"
+  for report in "$logs"/report*; do
+    echo "${report##*/}: $(grep -m1 '^SUMMARY:' "$report" || head -n1 "$report")"
+  done
+  cat "$logs"/report*
   status=1
 fi
 exit $status

@@ -77,21 +77,33 @@ std::vector<std::string> environment(const XServer& x, const Game& game, const s
     return env;
 }
 
+// Everything that tells why the window never showed: the program's own
+// words if it ended, and what the last window search said.
+std::string why_no_window(const ChildResult& program, const ChildResult& search)
+{
+    const std::string state
+        = program.status == -1 ? "was still running" : "ended with status " + std::to_string(program.status);
+    return "the configurator's window did not appear; the program " + state + ", its stdout: \"" + program.out
+           + "\", its stderr: \"" + program.err + "\"; the last window search ended with status "
+           + std::to_string(search.status) + " and said \"" + search.err + "\"";
+}
+
 // The configurator started from its data directory on a display of its own,
 // once its window is up.
 struct Session {
     Session(const Game& game, const std::string& path)
     {
         start_program(app, game.data, CONFIGURATOR, {CONFIGURATOR}, environment(x, game, path));
+        ChildResult search{-1, "", ""};
         const bool shown = wait_until(
             [&] {
-                ChildResult r = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
-                window_id = r.out.substr(0, r.out.find('\n'));
-                return r.status == 0 && !window_id.empty();
+                search = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
+                window_id = search.out.substr(0, search.out.find('\n'));
+                return (search.status == 0 && !window_id.empty()) || has_ended(app);
             },
             PATIENCE);
-        if (!shown)
-            throw std::runtime_error("the configurator's window did not appear");
+        if (!shown || window_id.empty())
+            throw std::runtime_error(why_no_window(finish_program(app, 0), search));
         xdotool({"windowfocus", "--sync", window_id});
     }
     ~Session()

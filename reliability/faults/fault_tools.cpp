@@ -14,11 +14,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
 
-pid_t start_program(const std::vector<std::string>& argv, long file_size_limit)
+namespace {
+
+pid_t start_child(const std::vector<std::string>& argv, long file_size_limit, bool leak_check)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -35,10 +38,28 @@ pid_t start_program(const std::vector<std::string>& argv, long file_size_limit)
             signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        const char* options = std::getenv("ASAN_OPTIONS");
+        if (!leak_check && options != nullptr)
+            setenv("ASAN_OPTIONS", (std::string(options) + ":detect_leaks=0").c_str(), 1);
         execv(args[0], args.data());
         _exit(127);
     }
     return pid;
+}
+
+} // namespace
+
+pid_t start_program(const std::vector<std::string>& argv, long file_size_limit)
+{
+    return start_child(argv, file_size_limit, true);
+}
+
+// A sanitizer build checks for leaks as the program exits, from a helper
+// that stops every thread; a kill in that moment makes the helper report the
+// vanished thread, which says nothing about the program.
+pid_t start_program_to_kill(const std::vector<std::string>& argv)
+{
+    return start_child(argv, -1, false);
 }
 
 int wait_status(pid_t pid)

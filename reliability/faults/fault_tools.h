@@ -18,6 +18,10 @@
 // of raising SIGXFSZ; a negative limit leaves the limit alone.
 pid_t start_program(const std::vector<std::string>& argv, long file_size_limit = -1);
 
+// Starts program as start_program does, for a test that kills it at a
+// random moment: a sanitizer build does no leak check at its exit.
+pid_t start_program_to_kill(const std::vector<std::string>& argv);
+
 // Runs start_program to its end and gives the exit status (128 + signal
 // number when killed).
 int run_to_end(const std::vector<std::string>& argv, long file_size_limit = -1);

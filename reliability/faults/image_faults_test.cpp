@@ -158,7 +158,7 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         int old_kept = 0, new_written = 0, left_behind = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);
-            kill_after_random_delay(start_program(argv), run_us, random);
+            kill_after_random_delay(start_program_to_kill(argv), run_us, random);
             std::string now = read_file(dir / "out.png");
             ASSERT_TRUE(now == old_output || now == new_output) << t.name << ", kill " << i << " left "
                                                                 << now.size() << " bytes";

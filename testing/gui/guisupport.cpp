@@ -108,6 +108,12 @@ void start_program(Background& b, const std::string& cwd, const std::string& pro
     }
 }
 
+bool has_ended(const Background& b)
+{
+    siginfo_t info{};
+    return waitid(P_PID, b.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == b.pid;
+}
+
 ChildResult finish_program(Background& b, double timeout_seconds)
 {
     int raw = 0;

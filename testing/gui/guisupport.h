@@ -33,6 +33,9 @@ struct Background {
 void start_program(Background& b, const std::string& cwd, const std::string& program,
                    const std::vector<std::string>& argv, const std::vector<std::string>& env);
 
+// Tells whether the program has ended, without collecting its status.
+bool has_ended(const Background& b);
+
 // Waits up to timeout_seconds for the program to end. A program still running
 // then is killed and reported with status -1.
 ChildResult finish_program(Background& b, double timeout_seconds);
