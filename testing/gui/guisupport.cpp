@@ -80,6 +80,20 @@ XServer::XServer() : owner(getpid())
         throw std::runtime_error("Xvfb did not start");
     }
     display = ":" + number;
+    // Clients started from here on must find the server taking connections.
+    const bool accepts = wait_until(
+        [&] {
+            Display* d = XOpenDisplay(display.c_str());
+            if (d != nullptr)
+                XCloseDisplay(d);
+            return d != nullptr;
+        },
+        PATIENCE_SECONDS);
+    if (!accepts) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        throw std::runtime_error("Xvfb on " + display + " takes no connections");
+    }
 }
 
 XServer::~XServer()
