@@ -101,13 +101,19 @@ ChildResult run_in_child(const std::string& cwd, const std::function<void()>& bo
     return wait_child(pid, capture);
 }
 
+std::vector<char*> c_strings(const std::vector<std::string>& v)
+{
+    std::vector<char*> out;
+    for (const std::string& s : v)
+        out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
 ChildResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& argv)
 {
     TempDir capture;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = c_strings(argv);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {

@@ -35,5 +35,9 @@ struct ChildResult {
 // when body returns. Globals changed by body stay in the child.
 ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body);
 
+// The argument vector or environment that exec calls take: pointers into v's
+// strings and a closing null, valid while v lives unchanged.
+std::vector<char*> c_strings(const std::vector<std::string>& v);
+
 // Runs a program in directory cwd with the given argument vector (argv[0] included).
 ChildResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& argv);

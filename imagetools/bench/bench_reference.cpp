@@ -11,17 +11,10 @@ int main(int argc, char** argv)
         fputs("usage: bench_reference INPUT OUTPUT\n", stderr);
         return 2;
     }
-    uint32_t width, height;
-    int bit_depth, color_type;
-    unsigned char** rows;
-    unsigned char* pixels;
-    {
-        file_ptr input = open_input("bench_reference", argv[1]);
-        if (!input)
-            return 1;
-        pixels = ReadPNG(input.get(), width, height, bit_depth, color_type, rows);
-    }
-    free(rows);
-    return save_png("bench_reference", argv[2], pixels, width, height, bit_depth,
-                    color_type & PNG_HAS_ALPHA);
+    input_image in;
+    if (!load_png("bench_reference", argv[1], in))
+        return 1;
+    free(in.rows);
+    return save_png("bench_reference", argv[2], in.pixels, in.width, in.height, in.bit_depth,
+                    in.color_type & PNG_HAS_ALPHA);
 }

@@ -1,11 +1,13 @@
-// Opening the input and saving the result for the image tools.
+// Reading the input and saving the result for the image tools.
 #include "tool_files.h"
 #include "output_file.h"
 #include "pngio.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -14,14 +16,23 @@ void report(const char* program, const char* path)
     fprintf(stderr, "%s: %s: %s\n", program, path, strerror(errno));
 }
 
+struct file_closer {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
 }  // namespace
 
-file_ptr open_input(const char* program, const char* path)
+bool load_png(const char* program, const char* path, input_image& image)
 {
-    file_ptr file(fopen(path, "rb"));
-    if (!file)
+    file_ptr input(fopen(path, "rb"));
+    if (!input) {
         report(program, path);
-    return file;
+        return false;
+    }
+    image.pixels = ReadPNG(input.get(), image.width, image.height, image.bit_depth, image.color_type,
+                           image.rows);
+    return true;
 }
 
 int save_png(const char* program, const char* path, unsigned char* pixels,

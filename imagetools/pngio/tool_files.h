@@ -1,18 +1,22 @@
-// The file handling the image tools share: opening the input and saving
+// The file handling the image tools share: reading the input and saving
 // the result, each reporting failures as "PROGRAM: FILE: reason".
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
-struct file_closer {
-    void operator()(FILE* file) const { fclose(file); }
+// An input image as ReadPNG hands it back: 8-bit RGB or RGBA rows pointing
+// into one malloc'ed pixel block. The caller frees rows and pixels.
+struct input_image {
+    uint32_t width, height;
+    int bit_depth, color_type;
+    unsigned char** rows;
+    unsigned char* pixels;
 };
-using file_ptr = std::unique_ptr<FILE, file_closer>;
 
-// Opens path for reading; prints the reason and returns null on failure.
-file_ptr open_input(const char* program, const char* path);
+// Opens path, reads it with ReadPNG (which ends the process on a bad PNG)
+// and closes it again. Returns false, the reason printed, when path cannot
+// be opened.
+bool load_png(const char* program, const char* path, input_image& image);
 
 // Writes pixels to path with WritePNG, replacing path only once the new file
 // is complete. Takes over pixels in every case. Returns the exit status:

@@ -12,30 +12,23 @@ int main(int argc, char** argv)
         fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
         return 2;
     }
-    uint32_t width, height;
-    int bit_depth, color_type;
-    unsigned char** rows;
-    unsigned char* pixels;
     check_png_signature = true;
-    {
-        file_ptr input = open_input("swizzle", argv[1]);
-        if (!input)
-            return 1;
-        pixels = ReadPNG(input.get(), width, height, bit_depth, color_type, rows);
-    }
-    int alpha = color_type & PNG_HAS_ALPHA;
-    auto out = static_cast<unsigned char*>(alloc_image(width, height, 4));
+    input_image in;
+    if (!load_png("swizzle", argv[1], in))
+        return 1;
+    int alpha = in.color_type & PNG_HAS_ALPHA;
+    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
     if (out) {
         // A pattern shorter than four letters is padded with NULs (source red).
         pattern_codes pattern = {};
         for (size_t i = 0; i < sizeof pattern && argv[3][i] != '\0'; i++)
             pattern[i] = argv[3][i];
         convert_pattern(pattern);
-        ModifyImage(width, height, bit_depth, alpha, rows, out, pattern);
+        ModifyImage(in.width, in.height, in.bit_depth, alpha, in.rows, out, pattern);
     }
-    free(rows);
-    free(pixels);
+    free(in.rows);
+    free(in.pixels);
     if (!out)
         return 1;
-    return save_png("swizzle", argv[2], out, width, height, bit_depth, alpha);
+    return save_png("swizzle", argv[2], out, in.width, in.height, in.bit_depth, alpha);
 }

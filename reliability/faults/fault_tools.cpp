@@ -23,10 +23,7 @@ namespace {
 
 pid_t start_child(const std::vector<std::string>& argv, long file_size_limit, bool leak_check)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = c_strings(argv);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {

@@ -21,15 +21,6 @@ using Clock = std::chrono::steady_clock;
 // The longest wait for the server or a helper program on a busy machine.
 constexpr int PATIENCE_SECONDS = 60;
 
-std::vector<char*> c_strings(const std::vector<std::string>& v)
-{
-    std::vector<char*> out;
-    for (const std::string& s : v)
-        out.push_back(const_cast<char*>(s.c_str()));
-    out.push_back(nullptr);
-    return out;
-}
-
 // Reads the display number that Xvfb writes once it accepts clients.
 std::string read_display_number(int fd)
 {

@@ -1,5 +1,6 @@
 // Runs a program as a child process, capturing its standard output and error.
 #include "run_program.h"
+#include "testsupport.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -29,10 +30,7 @@ void set_limit(int resource, long value)
     set_limit(RLIMIT_FSIZE, limits.file_size);
     set_limit(RLIMIT_DATA, limits.data);
     signal(SIGXFSZ, SIG_IGN);  // a write past the size limit then fails with EFBIG
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = c_strings(args);
     execv(argv[0], argv.data());
     _exit(127);
 }
