@@ -4,6 +4,7 @@
 #include "support/png_chunks.h"
 #include "support/run_program.h"
 #include "testsupport.h"
+#include "worked_example.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,15 +15,6 @@
 namespace {
 
 using bytes = std::vector<unsigned char>;
-
-const bytes worked_source = {
-    137, 127, 255, 117, 127, 255, 127, 127, 255,
-    127, 147, 255, 137, 137, 255, 127, 117, 255,
-};
-const bytes worked_result = {
-    85, 127, 255, 137, 0, 127, 255, 117, 0, 127, 255, 127,
-    255, 147, 255, 127, 212, 137, 255, 137, 63, 117, 255, 127,
-};
 
 run_result heightmap(std::vector<std::string> args, const run_limits& limits = {})
 {

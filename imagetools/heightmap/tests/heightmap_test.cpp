@@ -1,6 +1,7 @@
 // ModifyImage and readimg of the height map tool, on pixel blocks in memory.
 #include "heightmap.h"
 #include "readimg.h"
+#include "worked_example.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,15 +29,6 @@ bytes heightmap_of(uint32_t width, uint32_t height, int channels, const bytes& s
     free(block);
     return result;
 }
-
-const bytes worked_source = {
-    137, 127, 255, 117, 127, 255, 127, 127, 255,
-    127, 147, 255, 137, 137, 255, 127, 117, 255,
-};
-const bytes worked_result = {
-    85, 127, 255, 137, 0, 127, 255, 117, 0, 127, 255, 127,
-    255, 147, 255, 127, 212, 137, 255, 137, 63, 117, 255, 127,
-};
 
 TEST(HeightmapModifyImage, WorkedExample)
 {
