@@ -110,7 +110,8 @@ std::vector<char*> c_strings(const std::vector<std::string>& v)
     return out;
 }
 
-ChildResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& argv)
+ChildResult run_program(const std::string& cwd, const std::string& program,
+                        const std::vector<std::string>& argv)
 {
     TempDir capture;
     std::vector<char*> args = c_strings(argv);

@@ -26,9 +26,9 @@ std::vector<std::string> dir_entries(const std::string& path);
 
 // What a child process left behind.
 struct ChildResult {
-    int status;       // exit status, or 128 + signal number when killed
-    std::string out;  // everything written to standard output
-    std::string err;  // everything written to standard error
+    int status;      // exit status, or 128 + signal number when killed
+    std::string out; // everything written to standard output
+    std::string err; // everything written to standard error
 };
 
 // Runs body in a forked child inside directory cwd; the child exits with 0
@@ -40,4 +40,5 @@ ChildResult run_in_child(const std::string& cwd, const std::function<void()>& bo
 std::vector<char*> c_strings(const std::vector<std::string>& v);
 
 // Runs a program in directory cwd with the given argument vector (argv[0] included).
-ChildResult run_program(const std::string& cwd, const std::string& program, const std::vector<std::string>& argv);
+ChildResult run_program(const std::string& cwd, const std::string& program,
+                        const std::vector<std::string>& argv);

@@ -178,7 +178,8 @@ void copy_back(const std::string& temp_path)
     fd_guard temp(::open(temp_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (temp.fd < 0)
         temp_unreadable();
-    std::string destination = origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
+    std::string destination =
+        origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
     std::string target;
     if (!resolve_links(destination, &target))
         destination_failed();

@@ -6,11 +6,11 @@
 
 struct line_reader {
     int fd;
-    std::vector<char> buffer;  // read-ahead; grows to hold the longest line
-    std::size_t start = 0;     // first unread byte
-    std::size_t end = 0;       // one past the last byte read
+    std::vector<char> buffer; // read-ahead; grows to hold the longest line
+    std::size_t start = 0;    // first unread byte
+    std::size_t end = 0;      // one past the last byte read
     bool at_eof = false;
-    bool failed = false;       // a read error ended the reading
+    bool failed = false; // a read error ended the reading
 };
 
 line_reader make_line_reader(int fd);

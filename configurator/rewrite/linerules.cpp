@@ -97,8 +97,8 @@ bool names_catagory(const char* first_word, char* further, const char* catagory_
 }
 
 // While a block is open every marker line takes the open block's form.
-void marker_rule(pass_state* pass, const char* first_word, char* further, const char* prefix, const char* suffix,
-                 text_writer* out)
+void marker_rule(pass_state* pass, const char* first_word, char* further, const char* prefix,
+                 const char* suffix, text_writer* out)
 {
     if (names_catagory(first_word, further, pass->catagory_name))
         pass->block = pass->mode;

@@ -7,12 +7,12 @@
 #include "textwriter.h"
 
 struct pass_state {
-    int mode;                  // 1 disables the catagory's blocks, 2 enables them
+    int mode; // 1 disables the catagory's blocks, 2 enables them
     const char* catagory_name;
     const char* group_name;
-    int block;                 // 0, or mode while a block of the catagory is open
-    std::string saved;         // the line after chomp, before anything was cut
-    std::string marker_copy;   // the marker text without its closer, for output
+    int block;               // 0, or mode while a block of the catagory is open
+    std::string saved;       // the line after chomp, before anything was cut
+    std::string marker_copy; // the marker text without its closer, for output
 };
 
 // Writes the rewritten line, with one line feed, to out. The line is a

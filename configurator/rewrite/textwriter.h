@@ -12,7 +12,7 @@ struct text_writer {
     int fd;
     std::vector<char> buffer;
     std::size_t used = 0;
-    bool failed = false;  // once set, nothing more is written
+    bool failed = false; // once set, nothing more is written
 };
 
 text_writer make_text_writer(int fd);

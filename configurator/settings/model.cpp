@@ -18,8 +18,7 @@ bool origconfig;
 namespace {
 
 // A zeroed list node; the process ends when there is no memory for one.
-template <typename Node>
-Node* new_node()
+template <typename Node> Node* new_node()
 {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
     if (node == nullptr) {

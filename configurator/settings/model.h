@@ -14,9 +14,9 @@ struct group {
 
 // One choice of a group. A list of choices ends in a node with a null name.
 struct catagory {
-    char* group;   // the group's name, shared by all choices of one #cat line
-    char* name;    // also the name that marks the choice's blocks in the file
-    char* info;    // display text from #desc; null when there is none
+    char* group; // the group's name, shared by all choices of one #cat line
+    char* name;  // also the name that marks the choice's blocks in the file
+    char* info;  // display text from #desc; null when there is none
     GtkWidget* button;
     catagory* next;
 };

@@ -55,11 +55,11 @@ void take_line(found_marks* found, char* line)
         take_string(&CONFIG.program_name, &found->program_name, value,
                     "Duplicate program_name in config file\n", "Missing parameter for program_name\n");
     else if (std::strcmp(line, "config_file") == 0)
-        take_string(&CONFIG.config_file, &found->config_file, value,
-                    "Duplicate config_file in config file\n", "Missing parameter for config_file\n");
+        take_string(&CONFIG.config_file, &found->config_file, value, "Duplicate config_file in config file\n",
+                    "Missing parameter for config_file\n");
     else if (std::strcmp(line, "temp_file") == 0)
-        take_string(&CONFIG.temp_file, &found->temp_file, value,
-                    "Duplicate temp_file in config file\n", "Missing parameter for temp_file in config file\n");
+        take_string(&CONFIG.temp_file, &found->temp_file, value, "Duplicate temp_file in config file\n",
+                    "Missing parameter for temp_file in config file\n");
     else if (std::strcmp(line, "columns") == 0)
         take_columns(found, value);
     else
@@ -73,10 +73,11 @@ void apply_defaults(const found_marks& found)
         CONFIG.program_name = NewString("Application");
     }
     if (!found.config_file) {
-        std::fputs("Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
-                   "To specify a config file, edit setup.config and add the following line (without the <>):\n"
-                   "config_file <Name of config file>\n",
-                   stderr);
+        std::fputs(
+            "Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
+            "To specify a config file, edit setup.config and add the following line (without the <>):\n"
+            "config_file <Name of config file>\n",
+            stderr);
         std::exit(-1);
     }
     if (!found.temp_file) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct mainconfig {
-    char* program_name;  // shown in the window title
-    char* config_file;   // the game's XML configuration file
-    char* temp_file;     // scratch file used while the configuration file is rewritten
+    char* program_name;   // shown in the window title
+    char* config_file;    // the game's XML configuration file
+    char* temp_file;      // scratch file used while the configuration file is rewritten
     std::int32_t columns; // group columns per row of the window
 };
 

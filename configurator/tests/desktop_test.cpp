@@ -69,7 +69,8 @@ struct Game {
 // the build's test run collects them.
 std::vector<std::string> environment(const XServer& x, const Game& game, const std::string& path)
 {
-    std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path, "NO_AT_BRIDGE=1"};
+    std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path,
+                                    "NO_AT_BRIDGE=1"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
@@ -81,8 +82,8 @@ std::vector<std::string> environment(const XServer& x, const Game& game, const s
 // words if it ended, and what the last window search said.
 std::string why_no_window(const ChildResult& program, const ChildResult& search)
 {
-    const std::string state
-        = program.status == -1 ? "was still running" : "ended with status " + std::to_string(program.status);
+    const std::string state =
+        program.status == -1 ? "was still running" : "ended with status " + std::to_string(program.status);
     return "the configurator's window did not appear; the program " + state + ", its stdout: \"" + program.out
            + "\", its stderr: \"" + program.err + "\"; the last window search ended with status "
            + std::to_string(search.status) + " and said \"" + search.err + "\"";
@@ -145,7 +146,8 @@ TEST(Desktop, WindowShowsTheTitleAndTheChoices)
     Game game;
     Session s(game, SYSTEM_PATH);
     EXPECT_EQ(s.xdotool({"getwindowname", s.window_id}).out, TITLE + "\n");
-    EXPECT_NE(s.xdotool({"getwindowgeometry", s.window_id}).out.find("Geometry: 600x400\n"), std::string::npos);
+    EXPECT_NE(s.xdotool({"getwindowgeometry", s.window_id}).out.find("Geometry: 600x400\n"),
+              std::string::npos);
 
     // The window is drawn soon after it maps: wait for more than its background colour.
     TempDir shots;

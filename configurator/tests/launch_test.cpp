@@ -15,7 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string canonical(const std::string& path) { return fs::canonical(path).string(); }
+std::string canonical(const std::string& path)
+{
+    return fs::canonical(path).string();
+}
 
 // A game data directory with both marker files; Version.txt names the per-user directory.
 void make_data_dir(const std::string& dir, const std::string& version = "")
@@ -45,7 +48,10 @@ std::string probe_output(const std::string& found, const std::string& origpath, 
     return out + "origpath=" + origpath + "\ncwd=" + cwd + "\n";
 }
 
-std::string home_dir() { return getpwuid(getuid())->pw_dir; }
+std::string home_dir()
+{
+    return getpwuid(getuid())->pw_dir;
+}
 
 TEST(Launch, StartedInsideTheDataDirectory)
 {
@@ -112,12 +118,8 @@ TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
         std::string version;
         std::string cwd_below_root; // empty: the default name, so the home directory
     } cases[] = {
-        {"@user 4.2\n", "/user"},
-        {"@user\tnext\n", "/user"},
-        {"@user", "/user"},
-        {"\n@user\n", ""},
-        {" @user\n", ""},
-        {"", ""},
+        {"@user 4.2\n", "/user"}, {"@user\tnext\n", "/user"}, {"@user", "/user"},
+        {"\n@user\n", ""},        {" @user\n", ""},           {"", ""},
         {"@missing 1\n", ""},
     };
     for (const auto& c : cases) {
@@ -130,9 +132,8 @@ TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
         make_data_dir(root + "/game", version);
         make_dirs(root + "/user");
         ChildResult r = launch(root + "/game", "configurator");
-        const std::string default_dir = fs::is_directory(home_dir() + "/.lumencrest")
-                                            ? home_dir() + "/.lumencrest"
-                                            : home_dir();
+        const std::string default_dir =
+            fs::is_directory(home_dir() + "/.lumencrest") ? home_dir() + "/.lumencrest" : home_dir();
         const std::string cwd = c.cwd_below_root.empty() ? default_dir : root + c.cwd_below_root;
         EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", cwd)) << "Version.txt: " << c.version;
     }
@@ -174,8 +175,8 @@ TEST(Launch, UnknownUserFallsBackToHomeVariable)
     make_data_dir(root + "/game", "game-user 1.0\n");
     make_dirs(root + "/home/game-user");
     const std::string id = std::to_string(unknown_uid);
-    const std::vector<std::string> as_unknown = {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups",
-                                                 "env"};
+    const std::vector<std::string> as_unknown = {"setpriv", "--reuid=" + id, "--regid=" + id,
+                                                 "--clear-groups", "env"};
 
     std::vector<std::string> with_home = as_unknown;
     with_home.insert(with_home.end(), {"HOME=" + root + "/home", LAUNCH_PROBE});

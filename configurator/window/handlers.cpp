@@ -24,7 +24,8 @@ catagory* current_choice(const char* group_name)
     if (setting == nullptr)
         return nullptr;
     for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name != nullptr && std::strcmp(c->name, setting) == 0 && std::strcmp(c->group, group_name) == 0)
+        if (c->name != nullptr && std::strcmp(c->name, setting) == 0
+            && std::strcmp(c->group, group_name) == 0)
             return c;
     }
     return nullptr;

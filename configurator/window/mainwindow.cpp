@@ -12,11 +12,10 @@ GtkWidget* main_vbox = nullptr;
 
 namespace {
 
-const char INFO_TEXT[] =
-    "Lumencrest requires the latest drivers for your video card.\n"
-    "If you run into problems please upgrade your video drivers.\n"
-    "\n"
-    "To adjust volume levels in-game, use F9/F10 for sound and F11/F12 for music.";
+const char INFO_TEXT[] = "Lumencrest requires the latest drivers for your video card.\n"
+                         "If you run into problems please upgrade your video drivers.\n"
+                         "\n"
+                         "To adjust volume levels in-game, use F9/F10 for sound and F11/F12 for music.";
 
 // Program names longer than this give the fixed title instead of the formatted one.
 constexpr std::size_t LONGEST_PROGRAM_NAME = 796;

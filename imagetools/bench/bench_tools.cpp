@@ -26,13 +26,13 @@ struct measurement {
 
 struct program {
     const char* name;
-    std::vector<std::string> args;  // INPUT and OUTPUT are filled in
-    int images;                     // 4-byte-per-pixel blocks the program must hold
+    std::vector<std::string> args; // INPUT and OUTPUT are filled in
+    int images;                    // 4-byte-per-pixel blocks the program must hold
 };
 
 long long file_size(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
@@ -51,8 +51,7 @@ bool run_once(const std::vector<std::string>& args, measurement& best)
     }
     int status = 0;
     rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0) {
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "imagetools_bench: %s failed\n", args[0].c_str());
         return false;
     }
@@ -62,7 +61,7 @@ bool run_once(const std::vector<std::string>& args, measurement& best)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,10 +88,10 @@ int main(int argc, char** argv)
         {"heightmap", {HEIGHTMAP_PROGRAM}, 3},
     };
     double image_mib = double(size) * size * 4 / (1 << 20);
-    printf("source: %u x %u RGBA normal map, %lld bytes as PNG; best of %d runs\n",
-           size, size, file_size(input), runs);
-    printf("%-14s %9s %7s %10s %11s %13s\n", "program", "time (s)", "ratio", "peak MiB",
-           "budget MiB", "output bytes");
+    printf("source: %u x %u RGBA normal map, %lld bytes as PNG; best of %d runs\n", size, size,
+           file_size(input), runs);
+    printf("%-14s %9s %7s %10s %11s %13s\n", "program", "time (s)", "ratio", "peak MiB", "budget MiB",
+           "output bytes");
     double reference_seconds = 0;
     int status = 0;
     for (program& p : programs) {
@@ -106,9 +105,8 @@ int main(int argc, char** argv)
         m.output_bytes = file_size(output);
         if (reference_seconds == 0)
             reference_seconds = m.seconds;
-        printf("%-14s %9.3f %7.3f %10.1f %11.1f %13lld\n", p.name, m.seconds,
-               m.seconds / reference_seconds, m.peak_kib / 1024.0, p.images * image_mib * 1.1,
-               m.output_bytes);
+        printf("%-14s %9.3f %7.3f %10.1f %11.1f %13lld\n", p.name, m.seconds, m.seconds / reference_seconds,
+               m.peak_kib / 1024.0, p.images * image_mib * 1.1, m.output_bytes);
     }
     unlink(input.c_str());
     unlink(output.c_str());

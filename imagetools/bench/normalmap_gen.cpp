@@ -13,8 +13,8 @@ namespace {
 
 // Adds one cosine-shaped hill (or dent, for a negative amplitude) of the
 // given radius around (cx, cy).
-void add_bump(std::vector<float>& field, uint32_t width, uint32_t height,
-              float cx, float cy, float radius, float amplitude)
+void add_bump(std::vector<float>& field, uint32_t width, uint32_t height, float cx, float cy, float radius,
+              float amplitude)
 {
     int x0 = std::max(0, int(cx - radius)), x1 = std::min(int(width) - 1, int(cx + radius));
     int y0 = std::max(0, int(cy - radius)), y1 = std::min(int(height) - 1, int(cy + radius));
@@ -22,7 +22,8 @@ void add_bump(std::vector<float>& field, uint32_t width, uint32_t height,
         for (int x = x0; x <= x1; x++) {
             float d = std::hypot(x - cx, y - cy);
             if (d < radius)
-                field[size_t(y) * width + x] += amplitude * radius * 0.5f * (1 + std::cos(3.14159265f * d / radius));
+                field[size_t(y) * width + x] +=
+                    amplitude * radius * 0.5f * (1 + std::cos(3.14159265f * d / radius));
         }
     }
 }
@@ -49,7 +50,7 @@ unsigned char slope_byte(float slope)
     return static_cast<unsigned char>(std::clamp(std::lround(127 + slope), 0L, 255L));
 }
 
-}  // namespace
+} // namespace
 
 unsigned char* make_normal_map(uint32_t width, uint32_t height, unsigned seed)
 {

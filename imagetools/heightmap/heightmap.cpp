@@ -14,8 +14,7 @@ struct height_range {
 
 // Height of (x, y) from its left and upper neighbours, already computed.
 // Each prediction is rounded to float on its own, and their mean once.
-float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width,
-                      const unsigned char* pixel)
+float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width, const unsigned char* pixel)
 {
     if (x == 0 && y == 0)
         return 0;
@@ -28,8 +27,8 @@ float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width,
     return float(0.5 * double(from_above) + 0.5 * double(from_left));
 }
 
-height_range integrate(float* field, uint32_t width, uint32_t height,
-                       unsigned char** rows, size_t bytes_per_pixel)
+height_range integrate(float* field, uint32_t width, uint32_t height, unsigned char** rows,
+                       size_t bytes_per_pixel)
 {
     height_range range;
     for (uint32_t y = 0; y < height; y++) {
@@ -45,8 +44,8 @@ height_range integrate(float* field, uint32_t width, uint32_t height,
     return range;
 }
 
-void scale(float* field, height_range range, uint32_t width, uint32_t height,
-           unsigned char** rows, size_t bytes_per_pixel, unsigned char* out)
+void scale(float* field, height_range range, uint32_t width, uint32_t height, unsigned char** rows,
+           size_t bytes_per_pixel, unsigned char* out)
 {
     float span = range.maximum - range.minimum;
     for (uint32_t y = 0; y < height; y++) {
@@ -63,10 +62,10 @@ void scale(float* field, height_range range, uint32_t width, uint32_t height,
     }
 }
 
-}  // namespace
+} // namespace
 
-bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha,
-                 unsigned char** rows, unsigned char* out)
+bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsigned char** rows,
+                 unsigned char* out)
 {
     size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
     auto field = static_cast<float*>(alloc_image(width, height, sizeof(float)));

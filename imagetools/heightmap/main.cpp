@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     if (!load_png("heightmap", argv[1], in))
         return 1;
     auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
-    bool modified = out && ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA,
-                                       in.rows, out);
+    bool modified =
+        out && ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out);
     free(in.rows);
     free(in.pixels);
     if (!modified) {

@@ -6,7 +6,7 @@
 
 bool image_bytes(uint32_t width, uint32_t height, size_t bytes_per_pixel, size_t& bytes)
 {
-    uint64_t pixels = uint64_t(width) * height;  // cannot wrap: both are 32-bit
+    uint64_t pixels = uint64_t(width) * height; // cannot wrap: both are 32-bit
     if (pixels > max_image_pixels)
         return false;
     return !__builtin_mul_overflow(pixels, bytes_per_pixel, &bytes);
@@ -16,8 +16,7 @@ void* alloc_image(uint32_t width, uint32_t height, size_t element_size)
 {
     size_t bytes;
     if (!image_bytes(width, height, element_size, bytes)) {
-        fprintf(stderr, "Image too large: %lu x %lu pixels\n",
-                (unsigned long)width, (unsigned long)height);
+        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
         return nullptr;
     }
     // Never ask malloc for 0 bytes: a null result would look like a failure.

@@ -69,7 +69,7 @@ bool open_replacement(const std::string& target, mode_t mode, output_file& out)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool open_output(const char* path, output_file& out)
 {

@@ -8,8 +8,8 @@
 
 struct output_file {
     FILE* stream = nullptr;
-    std::string target;  // the file that is replaced; empty when writing directly
-    std::string temp;    // the new file being written beside target
+    std::string target; // the file that is replaced; empty when writing directly
+    std::string temp;   // the new file being written beside target
 };
 
 // Opens a stream for writing path. A symbolic link is followed, so its

@@ -9,8 +9,7 @@
 // per_pixel values wide. A negative coordinate is a caller's bug: it prints
 // "error" on standard output and gives null rather than an address outside
 // the block.
-template <typename T>
-T* readimgA(T* block, int64_t x, int64_t y, uint32_t width, size_t per_pixel)
+template <typename T> T* readimgA(T* block, int64_t x, int64_t y, uint32_t width, size_t per_pixel)
 {
     if (x < 0 || y < 0) {
         puts("error");

@@ -21,15 +21,14 @@ extern bool check_png_signature;
 // Returns the malloc'ed pixel block and hands back a malloc'ed array of
 // height row pointers into it; the caller frees both. Never returns on
 // failure: it reports on standard error and ends the process with status 1.
-unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height,
-                       int& bit_depth, int& color_type, unsigned char**& rows);
+unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_depth, int& color_type,
+                       unsigned char**& rows);
 
 // Writes pixels (rows of width pixels, 3 bytes each, or 4 when alpha is
 // non-zero) as an unfiltered level-9 PNG without ancillary chunks. Returns 1
 // and frees pixels on success; returns 0 and leaves pixels allocated when
 // anything failed (libpng has then reported on standard error).
-int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
-             int bit_depth, int alpha);
+int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth, int alpha);
 
 // The error function ReadPNG gives libpng: prints the message and returns,
 // so libpng's default handling then prints its own line and jumps back.

@@ -32,8 +32,7 @@ struct read_guard {
 bool signature_ok(FILE* file)
 {
     png_byte bytes[8];
-    return fread(bytes, 1, sizeof bytes, file) == sizeof bytes
-        && png_sig_cmp(bytes, 0, sizeof bytes) == 0;
+    return fread(bytes, 1, sizeof bytes, file) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0;
 }
 
 // Asks libpng for 8-bit RGB or RGBA whatever the file holds.
@@ -75,8 +74,7 @@ bool allocate_rows(png_structp png, png_infop info, decoded_image& image)
         fputs("Unsupported PNG pixel layout\n", stderr);
         return false;
     }
-    image.pixels = static_cast<unsigned char*>(
-        alloc_image(image.width, image.height, bytes_per_pixel));
+    image.pixels = static_cast<unsigned char*>(alloc_image(image.width, image.height, bytes_per_pixel));
     if (!image.pixels)
         return false;
     image.rows = static_cast<unsigned char**>(alloc_array(image.height, sizeof *image.rows));
@@ -97,12 +95,12 @@ bool decode(png_structp png, png_infop info, FILE* file, decoded_image& image)
     if (check_png_signature)
         png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth,
-                 &image.color_type, nullptr, nullptr, nullptr);
+    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr,
+                 nullptr, nullptr);
     request_expansion(png, image.bit_depth, image.color_type);
     png_read_update_info(png, info);
-    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth,
-                 &image.color_type, nullptr, nullptr, nullptr);
+    png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr,
+                 nullptr, nullptr);
     if (!allocate_rows(png, info, image))
         return false;
     png_read_image(png, image.rows);
@@ -125,10 +123,10 @@ bool read_image(FILE* file, decoded_image& image)
     return decode(guard.png, guard.info, file, image);
 }
 
-}  // namespace
+} // namespace
 
-unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height,
-                       int& bit_depth, int& color_type, unsigned char**& rows)
+unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_depth, int& color_type,
+                       unsigned char**& rows)
 {
     if (check_png_signature && !signature_ok(file)) {
         fputs("Input is not a PNG file\n", stderr);

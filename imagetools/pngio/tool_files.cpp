@@ -21,7 +21,7 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
-}  // namespace
+} // namespace
 
 bool load_png(const char* program, const char* path, input_image& image)
 {
@@ -30,13 +30,13 @@ bool load_png(const char* program, const char* path, input_image& image)
         report(program, path);
         return false;
     }
-    image.pixels = ReadPNG(input.get(), image.width, image.height, image.bit_depth, image.color_type,
-                           image.rows);
+    image.pixels =
+        ReadPNG(input.get(), image.width, image.height, image.bit_depth, image.color_type, image.rows);
     return true;
 }
 
-int save_png(const char* program, const char* path, unsigned char* pixels,
-             uint32_t width, uint32_t height, int bit_depth, int alpha)
+int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
+             int bit_depth, int alpha)
 {
     output_file out;
     if (!open_output(path, out)) {

@@ -21,5 +21,5 @@ bool load_png(const char* program, const char* path, input_image& image);
 // Writes pixels to path with WritePNG, replacing path only once the new file
 // is complete. Takes over pixels in every case. Returns the exit status:
 // 0 when written, 1 when not (the reason printed on standard error).
-int save_png(const char* program, const char* path, unsigned char* pixels,
-             uint32_t width, uint32_t height, int bit_depth, int alpha);
+int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
+             int bit_depth, int alpha);

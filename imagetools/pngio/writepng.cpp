@@ -30,15 +30,14 @@ void set_compression(png_structp png)
 
 // The part that libpng may leave by longjmp after printing its error line;
 // it holds no object with a destructor.
-bool encode(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height,
-            int bit_depth, int alpha, png_bytepp rows)
+bool encode(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height, int bit_depth,
+            int alpha, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     set_compression(png);
-    png_set_IHDR(png, info, width, height, bit_depth,
-                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, width, height, bit_depth, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -47,16 +46,14 @@ bool encode(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
-             int bit_depth, int alpha)
+int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth, int alpha)
 {
     size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
     size_t block_bytes;
     if (!image_bytes(width, height, bytes_per_pixel, block_bytes)) {
-        fprintf(stderr, "Image too large: %lu x %lu pixels\n",
-                (unsigned long)width, (unsigned long)height);
+        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
         return 0;
     }
     size_t row_bytes = size_t(width) * bytes_per_pixel;

@@ -6,18 +6,26 @@ namespace {
 char code_of(char letter)
 {
     switch (letter) {
-    case 'g': return 1;
-    case 'b': return 2;
-    case 'a': return 3;
-    case 'R': return 4;
-    case 'G': return 5;
-    case 'B': return 6;
-    case 'A': return 7;
-    default: return 0;  // r, and any other character, picks plain red
+    case 'g':
+        return 1;
+    case 'b':
+        return 2;
+    case 'a':
+        return 3;
+    case 'R':
+        return 4;
+    case 'G':
+        return 5;
+    case 'B':
+        return 6;
+    case 'A':
+        return 7;
+    default:
+        return 0; // r, and any other character, picks plain red
     }
 }
 
-}  // namespace
+} // namespace
 
 void convert_pattern(pattern_codes& pattern)
 {

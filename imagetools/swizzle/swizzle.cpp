@@ -15,10 +15,10 @@ unsigned char channel_value(const unsigned char* pixel, size_t bytes_per_pixel, 
     return code > 3 ? 255 - value : value;
 }
 
-}  // namespace
+} // namespace
 
-void ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha,
-                 unsigned char** rows, unsigned char* out, const pattern_codes& codes)
+void ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsigned char** rows,
+                 unsigned char* out, const pattern_codes& codes)
 {
     size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
     size_t channels = bytes_per_pixel > 3 ? 4 : 3;

@@ -32,7 +32,7 @@ pid_t start_child(const std::vector<std::string>& argv, long file_size_limit, bo
         dup2(null, 2);
         if (file_size_limit >= 0) {
             struct rlimit limit = {rlim_t(file_size_limit), rlim_t(file_size_limit)};
-            signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+            signal(SIGXFSZ, SIG_IGN); // stays ignored across exec
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         const char* options = std::getenv("ASAN_OPTIONS");

@@ -58,7 +58,8 @@ std::string clean_output(const tool& t, const std::string& input)
     return read_file(dir / "out.png");
 }
 
-std::string trial_line(int status, const std::string& now, const std::string& new_output, const std::string& left)
+std::string trial_line(int status, const std::string& now, const std::string& new_output,
+                       const std::string& left)
 {
     std::string state = now == old_output ? "old" : now == new_output ? "new" : "broken";
     return std::to_string(status) + " " + state + " [" + left + "]\n";
@@ -132,7 +133,8 @@ TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
                 write_file(small / "out.png", old_output);
                 fill_until_free(small.path, uint64_t(free_pages * page));
                 int status = run_to_end(command(t, dir / "in.png", small / "out.png"));
-                std::string line = trial_line(status, read_file(small / "out.png"), new_output, entries_of(small.path));
+                std::string line =
+                    trial_line(status, read_file(small / "out.png"), new_output, entries_of(small.path));
                 std::fputs(line.c_str(), stdout);
             }
         });
@@ -160,14 +162,15 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
             write_file(dir / "out.png", old_output);
             kill_after_random_delay(start_program_to_kill(argv), run_us, random);
             std::string now = read_file(dir / "out.png");
-            ASSERT_TRUE(now == old_output || now == new_output) << t.name << ", kill " << i << " left "
-                                                                << now.size() << " bytes";
+            ASSERT_TRUE(now == old_output || now == new_output)
+                << t.name << ", kill " << i << " left " << now.size() << " bytes";
             ++(now == old_output ? old_kept : new_written);
             if (remove_strays(dir.path))
                 ++left_behind;
         }
-        std::printf("%s, kill during a run of %ld us: %d trials, %d kept the old OUTPUT, %d wrote the new one, "
-                    "%d left a partial new file beside it\n",
-                    t.name, run_us, kills, old_kept, new_written, left_behind);
+        std::printf(
+            "%s, kill during a run of %ld us: %d trials, %d kept the old OUTPUT, %d wrote the new one, "
+            "%d left a partial new file beside it\n",
+            t.name, run_us, kills, old_kept, new_written, left_behind);
     }
 }

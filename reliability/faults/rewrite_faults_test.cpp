@@ -116,7 +116,8 @@ TEST(RewriteFaults, FullFileSystemLeavesTheOldFileOrTheNewOne)
             fill_until_free(dir.path, uint64_t(free_pages * page));
             ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
             std::remove(files.temp.c_str());
-            std::string line = trial_line(pass, read_file(files.config), old_text, new_text, entries_of(dir.path));
+            std::string line =
+                trial_line(pass, read_file(files.config), old_text, new_text, entries_of(dir.path));
             std::fputs(line.c_str(), stdout);
         }
     });

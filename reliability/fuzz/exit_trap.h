@@ -6,8 +6,8 @@
 
 // The outcome of one guarded call.
 struct exit_outcome {
-    bool exited;  // the body called exit()
-    int status;   // the status it passed, when it did
+    bool exited; // the body called exit()
+    int status;  // the status it passed, when it did
 };
 
 exit_outcome run_catching_exit(void (*body)());

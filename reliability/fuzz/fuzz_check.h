@@ -11,11 +11,11 @@
 #define FUZZ_CHECK_TEXT(line) #line
 #define FUZZ_CHECK_LINE(line) FUZZ_CHECK_TEXT(line)
 
-#define FUZZ_CHECK(condition)                                                                \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            __sanitizer_report_error_summary("property failed at " __FILE__                 \
-                                             ":" FUZZ_CHECK_LINE(__LINE__) ": " #condition); \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define FUZZ_CHECK(condition)                                                                                \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            __sanitizer_report_error_summary("property failed at " __FILE__                                  \
+                                             ":" FUZZ_CHECK_LINE(__LINE__) ": " #condition);                 \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     auto out = static_cast<unsigned char*>(alloc_image(image.width, image.height, 4));
     bool modified = out != nullptr
-        && ModifyImage(image.width, image.height, image.bit_depth,
-                       image.color_type & PNG_HAS_ALPHA, image.rows, out);
+                    && ModifyImage(image.width, image.height, image.bit_depth,
+                                   image.color_type & PNG_HAS_ALPHA, image.rows, out);
     std::free(image.rows);
     std::free(image.pixels);
     if (!modified) {

@@ -19,8 +19,8 @@ decoded_png* read_target;
 void read_guarded()
 {
     decoded_png& image = *read_target;
-    image.pixels = ReadPNG(read_stream, image.width, image.height, image.bit_depth,
-                           image.color_type, image.rows);
+    image.pixels =
+        ReadPNG(read_stream, image.width, image.height, image.bit_depth, image.color_type, image.rows);
 }
 
 // fmemopen refuses an empty buffer; an empty file reads the same.

@@ -10,7 +10,7 @@ constexpr size_t signature_size = 8;
 uint32_t read_be32(const std::string& bytes, size_t at)
 {
     return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16
-        | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+           | uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
 }
 
 void write_be32(std::string& bytes, size_t at, uint32_t value)

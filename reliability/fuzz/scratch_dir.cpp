@@ -11,7 +11,7 @@
 namespace {
 
 std::string scratch_path;
-int outside = -1;  // the directory that was current before enter_scratch_dir
+int outside = -1; // the directory that was current before enter_scratch_dir
 
 void remove_scratch_dir()
 {

@@ -6,15 +6,23 @@
 namespace {
 
 // Catagory names, some the prefix of another so that a match must be whole.
-const std::vector<std::string> name_pool = {"a", "ab", "abc", "low", "lowest", "high", "x1", "x10",
-                                            "800x600", "1024x768", "end2", "soft", "softer", "on"};
+const std::vector<std::string> name_pool = {"a",   "ab",      "abc",      "low",  "lowest", "high",   "x1",
+                                            "x10", "800x600", "1024x768", "end2", "soft",   "softer", "on"};
 const std::vector<std::string> group_pool = {"Detail", "Resolution", "Sound", "Shadows"};
 
 // Lines that are none of marker, end or #set line, though some look close.
-const std::vector<std::string> content_pool = {
-    "<size w='640' h='480'/>", "    <fullscreen value='true'/>", "", "<color value='#ff0000'/>",
-    "<!-- a remark -->", "<!DOCTYPE config>", "<!--#nope-->", "\t<refresh hz='60'/>",
-    "<a b='c d'>text</a>", "## a note", "<!--  #low", "x -->"};
+const std::vector<std::string> content_pool = {"<size w='640' h='480'/>",
+                                               "    <fullscreen value='true'/>",
+                                               "",
+                                               "<color value='#ff0000'/>",
+                                               "<!-- a remark -->",
+                                               "<!DOCTYPE config>",
+                                               "<!--#nope-->",
+                                               "\t<refresh hz='60'/>",
+                                               "<a b='c d'>text</a>",
+                                               "## a note",
+                                               "<!--  #low",
+                                               "x -->"};
 
 size_t pick(std::mt19937& random, size_t count)
 {

@@ -11,14 +11,14 @@
 struct model_group {
     std::string name;
     std::vector<std::string> catagories;
-    std::string setting;  // one of catagories: its blocks are the enabled ones
+    std::string setting; // one of catagories: its blocks are the enabled ones
 };
 
 // A marked block: marker line, content lines, end line.
 struct model_block {
-    std::string prefix;              // indentation in front of the marker's comment
-    std::vector<std::string> names;  // the catagories the marker names
-    std::string tail;                // words from the first one that begins with '<'; may be empty
+    std::string prefix;             // indentation in front of the marker's comment
+    std::vector<std::string> names; // the catagories the marker names
+    std::string tail;               // words from the first one that begins with '<'; may be empty
     std::vector<std::string> content;
     bool enabled;
 };
@@ -26,9 +26,9 @@ struct model_block {
 // One item of the file: a plain line, a #set line or a block.
 struct model_item {
     enum { plain, set, block } kind;
-    std::string text;          // plain: the line
-    std::string group, value;  // set: "#set group value"
-    model_block marked;        // block
+    std::string text;         // plain: the line
+    std::string group, value; // set: "#set group value"
+    model_block marked;       // block
 };
 
 struct config_model {

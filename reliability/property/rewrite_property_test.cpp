@@ -94,7 +94,8 @@ TEST(RewriteProperty, SwitchingAToBAndBackGivesBackTheNormalForm)
         const std::string& b = group.catagories[random() % group.catagories.size()];
         sandbox.pass(1, a, group.name);
         std::string switched = sandbox.pass(2, b, group.name);
-        ASSERT_EQ(switched, normal_text(render_lines(after_pass(after_pass(model, 1, a, group.name), 2, b, group.name))))
+        ASSERT_EQ(switched, normal_text(render_lines(
+                                after_pass(after_pass(model, 1, a, group.name), 2, b, group.name))))
             << a << " to " << b << ", group " << group.name;
         sandbox.pass(1, b, group.name);
         ASSERT_EQ(sandbox.pass(2, a, group.name), normal_text(render_lines(model)))

@@ -42,7 +42,8 @@ timing measure(const std::function<void()>& run)
     double cpu_start = cpu_ms();
     run();
     double cpu = cpu_ms() - cpu_start;
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count(), cpu};
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall_start).count(),
+            cpu};
 }
 
 // The best of several runs: on a machine shared with other work, the fastest
@@ -70,11 +71,12 @@ void write_block(std::FILE* out, long n)
         "  <!-- #800x600 <size w='800'/> high -->\n",
         "  <!-- #low medium-->\n",
     };
-    static const char* const ends[] = {"  <!-- #end -->\n", "#end -->\n", "#end\n",
+    static const char* const ends[] = {"  <!-- #end -->\n", "#end -->\n",        "#end\n",
                                        "  <!-- #end -->\n", "  <!-- #end -->\n", "#end -->\n"};
     int form = static_cast<int>(n % 6);
     std::fputs(markers[form], out);
-    std::fprintf(out, "    <detail level='%ld' shadows='on' textures='full' distance='%ld'/>\n", n % 7, n * 13);
+    std::fprintf(out, "    <detail level='%ld' shadows='on' textures='full' distance='%ld'/>\n", n % 7,
+                 n * 13);
     std::fprintf(out, "    <light count='%ld' bloom='yes'/>\n", n % 5);
     std::fputs("    <texture name='hull_plating_diffuse.png' filter='trilinear'/>\n", out);
     std::fputs(ends[form], out);
@@ -156,13 +158,14 @@ void bench_clicks(const std::string& dir)
     }
     timing m = best(runs);
     std::printf("click (two passes) on %ld KB in %s: best %.2f ms wall, %.2f ms processor, of %d clicks\n",
-                static_cast<long>(std::filesystem::file_size(config) / 1024), dir.c_str(), m.wall, m.cpu, clicks);
+                static_cast<long>(std::filesystem::file_size(config) / 1024), dir.c_str(), m.wall, m.cpu,
+                clicks);
 }
 
 void print_ratio(const char* what, timing floor, timing pass)
 {
-    std::printf("  %-52s %8.1f ms wall %8.1f ms processor; pass/floor %.2f wall, %.2f processor\n", what, floor.wall,
-                floor.cpu, pass.wall / floor.wall, pass.cpu / floor.cpu);
+    std::printf("  %-52s %8.1f ms wall %8.1f ms processor; pass/floor %.2f wall, %.2f processor\n", what,
+                floor.wall, floor.cpu, pass.wall / floor.wall, pass.cpu / floor.cpu);
 }
 
 void bench_large(const std::string& dir, long megabytes)

@@ -146,8 +146,9 @@ struct NobodyTree {
     ChildResult disable_as_nobody(const std::string& cwd)
     {
         return run_program(cwd, SETPRIV,
-                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, root / "nodata",
-                            "settings.xml", root / "scratch/settings.tmp", "0", "1", "low", "G"});
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe,
+                            root / "nodata", "settings.xml", root / "scratch/settings.tmp", "0", "1", "low",
+                            "G"});
     }
     static constexpr const char* SETPRIV = "/usr/bin/setpriv";
     TempDir root;
@@ -271,7 +272,8 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
         }
         write_file(config, before);
         ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
-        std::printf("%d|%s|%s|", pass.status, pass.err.c_str(), read_file(config) == before ? "same" : "changed");
+        std::printf("%d|%s|%s|", pass.status, pass.err.c_str(),
+                    read_file(config) == before ? "same" : "changed");
         for (const std::string& name : entries(small))
             std::printf("%s ", name.c_str());
         std::printf("\n");

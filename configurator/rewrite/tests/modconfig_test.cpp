@@ -18,7 +18,7 @@ namespace {
 // A configuration file and a temporary file in a scratch directory, both named
 // by full path, with the data directory pointing at a second scratch directory.
 class PassTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         config = dir / "settings.xml";
@@ -53,15 +53,19 @@ TEST_F(PassTest, WorkedExampleOneClickLow)
 {
     const std::string head = join({"<!--", "#groups Resolution Detail", "#cat Resolution 640x480 800x600",
                                    "#cat Detail low high", "#set Resolution 800x600"});
-    const std::string before = head + join({"#set Detail high", "#desc 640x480 Small window", "#endheader", "-->",
-                                            "<config>", "<!-- #low", "<detail level='1'/>", "#end -->",
-                                            "<!-- #high -->", "<detail level='3'/>", "<!-- #end -->", "</config>"});
-    const std::string disabled = head + join({"#set Detail none", "#desc 640x480 Small window", "#endheader", "-->",
-                                              "<config>", "<!-- #low", "<detail level='1'/>", "#end -->",
-                                              "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
-    const std::string enabled = head + join({"#set Detail low", "#desc 640x480 Small window", "#endheader", "-->",
-                                             "<config>", "<!-- #low -->", "<detail level='1'/>", "<!-- #end -->",
-                                             "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
+    const std::string before =
+        head
+        + join({"#set Detail high", "#desc 640x480 Small window", "#endheader", "-->", "<config>",
+                "<!-- #low", "<detail level='1'/>", "#end -->", "<!-- #high -->", "<detail level='3'/>",
+                "<!-- #end -->", "</config>"});
+    const std::string disabled = head
+                                 + join({"#set Detail none", "#desc 640x480 Small window", "#endheader",
+                                         "-->", "<config>", "<!-- #low", "<detail level='1'/>", "#end -->",
+                                         "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
+    const std::string enabled = head
+                                + join({"#set Detail low", "#desc 640x480 Small window", "#endheader", "-->",
+                                        "<config>", "<!-- #low -->", "<detail level='1'/>", "<!-- #end -->",
+                                        "<!-- #high", "<detail level='3'/>", "#end -->", "</config>"});
     write_file(config, before);
     DisableSetting("high", "Detail");
     EXPECT_EQ(read_file(config), disabled);
@@ -73,16 +77,18 @@ TEST_F(PassTest, WorkedExampleOneClickLow)
 
 TEST_F(PassTest, WorkedExampleTwoSharedIndentedBlock)
 {
-    const std::string before = join({"#set Resolution 800x600", "  <!-- #640x480 800x600 --> <depth bits='32'/>",
-                                     "    <gamma value='1'/>", "  <!-- #end -->", "<!-- #800x600 -->",
-                                     "<size w='800'/>", "<!-- #end -->", "<!-- #640x480", "<size w='640'/>",
-                                     "#end -->"});
-    const std::string disabled = join({"#set Resolution none", "  <!-- #640x480 800x600 <depth bits='32'/>",
-                                       "    <gamma value='1'/>", "#end -->", "<!-- #800x600", "<size w='800'/>",
-                                       "#end -->", "<!-- #640x480", "<size w='640'/>", "#end -->"});
-    const std::string enabled = join({"#set Resolution 640x480", "  <!-- #640x480 800x600 <depth bits='32'/> -->",
-                                      "    <gamma value='1'/>", "<!-- #end -->", "<!-- #800x600", "<size w='800'/>",
-                                      "#end -->", "<!-- #640x480 -->", "<size w='640'/>", "<!-- #end -->"});
+    const std::string before =
+        join({"#set Resolution 800x600", "  <!-- #640x480 800x600 --> <depth bits='32'/>",
+              "    <gamma value='1'/>", "  <!-- #end -->", "<!-- #800x600 -->", "<size w='800'/>",
+              "<!-- #end -->", "<!-- #640x480", "<size w='640'/>", "#end -->"});
+    const std::string disabled =
+        join({"#set Resolution none", "  <!-- #640x480 800x600 <depth bits='32'/>", "    <gamma value='1'/>",
+              "#end -->", "<!-- #800x600", "<size w='800'/>", "#end -->", "<!-- #640x480", "<size w='640'/>",
+              "#end -->"});
+    const std::string enabled =
+        join({"#set Resolution 640x480", "  <!-- #640x480 800x600 <depth bits='32'/> -->",
+              "    <gamma value='1'/>", "<!-- #end -->", "<!-- #800x600", "<size w='800'/>", "#end -->",
+              "<!-- #640x480 -->", "<size w='640'/>", "<!-- #end -->"});
     write_file(config, before);
     DisableSetting("800x600", "Resolution");
     EXPECT_EQ(read_file(config), disabled);
@@ -100,12 +106,15 @@ struct LineCase {
     std::string after;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const LineCase LINE_CASES[] = {
     {"empty_and_blank_lines", "a\n\n   \n\tb \n", 1, "x", "G", "a\n\n\n\tb\n"},
-    {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>", 1, "low", "G",
-     "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
+    {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>", 1, "low",
+     "G", "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
     {"disabling_a_disabled_block_changes_nothing", "<!-- #low\n<a/>\n#end -->\n", 1, "low", "G",
      "<!-- #low\n<a/>\n#end -->\n"},
     {"enabling_an_enabled_block_changes_nothing", "<!-- #low -->\n<a/>\n<!-- #end -->\n", 2, "low", "G",
@@ -118,7 +127,8 @@ const LineCase LINE_CASES[] = {
      "#set Detail high\n#set Other high\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #set Detail low -->\n"
      "#high\n<b/>\n<!-- #end -->\n#set Detail\n#set\n",
      1, "high", "Detail",
-     "#set Detail none\n#set Other high\n<!-- #high\n<a/>\n#end -->\n#set Detail none\n<!-- #high\n<b/>\n#end -->\n"
+     "#set Detail none\n#set Other high\n<!-- #high\n<a/>\n#end -->\n#set Detail none\n<!-- "
+     "#high\n<b/>\n#end -->\n"
      "#set Detail none\n#set\n"},
     {"set_line_in_a_comment_comes_out_bare", "  <!-- #set Detail high --> <x/>\n", 2, "low", "Detail",
      "#set Detail low\n"},
@@ -129,8 +139,8 @@ const LineCase LINE_CASES[] = {
     {"bare_marker_disabled", "#low\n<a/>\n#end\n", 1, "low", "G", "<!-- #low\n<a/>\n#end -->\n"},
     {"bare_marker_enabled", "#low\n<a/>\n#end\n", 2, "low", "G", "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
     {"hash_must_stand_first_or_behind_the_opener",
-     "<!--#low\n<!--  #low\n  #low\n<!-- #low -->\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n", 1, "low", "G",
-     "<!--#low\n<!--  #low\n  #low\n<!-- #low\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n"},
+     "<!--#low\n<!--  #low\n  #low\n<!-- #low -->\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n", 1,
+     "low", "G", "<!--#low\n<!--  #low\n  #low\n<!-- #low\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n"},
     {"prefix_stays_on_markers_only", "\t<!-- #low --> <x/>\n<a/>\n\t<!-- #end --> <y/>\n", 1, "low", "G",
      "\t<!-- #low <x/>\n<a/>\n#end -->\n"},
     {"unclosed_block_rewrites_later_markers_and_set_lines",
@@ -138,19 +148,20 @@ const LineCase LINE_CASES[] = {
      "<!-- #low\n<a/>\n<!-- #other\n#set Detail none\n<!-- #set Other y -->\n<b/>\n"},
     {"end_line_outside_a_block_is_copied", "  <!-- #end --> \n#end -->\n", 2, "low", "G",
      "  <!-- #end -->\n#end -->\n"},
-    {"other_marker_inside_an_open_block", "<!-- #low -->\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #end -->\n", 1,
-     "low", "G", "<!-- #low\n<!-- #high\n<a/>\n#end -->\n<!-- #end -->\n"},
-    {"reserved_name_end_matches_as_further_word",
-     "<!-- #end -->\n<!-- #foo end -->\n<a/>\n<!-- #end -->\n", 1, "end", "G",
-     "<!-- #end -->\n<!-- #foo end\n<a/>\n#end -->\n"},
+    {"other_marker_inside_an_open_block",
+     "<!-- #low -->\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #end -->\n", 1, "low", "G",
+     "<!-- #low\n<!-- #high\n<a/>\n#end -->\n<!-- #end -->\n"},
+    {"reserved_name_end_matches_as_further_word", "<!-- #end -->\n<!-- #foo end -->\n<a/>\n<!-- #end -->\n",
+     1, "end", "G", "<!-- #end -->\n<!-- #foo end\n<a/>\n#end -->\n"},
     {"name_with_hash_matches_as_further_word", "<!-- ##hash -->\n<!-- #x #hash -->\n<a/>\n<!-- #end -->\n", 1,
      "#hash", "G", "<!-- ##hash -->\n<!-- #x #hash\n<a/>\n#end -->\n"},
-    {"header_keywords_are_copied", "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n",
-     2, "desc", "G", "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n"},
-    {"names_stop_at_a_word_that_begins_with_lt", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1,
-     "low", "G", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n"},
-    {"words_before_the_lt_word_are_names", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1, "high",
-     "G", "<!-- #high <size w='640'/> low\n<a/>\n#end -->\n"},
+    {"header_keywords_are_copied",
+     "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n", 2, "desc", "G",
+     "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n"},
+    {"names_stop_at_a_word_that_begins_with_lt", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n",
+     1, "low", "G", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n"},
+    {"words_before_the_lt_word_are_names", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1,
+     "high", "G", "<!-- #high <size w='640'/> low\n<a/>\n#end -->\n"},
     {"two_blanks_give_an_empty_word", "<!-- #a  low -->\n<a/>\n<!-- #end -->\n", 1, "low", "G",
      "<!-- #a  low\n<a/>\n#end -->\n"},
     {"comment_openers_that_mark_nothing", "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n", 1, "TYPE", "G",
@@ -176,8 +187,10 @@ TEST_F(PassTest, LongLinesStayWhole)
     const std::string outside(5000, 'o');
     const std::string inside = "<data v='" + std::string(5000, 'i') + "'/>";
     const std::string names = "#" + std::string(4000, 'n') + " low";
-    const std::string before = outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside;
-    const std::string disabled = outside + "\n<!-- " + names + "\n" + inside + "\n#end -->\n" + outside + "\n";
+    const std::string before =
+        outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside;
+    const std::string disabled =
+        outside + "\n<!-- " + names + "\n" + inside + "\n#end -->\n" + outside + "\n";
     expect_pass(before, 1, "low", "G", disabled);
     expect_pass(disabled, 2, "low", "G",
                 outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside + "\n");
@@ -188,7 +201,8 @@ TEST_F(PassTest, LinesAcrossAndBeyondTheReadBuffer)
 {
     std::string filler, huge = "<blob d='" + std::string(300000, 'x') + "'/>";
     for (int i = 0; filler.size() < 400000; ++i)
-        filler += "<a i='" + std::to_string(i) + "'" + std::string(static_cast<std::size_t>(i % 97), ' ') + "/>\n";
+        filler +=
+            "<a i='" + std::to_string(i) + "'" + std::string(static_cast<std::size_t>(i % 97), ' ') + "/>\n";
     expect_pass(filler + "<!-- #low -->\n" + huge + "\n<!-- #end -->\n" + filler + huge, 1, "low", "G",
                 filler + "<!-- #low\n" + huge + "\n#end -->\n" + filler + huge + "\n");
 }

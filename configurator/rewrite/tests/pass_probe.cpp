@@ -13,7 +13,8 @@
 int main(int argc, char** argv)
 {
     if (argc != 8) {
-        std::fputs("usage: pass_probe DATA_DIR CONFIG_FILE TEMP_FILE ORIGCONFIG MODE CATAGORY GROUP\n", stderr);
+        std::fputs("usage: pass_probe DATA_DIR CONFIG_FILE TEMP_FILE ORIGCONFIG MODE CATAGORY GROUP\n",
+                   stderr);
         return 2;
     }
     std::snprintf(origpath, ORIGPATH_SIZE, "%s", argv[1]);

@@ -20,9 +20,18 @@ struct CutCase {
     std::string result; // for Result::Text
 };
 
-char* call_next_parm(char* s) { return next_parm(s); }
-char* call_pre(char* s) { return xml_pre_chomp_comment(s); }
-char* call_chomp_comment(char* s) { return xml_chomp_comment(s); }
+char* call_next_parm(char* s)
+{
+    return next_parm(s);
+}
+char* call_pre(char* s)
+{
+    return xml_pre_chomp_comment(s);
+}
+char* call_chomp_comment(char* s)
+{
+    return xml_chomp_comment(s);
+}
 
 const CutCase CUT_CASES[] = {
     {call_next_parm, "config_file settings.xml", "config_file", Result::Text, "settings.xml"},

@@ -16,7 +16,10 @@ namespace {
 
 // Both lists as text, every node from the global one on: "name=setting" for a
 // group and "group/name:info" for a choice, "~" for a null string.
-std::string text_or_null(const char* s) { return s != nullptr ? s : "~"; }
+std::string text_or_null(const char* s)
+{
+    return s != nullptr ? s : "~";
+}
 
 std::string dump_groups()
 {
@@ -36,7 +39,7 @@ std::string dump_cats()
 
 // Loads the header of content with fresh lists; the file is named by its full path.
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     void load(const std::string& content)
     {
         GROUPS = group{};
@@ -130,8 +133,8 @@ struct HeaderCase {
 const HeaderCase HEADER_CASES[] = {
     {"opener_on_the_same_line", "<!-- #groups Resolution Detail\n#endheader\n-->\n",
      "[Resolution=~][Detail=~][~=~]", "[~/~:~]"},
-    {"closer_on_the_line_is_a_word", "<!-- #groups A B -->\n<!-- #set A x -->\n", "[A=x -->][B=~][-->=~][~=~]",
-     "[~/~:~]"},
+    {"closer_on_the_line_is_a_word", "<!-- #groups A B -->\n<!-- #set A x -->\n",
+     "[A=x -->][B=~][-->=~][~=~]", "[~/~:~]"},
     {"set_before_groups_has_no_effect", "#set Sound on\n#groups Sound\n", "[Sound=~][~=~]", "[~/~:~]"},
     {"two_blanks_make_an_empty_word", "#groups A  B\n#set  x\n", "[A=~][=x][B=~][~=~]", "[~/~:~]"},
     {"duplicate_group_only_first_is_set", "#groups A A\n#set A v\n", "[A=v][A=~][~=~]", "[~/~:~]"},
@@ -142,12 +145,16 @@ const HeaderCase HEADER_CASES[] = {
      "[Detail=][~=~]", "[Detail/low:][~/~:~]"},
     {"set_and_desc_without_a_name", "#groups Detail\n#cat Detail low\n#set\n#desc\n", "[Detail=~][~=~]",
      "[Detail/low:~][~/~:~]"},
-    {"value_keeps_its_blanks", "#groups Detail\n#set Detail  very high \r\n", "[Detail= very high][~=~]", "[~/~:~]"},
+    {"value_keeps_its_blanks", "#groups Detail\n#set Detail  very high \r\n", "[Detail= very high][~=~]",
+     "[~/~:~]"},
     {"wrong_case_empty_keyword_and_notes", "#Groups A\n# groups B\n##groups C\n<!-- ##groups D\n#groupsX E\n",
      "[~=~]", "[~/~:~]"},
-    {"indented_header_lines_are_passed_over", " #groups A\n\t#groups B\n  <!-- #groups C\n", "[~=~]", "[~/~:~]"},
-    {"endheader_with_closer_stops_reading", "#groups A\n#endheader -->\n#groups B\n", "[A=~][~=~]", "[~/~:~]"},
-    {"set_after_endheader_is_never_read", "#groups A\n#set A 1\n#endheader\n#set A 2\n", "[A=1][~=~]", "[~/~:~]"},
+    {"indented_header_lines_are_passed_over", " #groups A\n\t#groups B\n  <!-- #groups C\n", "[~=~]",
+     "[~/~:~]"},
+    {"endheader_with_closer_stops_reading", "#groups A\n#endheader -->\n#groups B\n", "[A=~][~=~]",
+     "[~/~:~]"},
+    {"set_after_endheader_is_never_read", "#groups A\n#set A 1\n#endheader\n#set A 2\n", "[A=1][~=~]",
+     "[~/~:~]"},
     {"no_endheader_reads_to_the_end", "#groups A\n<config>\n#set A 2\n", "[A=2][~=~]", "[~/~:~]"},
     {"xml_declaration_and_short_lines", "<?xml version=\"1.0\"?>\n<!--#\n<#\n<!--\n#groups A\n", "[A=~][~=~]",
      "[~/~:~]"},
@@ -157,7 +164,10 @@ const HeaderCase HEADER_CASES[] = {
     {"long_line_read_in_pieces", std::string(1023, 'x') + "#groups Z\n", "[Z=~][~=~]", "[~/~:~]"},
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderCaseTest : public ModelTest, public ::testing::WithParamInterface<HeaderCase> {};
 

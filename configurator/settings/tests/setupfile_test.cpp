@@ -36,28 +36,38 @@ const std::string DEFAULTS_ERR = "Unable to find name of program. Using default 
                                  "Unable to find number of columns. Using default (3)\n";
 
 const SetupCase SETUP_CASES[] = {
-    {"complete", "program_name Space Game Settings\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n",
+    {"complete",
+     "program_name Space Game Settings\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n",
      "[Space Game Settings][settings.xml][settings.tmp][2]\n", ""},
-    {"only_config_file", "config_file settings.xml\n", "[Application][settings.xml][config.temp][3]\n", DEFAULTS_ERR},
+    {"only_config_file", "config_file settings.xml\n", "[Application][settings.xml][config.temp][3]\n",
+     DEFAULTS_ERR},
     {"empty_then_value", "program_name\nprogram_name Demo\nconfig_file c\ntemp_file t\ncolumns 1\n",
      "[Demo][c][t][1]\n", "Missing parameter for program_name\n"},
-    {"duplicates", "program_name Demo\nprogram_name\nconfig_file c\nconfig_file d\ntemp_file t\ntemp_file u\ncolumns 1\ncolumns 2\n",
+    {"duplicates",
+     "program_name Demo\nprogram_name\nconfig_file c\nconfig_file d\ntemp_file t\ntemp_file u\ncolumns "
+     "1\ncolumns 2\n",
      "[Demo][c][t][1]\n",
      "Duplicate program_name in config file\nDuplicate config_file in config file\n"
      "Duplicate temp_file in config file\nDuplicate columns in config file\n"},
-    {"missing_values", "config_file\ntemp_file\ncolumns\nconfig_file c\n", "[Application][c][config.temp][3]\n",
+    {"missing_values", "config_file\ntemp_file\ncolumns\nconfig_file c\n",
+     "[Application][c][config.temp][3]\n",
      "Missing parameter for config_file\nMissing parameter for temp_file in config file\n"
-     "Missing parameter for columns in config file\n" + DEFAULTS_ERR},
-    {"columns_zero_and_text", "config_file c\nprogram_name p\ntemp_file t\ncolumns 0\ncolumns abc\n", "[p][c][t][3]\n",
+     "Missing parameter for columns in config file\n"
+         + DEFAULTS_ERR},
+    {"columns_zero_and_text", "config_file c\nprogram_name p\ntemp_file t\ncolumns 0\ncolumns abc\n",
+     "[p][c][t][3]\n",
      "Invalid parameter for column in config file\nInvalid parameter for column in config file\n"
      "Unable to find number of columns. Using default (3)\n"},
-    {"columns_zero_then_number", "config_file c\nprogram_name p\ntemp_file t\ncolumns 0\ncolumns 5\n", "[p][c][t][5]\n",
-     "Invalid parameter for column in config file\n"},
-    {"columns_prefix_number", "config_file c\nprogram_name p\ntemp_file t\ncolumns 4abc\n", "[p][c][t][4]\n", ""},
-    {"columns_negative_kept", "config_file c\nprogram_name p\ntemp_file t\ncolumns -2\n", "[p][c][t][-2]\n", ""},
+    {"columns_zero_then_number", "config_file c\nprogram_name p\ntemp_file t\ncolumns 0\ncolumns 5\n",
+     "[p][c][t][5]\n", "Invalid parameter for column in config file\n"},
+    {"columns_prefix_number", "config_file c\nprogram_name p\ntemp_file t\ncolumns 4abc\n", "[p][c][t][4]\n",
+     ""},
+    {"columns_negative_kept", "config_file c\nprogram_name p\ntemp_file t\ncolumns -2\n", "[p][c][t][-2]\n",
+     ""},
     {"columns_negative_replaced", "config_file c\nprogram_name p\ntemp_file t\ncolumns -2\ncolumns 5\n",
      "[p][c][t][5]\n", ""},
-    {"unknown_lines", "config_file c\nprogram_name p\ntemp_file t\ncolumns 1\nColumns 3\nverbose\n indented\n",
+    {"unknown_lines",
+     "config_file c\nprogram_name p\ntemp_file t\ncolumns 1\nColumns 3\nverbose\n indented\n",
      "[p][c][t][1]\n",
      "Unknown line in config file: Columns 3\nUnknown line in config file: verbose \n"
      "Unknown line in config file:  indented\n"},

@@ -79,9 +79,9 @@ TEST_F(WindowTest, SwitchMovesTheMarkAndRewritesTheFile)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
                      "Resolution=800x600\nDetail=low\n"
-                     + config_file("low", true, false)
-                     + "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
-                       "Resolution=800x600\nDetail=high\n");
+                         + config_file("low", true, false)
+                         + "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                           "Resolution=800x600\nDetail=high\n");
     EXPECT_EQ(read_file(t / "settings.xml"), before);
     EXPECT_EQ(r.err, "");
 }
@@ -131,7 +131,8 @@ TEST_F(WindowTest, ChoiceNamesSharedByGroupsStayApart)
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(texture_high), TRUE);
             print_state();
         });
-    EXPECT_EQ(r.out, "info | Detail(low [high]*) Texture(low [high]*) | buttons\nDetail=high\nTexture=high\n");
+    EXPECT_EQ(r.out,
+              "info | Detail(low [high]*) Texture(low [high]*) | buttons\nDetail=high\nTexture=high\n");
     EXPECT_EQ(read_file(t / "settings.xml"), "#groups Detail Texture\n#set Detail high\n#set Texture high\n");
 }
 

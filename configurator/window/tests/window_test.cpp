@@ -58,19 +58,20 @@ TEST_F(WindowTest, WidgetTreeTextsAndSignals)
                                  " destroy:exit_0 delete-event:exit_0\n"
                                  "  vbox spacing 1 border 1\n"
                                  "    label \"")
-                         + INFO + "\"\n"
-                         "    hbox spacing 2 border 0\n"
-                         "      vbox spacing 0 border 0\n"
-                         "        label \"Resolution\"\n"
-                         "        radio \"Small window\" group 1 toggled:ClickButton(640x480)\n"
-                         "        radio \"[Large window]\" group 1 active toggled:ClickButton(800x600)\n"
-                         "      vbox spacing 0 border 0\n"
-                         "        label \"Detail\"\n"
-                         "        radio \"low\" group 2 toggled:ClickButton(low)\n"
-                         "        radio \"[high]\" group 2 active toggled:ClickButton(high)\n"
-                         "    vbox spacing 2 border 0\n"
-                         "      button \"Save Settings And View Readme\" clicked:myexit\n"
-                         "      button \"Save Settings and Exit\" clicked:exit_0\n");
+                         + INFO
+                         + "\"\n"
+                           "    hbox spacing 2 border 0\n"
+                           "      vbox spacing 0 border 0\n"
+                           "        label \"Resolution\"\n"
+                           "        radio \"Small window\" group 1 toggled:ClickButton(640x480)\n"
+                           "        radio \"[Large window]\" group 1 active toggled:ClickButton(800x600)\n"
+                           "      vbox spacing 0 border 0\n"
+                           "        label \"Detail\"\n"
+                           "        radio \"low\" group 2 toggled:ClickButton(low)\n"
+                           "        radio \"[high]\" group 2 active toggled:ClickButton(high)\n"
+                           "    vbox spacing 2 border 0\n"
+                           "      button \"Save Settings And View Readme\" clicked:myexit\n"
+                           "      button \"Save Settings and Exit\" clicked:exit_0\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -115,7 +116,8 @@ TEST_F(WindowTest, ChoicesShowUnderTheirOwnGroupOnly)
     });
     // Without a current choice no label is bracketed and the radio group's
     // own default (its first button) shows as active.
-    EXPECT_EQ(shape, "info | Sound(Stereo speakers [Surround sound]*) Empty Unset(a* b) Off(on* off) | buttons\n");
+    EXPECT_EQ(shape,
+              "info | Sound(Stereo speakers [Surround sound]*) Empty Unset(a* b) Off(on* off) | buttons\n");
 }
 
 TEST_F(WindowTest, LongProgramNamesGiveTheFixedTitle)

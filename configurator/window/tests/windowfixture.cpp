@@ -67,7 +67,8 @@ std::string quoted(const char* text)
 bool connected(GtkWidget* w, const char* signal, void* handler, void* data)
 {
     const guint id = g_signal_lookup(signal, G_OBJECT_TYPE(w));
-    const auto mask = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA);
+    const auto mask =
+        static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA);
     return id != 0 && g_signal_handler_find(w, mask, id, 0, nullptr, handler, data) != 0;
 }
 
@@ -110,8 +111,8 @@ std::string packing(GtkWidget* parent, GtkWidget* child)
         return "";
     gboolean expand = FALSE, fill = FALSE;
     guint padding = 0;
-    gtk_container_child_get(GTK_CONTAINER(parent), child, "expand", &expand, "fill", &fill, "padding", &padding,
-                            nullptr);
+    gtk_container_child_get(GTK_CONTAINER(parent), child, "expand", &expand, "fill", &fill, "padding",
+                            &padding, nullptr);
     if (expand && fill && padding == 0)
         return "";
     return " packed(expand " + std::to_string(expand) + " fill " + std::to_string(fill) + " padding "
@@ -165,7 +166,8 @@ void describe(GtkWidget* w, int depth, std::map<GSList*, int>& radio_groups, std
     g_list_free(children);
 }
 
-std::string children_text(GtkWidget* box, const char* separator, const std::function<std::string(GtkWidget*)>& each)
+std::string children_text(GtkWidget* box, const char* separator,
+                          const std::function<std::string(GtkWidget*)>& each)
 {
     std::string out;
     GList* children = gtk_container_get_children(GTK_CONTAINER(box));

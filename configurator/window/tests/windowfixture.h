@@ -14,7 +14,7 @@
 
 // Gives every test of the suite an X server of its own through DISPLAY.
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     static std::unique_ptr<XServer> server;

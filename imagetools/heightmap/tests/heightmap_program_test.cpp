@@ -53,7 +53,7 @@ TEST(HeightmapProgram, ReadsGreyAsRgb)
     grey.width = 2;
     grey.height = 1;
     grey.color_type = PNG_COLOR_TYPE_GRAY;
-    grey.data = {127, 137};  // heights 0 and 10
+    grey.data = {127, 137}; // heights 0 and 10
     write_fixture(dir / "in.png", grey);
     run_result run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
@@ -85,7 +85,7 @@ TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(received, 3, 2), worked_result);
-    struct stat st{};
+    struct stat st {};
     lstat((dir / "pipe").c_str(), &st);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "pipe"}));
@@ -135,7 +135,7 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
     bad_crc[20] ^= 1;
     struct input_case {
         const char* name;
-        std::string contents;  // no file at all when "missing"
+        std::string contents; // no file at all when "missing"
         std::string err;
     } cases[] = {
         {"missing", "", "heightmap: " + (dir / "in.png") + ": No such file or directory\n"},
@@ -172,7 +172,7 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
     if (UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
     TempDir dir;
-    write_file(dir / "in.png", png_claiming(8000, 8000));  // 256 MB of pixels
+    write_file(dir / "in.png", png_claiming(8000, 8000)); // 256 MB of pixels
     run_limits limits;
     limits.data = 100L << 20;
     run_result run = heightmap({dir / "in.png", dir / "out.png"}, limits);
@@ -233,4 +233,4 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
     }
 }
 
-}  // namespace
+} // namespace

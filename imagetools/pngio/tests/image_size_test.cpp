@@ -50,4 +50,4 @@ TEST(AllocArray, ReportsAnOverflowingCountAsOutOfMemory)
     EXPECT_EQ(block, nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ bool write_through(const std::string& path, const std::string& text)
 
 mode_t mode_of(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     lstat(path.c_str(), &st);
     return st.st_mode;
 }
@@ -117,4 +117,4 @@ TEST(OutputFile, ReportsWhatCannotBeOpened)
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "loop"}));
 }
 
-}  // namespace
+} // namespace

@@ -70,4 +70,4 @@ TEST(WritePNG, FailedWriteReturnsZeroAndKeepsPixels)
     free(block);
 }
 
-}  // namespace
+} // namespace

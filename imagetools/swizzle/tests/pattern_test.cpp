@@ -21,13 +21,8 @@ TEST(ConvertPattern, LettersGiveTheirCodesAndAnythingElseRed)
         const char* text;
         std::array<int, 4> codes;
     } cases[] = {
-        {"rgba", {0, 1, 2, 3}},
-        {"RGBA", {4, 5, 6, 7}},
-        {"bgrA", {2, 1, 0, 7}},
-        {"x9 .", {0, 0, 0, 0}},
-        {"gb", {1, 2, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"aGbRrrr", {3, 5, 2, 4}},
+        {"rgba", {0, 1, 2, 3}}, {"RGBA", {4, 5, 6, 7}}, {"bgrA", {2, 1, 0, 7}},    {"x9 .", {0, 0, 0, 0}},
+        {"gb", {1, 2, 0, 0}},   {"", {0, 0, 0, 0}},     {"aGbRrrr", {3, 5, 2, 4}},
     };
     for (const pattern_case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -35,4 +30,4 @@ TEST(ConvertPattern, LettersGiveTheirCodesAndAnythingElseRed)
     }
 }
 
-}  // namespace
+} // namespace

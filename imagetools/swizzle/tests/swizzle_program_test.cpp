@@ -129,7 +129,7 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
     std::string good = read_file(dir / "good.png");
     struct input_case {
         const char* name;
-        std::string contents;  // no file at all when "missing"
+        std::string contents; // no file at all when "missing"
         std::string err;
     } cases[] = {
         {"missing", "", "swizzle: " + (dir / "in.png") + ": No such file or directory\n"},
@@ -165,4 +165,4 @@ TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,7 @@ using bytes = std::vector<unsigned char>;
 
 // Runs ModifyImage with pattern text on blocks of exactly the source's size,
 // so that a read past a pixel or the block shows up under the sanitizer.
-bytes swizzle_of(uint32_t width, uint32_t height, int channels, const bytes& source,
-                 const char* text)
+bytes swizzle_of(uint32_t width, uint32_t height, int channels, const bytes& source, const char* text)
 {
     auto block = static_cast<unsigned char*>(malloc(source.size()));
     memcpy(block, source.data(), source.size());
@@ -76,4 +75,4 @@ TEST(SwizzleReadimg, AddressesPixelsAndRefusesNegativeCoordinates)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error\n");
 }
 
-}  // namespace
+} // namespace

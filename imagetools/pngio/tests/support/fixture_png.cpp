@@ -9,30 +9,32 @@ namespace {
 int channels_of(int color_type)
 {
     switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
     }
 }
 
 void set_chunks(png_structp png, png_infop info, const fixture_image& image)
 {
     png_set_IHDR(png, info, image.width, image.height, image.bit_depth, image.color_type,
-                 image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!image.palette.empty())
         png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
     if (!image.palette_alpha.empty())
-        png_set_tRNS(png, info, image.palette_alpha.data(), int(image.palette_alpha.size()),
-                     nullptr);
+        png_set_tRNS(png, info, image.palette_alpha.data(), int(image.palette_alpha.size()), nullptr);
     if (image.has_trans_color)
         png_set_tRNS(png, info, nullptr, 0, &image.trans_color);
 }
 
 // Holds nothing with a destructor, since libpng leaves it by longjmp.
-bool encode(png_structp png, png_infop info, FILE* file, const fixture_image& image,
-            png_bytepp rows)
+bool encode(png_structp png, png_infop info, FILE* file, const fixture_image& image, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -44,7 +46,7 @@ bool encode(png_structp png, png_infop info, FILE* file, const fixture_image& im
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void write_fixture(const std::string& path, const fixture_image& image)
 {
@@ -66,8 +68,7 @@ void write_fixture(const std::string& path, const fixture_image& image)
         throw std::runtime_error("cannot write " + path);
 }
 
-fixture_image fixture_8bit(uint32_t width, uint32_t height, int channels,
-                           std::vector<unsigned char> pixels)
+fixture_image fixture_8bit(uint32_t width, uint32_t height, int channels, std::vector<unsigned char> pixels)
 {
     fixture_image image;
     image.width = width;
@@ -77,8 +78,7 @@ fixture_image fixture_8bit(uint32_t width, uint32_t height, int channels,
     return image;
 }
 
-std::vector<unsigned char> noise_pixels(uint32_t width, uint32_t height, int channels,
-                                        unsigned seed)
+std::vector<unsigned char> noise_pixels(uint32_t width, uint32_t height, int channels, unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<unsigned char> pixels(size_t(width) * height * channels);

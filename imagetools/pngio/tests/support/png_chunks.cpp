@@ -47,7 +47,7 @@ void read_header(const std::string& data, png_file& file)
     file.interlace = static_cast<unsigned char>(data[12]);
 }
 
-}  // namespace
+} // namespace
 
 png_file parse_png(const std::string& bytes)
 {

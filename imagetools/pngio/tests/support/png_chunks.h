@@ -7,14 +7,14 @@
 #include <vector>
 
 struct png_file {
-    std::vector<std::string> chunks;  // chunk types in file order
+    std::vector<std::string> chunks; // chunk types in file order
     uint32_t width = 0;
     uint32_t height = 0;
     int bit_depth = 0;
     int color_type = 0;
     int interlace = 0;
-    std::string zlib;                      // the IDAT contents joined
-    std::vector<unsigned char> scanlines;  // inflated: a filter byte, then the row
+    std::string zlib;                     // the IDAT contents joined
+    std::vector<unsigned char> scanlines; // inflated: a filter byte, then the row
 };
 
 // Parses the bytes of a PNG file, checking signature, lengths and CRCs;

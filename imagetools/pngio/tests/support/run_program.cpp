@@ -20,8 +20,7 @@ void set_limit(int resource, long value)
     setrlimit(resource, &limit);
 }
 
-[[noreturn]] void exec_child(const std::vector<std::string>& args, int out, int err,
-                             const run_limits& limits)
+[[noreturn]] void exec_child(const std::vector<std::string>& args, int out, int err, const run_limits& limits)
 {
     int null_in = open("/dev/null", O_RDONLY);
     dup2(null_in, 0);
@@ -29,7 +28,7 @@ void set_limit(int resource, long value)
     dup2(err, 2);
     set_limit(RLIMIT_FSIZE, limits.file_size);
     set_limit(RLIMIT_DATA, limits.data);
-    signal(SIGXFSZ, SIG_IGN);  // a write past the size limit then fails with EFBIG
+    signal(SIGXFSZ, SIG_IGN); // a write past the size limit then fails with EFBIG
     std::vector<char*> argv = c_strings(args);
     execv(argv[0], argv.data());
     _exit(127);
@@ -60,7 +59,7 @@ void drain(int out, int err, run_result& result)
     }
 }
 
-}  // namespace
+} // namespace
 
 run_result run_program(const std::vector<std::string>& args, const run_limits& limits)
 {
