@@ -6,6 +6,9 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 lc_install_deps
 
+# The house style first: a badly formatted file fails the run at once.
+scripts/format.sh --check
+
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"

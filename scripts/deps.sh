@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Sourced by run.sh and test.sh; as a non-root user it prints the apt-get line and stops.
 lc_packages=(
-  g++ cmake make pkg-config
+  g++ cmake make pkg-config clang-format
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool imagemagick less util-linux
   clang libclang-rt-14-dev libfuzzer-14-dev
