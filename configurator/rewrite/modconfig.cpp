@@ -2,7 +2,11 @@
 // through the line rules into the temporary file, which is then copied back.
 #include "rewrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <string>
@@ -25,6 +29,39 @@ bool same_file(int fd, const std::string& path)
            && open_file.st_ino == named.st_ino;
 }
 
+// The temporary file made anew at name: whatever stands there is removed
+// first and the file is created exclusively, so a link planted at the name
+// is never followed. Where the name cannot be removed (a directory the user
+// may not write), a regular file standing there is emptied instead.
+FileHandle create_fresh(const std::string& name)
+{
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = -1;
+    if (unlink(name.c_str()) == 0 || errno == ENOENT) {
+        fd = open(name.c_str(), flags | O_EXCL, 0666);
+    } else {
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            fd = open(name.c_str(), flags | O_TRUNC, 0666);
+    }
+    if (fd < 0)
+        return nullptr;
+    FileHandle stream(fdopen(fd, "w"));
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+// The temporary file under its plain name or else in the data directory.
+FileHandle create_temp(bool* in_data_dir)
+{
+    *in_data_dir = false;
+    if (FileHandle here = create_fresh(CONFIG.temp_file))
+        return here;
+    *in_data_dir = true;
+    return create_fresh(mangle_config(CONFIG.temp_file));
+}
+
 // Streams the configuration file through the rules into the temporary file.
 // Returns the path the temporary file was written at, so that the very same
 // file is read back.
@@ -39,7 +76,7 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
     if (same_file(config_fd, CONFIG.temp_file) || same_file(config_fd, mangle_config(CONFIG.temp_file)))
         pass_failed("Unable to write to %s\n", CONFIG.temp_file);
     bool temp_in_data_dir = false;
-    FileHandle out = open_here_or_in_data_dir(CONFIG.temp_file, "w", &temp_in_data_dir);
+    FileHandle out = create_temp(&temp_in_data_dir);
     if (!out)
         pass_failed("Unable to write to %s\n", CONFIG.temp_file);
 

@@ -10,6 +10,7 @@
 
 #include "lines.h"
 #include "rewrite.h"
+#include "writers_lock.h"
 #include "widgets.h"
 
 namespace {
@@ -50,6 +51,8 @@ void ClickButton(GtkWidget* button, catagory* choice)
     if (previous == choice)
         return;
 
+    // Both passes as one change: another window's click waits for them.
+    writers_lock held = lock_writers();
     relabel(choice, true);
     if (group* g = GetGroupStruct(choice->group))
         g->setting = NewString(choice->name);

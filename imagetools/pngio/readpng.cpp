@@ -114,6 +114,9 @@ bool read_image(FILE* file, decoded_image& image)
     guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_cexcept_error, nullptr);
     if (!guard.png)
         return false;
+    // libpng's own cap of a million pixels a side would refuse long, narrow
+    // images that max_image_pixels allows; the pixel count is the one rule.
+    png_set_user_limits(guard.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info) {
         png_destroy_read_struct(&guard.png, nullptr, nullptr);

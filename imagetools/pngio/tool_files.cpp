@@ -1,13 +1,14 @@
 // Reading the input and saving the result for the image tools.
 #include "tool_files.h"
-#include "output_file.h"
 #include "pngio.h"
+#include "safefile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -35,21 +36,50 @@ bool load_png(const char* program, const char* path, input_image& image)
     return true;
 }
 
+namespace {
+
+// A stream over a copy of out's descriptor, so that closing the stream
+// leaves the descriptor to safe_commit.
+FILE* stream_for(const safe_file& out)
+{
+    int fd = dup(out.fd);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+} // namespace
+
 int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
              int bit_depth, int alpha)
 {
-    output_file out;
-    if (!open_output(path, out)) {
+    safe_file out;
+    file_ptr stream;
+    if (!safe_open(path, out) || !(stream = file_ptr(stream_for(out)))) {
         report(program, path);
+        safe_discard(out);
         free(pixels);
         return 1;
     }
-    if (!WritePNG(out.stream, pixels, width, height, bit_depth, alpha)) {
-        discard_output(out);
+    if (!WritePNG(stream.get(), pixels, width, height, bit_depth, alpha)) {
+        stream.reset();
+        safe_discard(out);
         free(pixels);
         return 1;
     }
-    if (!commit_output(out)) {
+    int error = ferror(stream.get()) ? EIO : 0;
+    if (fclose(stream.release()) != 0 && !error)
+        error = errno;
+    if (error) {
+        safe_discard(out);
+        errno = error;
+        report(program, path);
+        return 1;
+    }
+    if (!safe_commit(out)) {
         report(program, path);
         return 1;
     }

@@ -62,6 +62,9 @@ int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
     guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!guard.png)
         return 0;
+    // libpng's own cap of a million pixels a side would refuse long, narrow
+    // images that max_image_pixels allows; the pixel count is the one rule.
+    png_set_user_limits(guard.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info)
         return 0;

@@ -6,6 +6,7 @@
 #include "setupfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -261,18 +262,23 @@ TEST_F(PassTest, TemporaryFileThatIsTheConfigurationFileIsFatal)
     }
 }
 
-// A temporary file on a full disk is never copied back.
-TEST_F(PassTest, TemporaryFileOnAFullDiskIsFatal)
+// Whatever stands at the temporary file's name (a planted link, a file of
+// another owner's text) is replaced by a fresh file; a link is never followed.
+TEST_F(PassTest, TemporaryFileIsMadeAnewNeverThroughALink)
 {
-    std::string big = SMALL_BEFORE;
-    for (int i = 0; i < 20000; ++i)
-        big += "<padding/>\n";
-    write_file(config, big);
-    ASSERT_EQ(symlink("/dev/full", temp.c_str()), 0);
+    write_file(config, SMALL_BEFORE);
+    std::string victim = dir / "victim";
+    write_file(victim, "precious\n");
+    ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
     ChildResult r = pass_in_child(dir.path, 1);
-    EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Unable to write to " + temp + "\n");
-    EXPECT_EQ(read_file(config), big);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(victim), "precious\n");
+    struct stat st;
+    ASSERT_EQ(lstat(temp.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_file(temp), SMALL_DISABLED);
+    EXPECT_EQ(read_file(config), SMALL_DISABLED);
 }
 
 // When the temporary file's plain name cannot be written (here it is a
