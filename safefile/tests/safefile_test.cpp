@@ -1,1 +1,308 @@
+// Safe replacement of a file: permission bits, owner and group, links and
+// long names survive; a file the user may not write is refused; a directory
+// the user may not write is written in place; an open descriptor is written
+// where it stands; a signal leaves no staging file behind.
+#include "safefile.h"
+#include "staging.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+bool write_through(const std::string& path, const std::string& text)
+{
+    safe_file out;
+    if (!safe_open(path, out))
+        return false;
+    if (write(out.fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        safe_discard(out);
+        return false;
+    }
+    return safe_commit(out);
+}
+
+struct stat status_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(SafeFile, NewFileTakesTheUsualPermissions)
+{
+    TempDir dir;
+    mode_t mask = umask(022);
+    EXPECT_TRUE(write_through(dir / "out", "new"));
+    umask(mask);
+    EXPECT_EQ(read_file(dir / "out"), "new");
+    EXPECT_EQ(status_of(dir / "out").st_mode, S_IFREG | 0644u);
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});
+}
+
+// The replacement is a new file: another name of the old one keeps the old text.
+TEST(SafeFile, ReplacementKeepsPermissionsAndLeavesHardLinksTheOldText)
+{
+    TempDir dir;
+    write_file(dir / "out", "old contents, longer than the new");
+    chmod((dir / "out").c_str(), 0640);
+    ASSERT_EQ(link((dir / "out").c_str(), (dir / "other").c_str()), 0);
+    EXPECT_TRUE(write_through(dir / "out", "new"));
+    EXPECT_EQ(read_file(dir / "out"), "new");
+    EXPECT_EQ(read_file(dir / "other"), "old contents, longer than the new");
+    EXPECT_EQ(status_of(dir / "out").st_mode, S_IFREG | 0640u);
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"other", "out"}));
+}
+
+TEST(SafeFile, ReplacesTheTargetOfSymbolicLinksAndKeepsTheLinks)
+{
+    TempDir dir;
+    make_dirs(dir / "sub");
+    write_file(dir / "sub/target", "old");
+    ASSERT_EQ(symlink("sub/target", (dir / "relative").c_str()), 0);
+    ASSERT_EQ(symlink("relative", (dir / "chain").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "sub/made").c_str(), (dir / "dangling").c_str()), 0);
+
+    EXPECT_TRUE(write_through(dir / "chain", "new"));
+    EXPECT_TRUE(write_through(dir / "dangling", "made"));
+
+    EXPECT_TRUE(S_ISLNK(status_of(dir / "chain").st_mode));
+    EXPECT_TRUE(S_ISLNK(status_of(dir / "relative").st_mode));
+    EXPECT_TRUE(S_ISLNK(status_of(dir / "dangling").st_mode));
+    EXPECT_EQ(read_file(dir / "sub/target"), "new");
+    EXPECT_EQ(read_file(dir / "sub/made"), "made");
+    EXPECT_EQ(dir_entries(dir / "sub"), (std::vector<std::string>{"made", "target"}));
+}
+
+// The staging name does not grow with the target's: a name of 255 bytes,
+// the most a directory entry holds, is replaced like any other.
+TEST(SafeFile, LongestNameIsReplaced)
+{
+    TempDir dir;
+    const std::string name(255, 'n');
+    write_file(dir / name, "old");
+    EXPECT_TRUE(write_through(dir / name, "new"));
+    EXPECT_EQ(read_file(dir / name), "new");
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{name});
+}
+
+TEST(SafeFile, DiscardLeavesTheOldFileAndNothingBesideIt)
+{
+    TempDir dir;
+    write_file(dir / "out", "old");
+    safe_file out;
+    ASSERT_TRUE(safe_open(dir / "out", out));
+    ASSERT_EQ(write(out.fd, "half", 4), 4);
+    safe_discard(out);
+    EXPECT_EQ(read_file(dir / "out"), "old");
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"out"});
+}
+
+TEST(SafeFile, DevicesAreWrittenWhereTheyAre)
+{
+    EXPECT_TRUE(write_through("/dev/null", "anything"));
+    safe_file out;
+    ASSERT_TRUE(safe_open("/dev/full", out));
+    EXPECT_EQ(out.mode, safe_mode::in_place);
+    EXPECT_EQ(write(out.fd, "x", 1), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    safe_discard(out);
+}
+
+TEST(SafeFile, ReportsWhatCannotBeOpened)
+{
+    TempDir dir;
+    make_dirs(dir / "directory");
+    ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+    struct open_case {
+        std::string path;
+        int error;
+    } cases[] = {
+        {dir / "directory", EISDIR},
+        {dir / "missing/out", ENOENT},
+        {dir / "loop", ELOOP},
+        {"/dev/fd/999", EBADF},
+    };
+    for (const open_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        safe_file out;
+        errno = 0;
+        EXPECT_FALSE(safe_open(c.path, out));
+        EXPECT_EQ(errno, c.error);
+    }
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "loop"}));
+}
+
+// A name of an open descriptor is written through it: a shell's ">>" keeps
+// the log's old text and what came before and after, a ">" keeps the bytes
+// already written through it. Nothing is truncated, reopened or renamed.
+TEST(SafeFile, DescriptorNamesAreWrittenWhereTheyStand)
+{
+    TempDir dir;
+    const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
+                                 "/proc/PID/fd/1"};
+    for (const std::string& name : names) {
+        for (int append : {1, 0}) {
+            SCOPED_TRACE(name + (append ? " >>" : " >"));
+            write_file(dir / "log", "old text\n");
+            ChildResult r = run_in_child(dir.path, [&] {
+                int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
+                int log = open((dir / "log").c_str(), flags);
+                if (log < 0 || dup2(log, 1) < 0 || write(1, "HEADER\n", 7) != 7)
+                    _exit(3);
+                std::string path = name;
+                if (path == "/proc/PID/fd/1")
+                    path = "/proc/" + std::to_string(getpid()) + "/fd/1";
+                if (!write_through(path, "PNG\n"))
+                    _exit(4);
+                if (write(1, "TRAILER\n", 8) != 8)
+                    _exit(5);
+            });
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(read_file(dir / "log"),
+                      std::string(append ? "old text\n" : "") + "HEADER\nPNG\nTRAILER\n");
+            EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"log"});
+        }
+    }
+}
+
+// Where the file system makes no nameless file, a named staging file stands
+// beside the target; a signal that ends the process removes it.
+TEST(SafeFile, SignalRemovesANamedStagingFile)
+{
+    for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signo));
+        TempDir dir;
+        ChildResult r = run_in_child(dir.path, [&] {
+            int dir_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+            std::string name;
+            if (open_named(dir_fd, name) < 0 || name.size() > 20 || !file_exists(dir / name))
+                _exit(3);
+            raise(signo);
+            _exit(4);
+        });
+        EXPECT_EQ(r.status, 128 + signo);
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{});
+    }
+}
+
+// Root bypasses permissions, so these cases run as nobody through the probe.
+struct NobodyTree {
+    static constexpr const char* SETPRIV = "/usr/bin/setpriv";
+    TempDir root;
+    std::string probe;
+    NobodyTree()
+    {
+        chmod(root.path.c_str(), 0755);
+        probe = root / "safefile_probe";
+        std::filesystem::copy_file(SAFEFILE_PROBE, probe);
+        chmod(probe.c_str(), 0755);
+    }
+    ChildResult write_as_nobody(const std::string& path, const std::string& text)
+    {
+        return run_program(
+            root.path, SETPRIV,
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, path, text});
+    }
+    // A directory of the given owner, group and mode holding one file.
+    std::string dir_with_file(const std::string& name, mode_t dir_mode, uid_t uid, gid_t gid,
+                              mode_t file_mode)
+    {
+        std::string dir = root / name;
+        make_dirs(dir);
+        std::string file = dir + "/file";
+        write_file(file, "old");
+        EXPECT_EQ(chown(dir.c_str(), uid, gid), 0);
+        EXPECT_EQ(chmod(dir.c_str(), dir_mode), 0);
+        EXPECT_EQ(chown(file.c_str(), uid, gid), 0);
+        EXPECT_EQ(chmod(file.c_str(), file_mode), 0);
+        return file;
+    }
+};
+
+bool nobody_available()
+{
+    return geteuid() == 0 && access(NobodyTree::SETPRIV, X_OK) == 0;
+}
+
+// What the user may not write stays as it is, as it would when opening it for
+// writing failed: a read-only file, or a link to someone else's file.
+TEST(SafeFile, WhatTheUserMayNotWriteIsRefused)
+{
+    if (!nobody_available())
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    NobodyTree tree;
+    std::string read_only = tree.dir_with_file("mine", 0755, 65534, 65534, 0444);
+    std::string theirs = tree.dir_with_file("theirs", 0755, 0, 0, 0644);
+    ASSERT_EQ(symlink(theirs.c_str(), (tree.root / "mine/link").c_str()), 0);
+    for (const std::string& path : {read_only, tree.root / "mine/link"}) {
+        SCOPED_TRACE(path);
+        ChildResult r = tree.write_as_nobody(path, "new");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "Permission denied\n");
+    }
+    EXPECT_EQ(read_file(read_only), "old");
+    EXPECT_EQ(read_file(theirs), "old");
+    EXPECT_EQ(dir_entries(tree.root / "mine"), (std::vector<std::string>{"file", "link"}));
+}
+
+// A writable file whose owner or group a new file could not keep, or in a
+// directory where no new file may be made, is written in place: it keeps its
+// inode, owner, group and mode, so a file shared by a group stays shared.
+TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
+{
+    if (!nobody_available())
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    NobodyTree tree;
+    std::string shared = tree.dir_with_file("shared", 0775, 0, 65534, 0664);
+    std::string locked = tree.dir_with_file("locked", 0755, 0, 0, 0666);
+    for (const std::string& file : {shared, locked}) {
+        SCOPED_TRACE(file);
+        struct stat before = status_of(file);
+        ChildResult r = tree.write_as_nobody(file, "new");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_file(file), "new");
+        struct stat after = status_of(file);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(dir_entries(directory_of(file)), std::vector<std::string>{"file"});
+    }
+}
+
+// Where the new file can be given the old one's group, it is replaced as usual.
+TEST(SafeFile, GroupOfTheUsersOwnFileIsKept)
+{
+    if (!nobody_available())
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    NobodyTree tree;
+    std::string file = tree.dir_with_file("own", 0775, 65534, 65534, 0640);
+    // The directory hands its group to new files; the old file's group differs.
+    ASSERT_EQ(chown(directory_of(file).c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(directory_of(file).c_str(), 02777), 0);
+    ino_t before = status_of(file).st_ino;
+    ChildResult r = tree.write_as_nobody(file, "new");
+    EXPECT_EQ(r.status, 0);
+    struct stat after = status_of(file);
+    EXPECT_NE(after.st_ino, before);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode, S_IFREG | 0640u);
+    EXPECT_EQ(read_file(file), "new");
+}
+
+} // namespace

@@ -71,3 +71,33 @@ TEST(WritePNG, FailedWriteReturnsZeroAndKeepsPixels)
 }
 
 } // namespace
+
+// Long, narrow images within the pixel cap go through, whichever side is
+// past libpng's default limit of a million pixels.
+TEST(WritePNG, LongNarrowImagesRoundTrip)
+{
+    TempDir dir;
+    const uint32_t sizes[][2] = {{1500000, 1}, {1, 1500000}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        std::vector<unsigned char> pixels(size_t(size[0]) * size[1] * 3);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<unsigned char>(i * 7);
+        FILE* out = fopen((dir / "long.png").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(WritePNG(out, malloc_copy(pixels), size[0], size[1], 8, 0), 1);
+        fclose(out);
+        FILE* in = fopen((dir / "long.png").c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        uint32_t width = 0, height = 0;
+        int bit_depth = 0, color_type = 0;
+        unsigned char** rows = nullptr;
+        unsigned char* read = ReadPNG(in, width, height, bit_depth, color_type, rows);
+        fclose(in);
+        EXPECT_EQ(width, size[0]);
+        EXPECT_EQ(height, size[1]);
+        EXPECT_EQ(std::vector<unsigned char>(read, read + pixels.size()), pixels);
+        free(rows);
+        free(read);
+    }
+}
