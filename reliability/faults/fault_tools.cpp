@@ -71,12 +71,18 @@ int run_to_end(const std::vector<std::string>& argv, long file_size_limit)
     return wait_status(start_program(argv, file_size_limit));
 }
 
-void kill_after_random_delay(pid_t pid, long max_us, std::mt19937& random)
+void kill_after_random_delay(pid_t pid, long max_us, std::mt19937& random, int signo)
 {
     long delay = std::uniform_int_distribution<long>(0, max_us)(random);
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
-    kill(pid, SIGKILL);
+    kill(pid, signo);
     waitpid(pid, nullptr, 0);
+}
+
+int kill_signal(int i)
+{
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP};
+    return signals[i % 4];
 }
 
 long timed_in_child(const std::function<void()>& body)

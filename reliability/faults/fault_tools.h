@@ -29,9 +29,12 @@ int run_to_end(const std::vector<std::string>& argv, long file_size_limit = -1);
 // Waits for a child and gives its exit status as run_to_end does.
 int wait_status(pid_t pid);
 
-// Kills pid with SIGKILL after a random delay of up to max_us microseconds
-// and reaps it.
-void kill_after_random_delay(pid_t pid, long max_us, std::mt19937& random);
+// Sends pid signo (SIGKILL unless given) after a random delay of up to
+// max_us microseconds and reaps it.
+void kill_after_random_delay(pid_t pid, long max_us, std::mt19937& random, int signo = 9);
+
+// The signal for kill number i of a trial: SIGKILL, SIGTERM, SIGINT and SIGHUP in turn.
+int kill_signal(int i);
 
 // Wall-clock microseconds that body takes in a forked child.
 long timed_in_child(const std::function<void()>& body);

@@ -145,8 +145,7 @@ TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
     }
 }
 
-// A kill leaves the tool's half-written new file beside OUTPUT; that is
-// counted, not failed, since nothing can remove it once the process is gone.
+// A kill, of any kind, also leaves nothing beside OUTPUT.
 TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
 {
     TempDir dir;
@@ -156,11 +155,11 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         const std::string new_output = clean_output(t, dir / "in.png");
         std::vector<std::string> argv = command(t, dir / "in.png", dir / "out.png");
         long run_us = timed_in_child([&] { run_to_end(argv); });
-        const int kills = 40;
+        const int kills = 100;
         int old_kept = 0, new_written = 0, left_behind = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);
-            kill_after_random_delay(start_program_to_kill(argv), run_us, random);
+            kill_after_random_delay(start_program_to_kill(argv), run_us, random, kill_signal(i));
             std::string now = read_file(dir / "out.png");
             ASSERT_TRUE(now == old_output || now == new_output)
                 << t.name << ", kill " << i << " left " << now.size() << " bytes";
@@ -170,7 +169,8 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         }
         std::printf(
             "%s, kill during a run of %ld us: %d trials, %d kept the old OUTPUT, %d wrote the new one, "
-            "%d left a partial new file beside it\n",
+            "%d left files beside it\n",
             t.name, run_us, kills, old_kept, new_written, left_behind);
+        EXPECT_EQ(left_behind, 0) << t.name;
     }
 }

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -169,8 +170,8 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
         EnableSetting("high", "G");
     });
     std::mt19937 random(6);
-    const int kills = 60;
-    int seen[3] = {0, 0, 0};
+    const int kills = 100;
+    int seen[3] = {0, 0, 0}, left_behind = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
         std::fflush(nullptr);
@@ -180,12 +181,21 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
             EnableSetting("high", "G");
             _exit(0);
         }
-        kill_after_random_delay(pid, click_us, random);
+        kill_after_random_delay(pid, click_us, random, kill_signal(i));
         std::string now = read_file(files.config);
         int state = now == old_text ? 0 : now == disabled ? 1 : now == clicked ? 2 : -1;
         ASSERT_NE(state, -1) << "kill " << i << " left " << now.size() << " bytes";
         ++seen[state];
+        // The temporary file stays by design; anything else is litter.
+        std::remove(files.temp.c_str());
+        if (entries_of(dir.path) != "settings.xml")
+            ++left_behind;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            if (entry.path().filename() != "settings.xml")
+                std::filesystem::remove(entry.path());
     }
-    std::printf("kill during a click of %ld us: %d trials, %d old, %d after the first pass, %d after both\n",
-                click_us, kills, seen[0], seen[1], seen[2]);
+    std::printf("kill during a click of %ld us: %d trials, %d old, %d after the first pass, %d after both, "
+                "%d left files beside it\n",
+                click_us, kills, seen[0], seen[1], seen[2], left_behind);
+    EXPECT_EQ(left_behind, 0);
 }
