@@ -233,4 +233,46 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
     }
 }
 
+// OUTPUT /dev/stdout is written through the descriptor the shell gave: what
+// the log held and what was written around the run stay.
+TEST(HeightmapProgram, StandardOutputAppendsToTheShellsFile)
+{
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    ASSERT_EQ(heightmap({dir / "in.png", dir / "out.png"}).status, 0);
+    write_file(dir / "log", "old text\n");
+    const std::string script =
+        "{ echo HEADER; " + std::string(HEIGHTMAP_PROGRAM) + " in.png /dev/stdout; echo TRAILER; } >> log";
+    ChildResult r = run_program(dir.path, "/bin/sh", {"sh", "-c", script});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(dir / "log"), "old text\nHEADER\n" + read_file(dir / "out.png") + "TRAILER\n");
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "log", "out.png"}));
+}
+
+// An OUTPUT the user may not write is refused, not replaced behind its back.
+// Root may write anything, so the tool runs as nobody.
+TEST(HeightmapProgram, ReadOnlyOutputIsRefused)
+{
+    const char* setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    TempDir dir;
+    chmod(dir.path.c_str(), 0777);
+    std::string program = dir / "heightmap";
+    write_file(program, read_file(HEIGHTMAP_PROGRAM));
+    chmod(program.c_str(), 0755);
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    chmod((dir / "in.png").c_str(), 0644);
+    write_file(dir / "out.png", "previous contents");
+    chmod((dir / "out.png").c_str(), 0444);
+    ChildResult r = run_program(
+        dir.path, setpriv,
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program, "in.png", "out.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "heightmap: out.png: Permission denied\n");
+    EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"heightmap", "in.png", "out.png"}));
+}
+
 } // namespace
