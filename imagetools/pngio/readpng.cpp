@@ -97,6 +97,12 @@ bool decode(png_structp png, png_infop info, FILE* file, decoded_image& image)
     png_read_info(png, info);
     png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr,
                  nullptr, nullptr);
+    // Refused before libpng sizes its own row buffers for the claimed width.
+    if (uint64_t(image.width) * image.height > max_image_pixels) {
+        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)image.width,
+                (unsigned long)image.height);
+        return false;
+    }
     request_expansion(png, image.bit_depth, image.color_type);
     png_read_update_info(png, info);
     png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.color_type, nullptr,
