@@ -104,6 +104,7 @@ bool open_replacement(const std::string& target, const struct stat* existing, sa
         return false;
     out.name = base_of(target);
     out.mode = safe_mode::replace;
+    sweep_abandoned(out.dir_fd);
     out.fd = open_staging(out);
     if (out.fd >= 0 && take_target_status(out.fd, existing))
         return true;

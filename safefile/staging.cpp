@@ -3,11 +3,15 @@
 // holds the target, however long the target's own name.
 #include "staging.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "signal_cleanup.h"
@@ -15,6 +19,7 @@
 namespace {
 
 constexpr int name_tries = 100;
+constexpr char name_prefix[] = ".lcnew-";
 
 std::string fresh_name()
 {
@@ -30,10 +35,40 @@ std::string fresh_name()
             byte = static_cast<unsigned char>(mix >> 56);
         }
     }
-    std::string name = ".lcnew-";
+    std::string name = name_prefix;
     for (unsigned char byte : random)
         name += alphabet[byte % (sizeof alphabet - 1)];
     return name;
+}
+
+// A live writer holds a lock on its staging file from the moment it is made;
+// the kernel drops it when the writer dies. fd is a new file, so nothing else
+// can hold the lock yet.
+int claimed(int fd)
+{
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the staging file name from dir_fd when no writer holds it any more:
+// one whose writer was killed between naming it and renaming it. The name must
+// still be the file that was locked, so a file put there since stays.
+void remove_if_abandoned(int dir_fd, const char* name)
+{
+    int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened, named;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0
+        && fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino)
+        unlinkat(dir_fd, name, 0);
+    close(fd);
 }
 
 } // namespace
@@ -44,7 +79,24 @@ int open_nameless(int dir_fd)
     // Kernels and file systems without nameless files answer in these ways.
     if (fd < 0 && (errno == EISDIR || errno == EINVAL || errno == ENOTSUP))
         errno = EOPNOTSUPP;
-    return fd;
+    return claimed(fd);
+}
+
+void sweep_abandoned(int dir_fd)
+{
+    int fd = openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, name_prefix, sizeof name_prefix - 1) == 0)
+            remove_if_abandoned(dir_fd, entry->d_name);
+    }
+    closedir(dir);
 }
 
 int open_named(int dir_fd, std::string& name)
@@ -55,7 +107,8 @@ int open_named(int dir_fd, std::string& name)
         // unregistered; a signal before the create finds nothing to remove.
         if (!register_for_removal(dir_fd, name.c_str()))
             return -1;
-        int fd = openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd =
+            claimed(openat(dir_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd >= 0)
             return fd;
         int error = errno;

@@ -1,6 +1,9 @@
 // The staging file of a replacement: a file with no name where the file
 // system allows one, else one with a short random name that is removed on
-// every failure and when SIGINT, SIGTERM or SIGHUP ends the process.
+// every failure and when SIGINT, SIGTERM or SIGHUP ends the process. A
+// writer killed outright (SIGKILL, a crash) between naming its file and
+// renaming it leaves the name behind; the next replacement in that directory
+// removes it.
 #pragma once
 
 #include <string>
@@ -16,6 +19,11 @@ int open_named(int dir_fd, std::string& name);
 // Gives the nameless file fd a fresh short name in dir_fd, registered for
 // removal on a signal. False with errno set.
 bool name_nameless(int fd, int dir_fd, std::string& name);
+
+// Removes the staging files of writers that died in dir_fd. Each writer
+// holds a lock on its staging file until it is done, so a file that can be
+// locked is nobody's any more. A directory that cannot be read keeps them.
+void sweep_abandoned(int dir_fd);
 
 // Removes a named staging file and its registration; errno is kept.
 void remove_staging(int dir_fd, const std::string& name);

@@ -4,6 +4,7 @@
 // end with a failure status.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,7 +157,7 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         std::vector<std::string> argv = command(t, dir / "in.png", dir / "out.png");
         long run_us = timed_in_child([&] { run_to_end(argv); });
         const int kills = 100;
-        int old_kept = 0, new_written = 0, left_behind = 0;
+        int old_kept = 0, new_written = 0, left_behind = 0, swept = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);
             kill_after_random_delay(start_program_to_kill(argv), run_us, random, kill_signal(i));
@@ -164,13 +165,19 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
             ASSERT_TRUE(now == old_output || now == new_output)
                 << t.name << ", kill " << i << " left " << now.size() << " bytes";
             ++(now == old_output ? old_kept : new_written);
+            // SIGKILL between naming the new file and renaming it leaves the
+            // name; the next run into the directory removes it.
+            if (kill_signal(i) == SIGKILL && entries_of(dir.path) != "in.png out.png") {
+                ++swept;
+                ASSERT_EQ(run_to_end(argv), 0);
+            }
             if (remove_strays(dir.path))
                 ++left_behind;
         }
         std::printf(
             "%s, kill during a run of %ld us: %d trials, %d kept the old OUTPUT, %d wrote the new one, "
-            "%d left files beside it\n",
-            t.name, run_us, kills, old_kept, new_written, left_behind);
+            "%d left files beside it, %d more removed by the next run\n",
+            t.name, run_us, kills, old_kept, new_written, left_behind, swept);
         EXPECT_EQ(left_behind, 0) << t.name;
     }
 }

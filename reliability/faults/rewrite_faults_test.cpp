@@ -171,7 +171,7 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
     });
     std::mt19937 random(6);
     const int kills = 100;
-    int seen[3] = {0, 0, 0}, left_behind = 0;
+    int seen[3] = {0, 0, 0}, left_behind = 0, swept = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
         std::fflush(nullptr);
@@ -188,6 +188,13 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
         ++seen[state];
         // The temporary file stays by design; anything else is litter.
         std::remove(files.temp.c_str());
+        // SIGKILL between naming the new file and renaming it leaves the
+        // name; the next click removes it.
+        if (kill_signal(i) == SIGKILL && entries_of(dir.path) != "settings.xml") {
+            ++swept;
+            ASSERT_EQ(run_in_child(dir.path, [] { DisableSetting("low", "G"); }).status, 0);
+            std::remove(files.temp.c_str());
+        }
         if (entries_of(dir.path) != "settings.xml")
             ++left_behind;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path))
@@ -195,7 +202,7 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
                 std::filesystem::remove(entry.path());
     }
     std::printf("kill during a click of %ld us: %d trials, %d old, %d after the first pass, %d after both, "
-                "%d left files beside it\n",
-                click_us, kills, seen[0], seen[1], seen[2], left_behind);
+                "%d left files beside it, %d more removed by the next click\n",
+                click_us, kills, seen[0], seen[1], seen[2], left_behind, swept);
     EXPECT_EQ(left_behind, 0);
 }

@@ -198,6 +198,33 @@ TEST(SafeFile, SignalRemovesANamedStagingFile)
     }
 }
 
+// A writer killed outright leaves its named staging file; the next replacement
+// in that directory removes it, but never the staging file of a live writer.
+TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
+{
+    TempDir dir;
+    int dir_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dir_fd, 0);
+    std::string live, dead;
+    int live_fd = open_named(dir_fd, live);
+    ASSERT_GE(live_fd, 0);
+    ChildResult killed = run_in_child(dir.path, [&] {
+        if (open_named(dir_fd, dead) < 0)
+            _exit(3);
+        raise(SIGKILL);
+    });
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
+    write_file(dir / ".lcnew-written-by-hand", "no writer holds this");
+    write_file(dir / "kept", "not a staging file");
+    EXPECT_EQ(dir_entries(dir.path).size(), 4u);
+
+    EXPECT_TRUE(write_through(dir / "out", "new"));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{live, "kept", "out"}));
+    remove_staging(dir_fd, live);
+    close(live_fd);
+    close(dir_fd);
+}
+
 // Root bypasses permissions, so these cases run as nobody through the probe.
 struct NobodyTree {
     static constexpr const char* SETPRIV = "/usr/bin/setpriv";
