@@ -1,5 +1,5 @@
 // Entry point of the configurator: launch, then the start sequence.
-#include "launch.h"
+#include "launch/launch.h"
 #include "start.h"
 
 int main(int argc, char** argv)

@@ -1,9 +1,9 @@
 // The configurator's start sequence: setup file, window, settings model, main loop.
 #include "start.h"
 
-#include "model.h"
-#include "setupfile.h"
-#include "window.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
+#include "window/window.h"
 
 void Start(int* argc, char*** argv)
 {

@@ -1,6 +1,6 @@
 // Following symbolic links to the file they end at, so that the file is
 // replaced and the links stay links.
-#include "safefile.h"
+#include "safefile/safefile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // target's permission bits, owner and group, reaches the disk and is renamed
 // over the target. Every call is checked; every failure removes the staging
 // file and leaves the target as it was.
-#include "safefile.h"
+#include "safefile/safefile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

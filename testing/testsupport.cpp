@@ -1,5 +1,5 @@
 // Scratch directories and child processes for the tests.
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "datadir.h"
+#include "settings/datadir.h"
 #include "failure.h"
-#include "model.h"
-#include "safefile.h"
-#include "setupfile.h"
+#include "safefile/safefile.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
 #include "textwriter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "lines.h"
+#include "settings/lines.h"
 
 namespace {
 

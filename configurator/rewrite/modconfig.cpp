@@ -1,6 +1,6 @@
 // One pass of the rewriter: the configuration file streams line by line
 // through the line rules into the temporary file, which is then copied back.
-#include "rewrite.h"
+#include "rewrite/rewrite.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 #include <string>
 
 #include "copyback.h"
-#include "datadir.h"
+#include "settings/datadir.h"
 #include "failure.h"
-#include "filehandle.h"
+#include "settings/filehandle.h"
 #include "linereader.h"
 #include "linerules.h"
-#include "setupfile.h"
+#include "settings/setupfile.h"
 #include "textwriter.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The writers' lock of the settings file: flock on a lock file beside it, or
 // on its directory where no lock file can be had.
-#include "writers_lock.h"
+#include "rewrite/writers_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <string>
 
-#include "datadir.h"
-#include "model.h"
-#include "safefile.h"
-#include "setupfile.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "safefile/safefile.h"
+#include "settings/setupfile.h"
 
 namespace {
 

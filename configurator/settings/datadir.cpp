@@ -1,5 +1,5 @@
 // The data-directory buffer and the paths built from it.
-#include "datadir.h"
+#include "settings/datadir.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Opening a file of the game under its plain name or in the data directory.
-#include "filehandle.h"
+#include "settings/filehandle.h"
 
-#include "datadir.h"
+#include "settings/datadir.h"
 
 FileHandle open_here_or_in_data_dir(const char* name, const char* mode, bool* from_data_dir)
 {

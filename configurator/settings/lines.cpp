@@ -1,7 +1,7 @@
 // Line helpers shared by the setup reader, the header reader and the rewriter.
 // The cutting helpers only write NULs into the caller's buffer and return
 // pointers into it; they never allocate and never fail.
-#include "lines.h"
+#include "settings/lines.h"
 
 #include <cstdio>
 #include <cstdlib>

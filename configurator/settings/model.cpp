@@ -1,15 +1,15 @@
 // The settings model: reads the #groups, #cat, #set and #desc header lines of
 // the configuration file into the lists GROUPS and CATS, and looks entries up
 // by name. Every list ends in a node whose name is null.
-#include "model.h"
+#include "settings/model.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "filehandle.h"
-#include "lines.h"
-#include "setupfile.h"
+#include "settings/filehandle.h"
+#include "settings/lines.h"
+#include "settings/setupfile.h"
 
 group GROUPS;
 catagory CATS;

@@ -1,12 +1,12 @@
 // Reader of setup.config: keyword lines, their diagnostics and the defaults.
-#include "setupfile.h"
+#include "settings/setupfile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "filehandle.h"
-#include "lines.h"
+#include "settings/filehandle.h"
+#include "settings/lines.h"
 
 mainconfig CONFIG;
 

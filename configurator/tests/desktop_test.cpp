@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "guisupport.h"
-#include "testsupport.h"
+#include "gui/guisupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

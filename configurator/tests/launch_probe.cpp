@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "datadir.h"
-#include "launch.h"
+#include "settings/datadir.h"
+#include "launch/launch.h"
 
 int main(int argc, char** argv)
 {

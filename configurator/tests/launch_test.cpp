@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

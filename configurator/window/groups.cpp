@@ -1,11 +1,11 @@
 // The window's body: rows of group columns with their radio buttons, and the
 // two buttons that end the program.
-#include "window.h"
+#include "window/window.h"
 
 #include <cstring>
 #include <string>
 
-#include "setupfile.h"
+#include "settings/setupfile.h"
 #include "widgets.h"
 
 namespace {

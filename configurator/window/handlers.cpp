@@ -1,6 +1,6 @@
 // What the window's signals do: switch a group's choice, end the program, or
 // hand over to the pager for the read-me.
-#include "window.h"
+#include "window/window.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "lines.h"
-#include "rewrite.h"
-#include "writers_lock.h"
+#include "rewrite/rewrite.h"
+#include "rewrite/writers_lock.h"
+#include "settings/lines.h"
 #include "widgets.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The top-level window: its title, its info text, and its first showing.
-#include "window.h"
+#include "window/window.h"
 
 #include <cstring>
 #include <string>
 
-#include "setupfile.h"
+#include "settings/setupfile.h"
 #include "widgets.h"
 
 GtkWidget* window = nullptr;

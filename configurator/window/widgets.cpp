@@ -1,7 +1,7 @@
 // Small helpers shared by the window's builder and its click handler.
 #include "widgets.h"
 
-#include "model.h"
+#include "settings/model.h"
 
 GtkWidget* new_vbox(int spacing)
 {

@@ -1,7 +1,7 @@
 // bench_reference INPUT OUTPUT: the tools' decode and encode with no pixel
 // work between, the yardstick the benchmark measures them against.
-#include "pngio.h"
-#include "tool_files.h"
+#include "pngio/pngio.h"
+#include "pngio/tool_files.h"
 
 #include <cstdlib>
 

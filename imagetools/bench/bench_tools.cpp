@@ -4,8 +4,8 @@
 // times, their ratios to the reference, each program's peak memory against
 // its budget (the images it must hold, plus 10%) and the output sizes.
 #include "normalmap_gen.h"
-#include "pngio.h"
-#include "tool_files.h"
+#include "pngio/pngio.h"
+#include "pngio/tool_files.h"
 
 #include <chrono>
 #include <cstdlib>

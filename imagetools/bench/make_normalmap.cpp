@@ -1,8 +1,8 @@
 // make_normalmap OUTPUT [SIZE]: writes a SIZE x SIZE example normal map
 // (256 by default), as kept in examples/normalmap.png.
 #include "normalmap_gen.h"
-#include "pngio.h"
-#include "tool_files.h"
+#include "pngio/pngio.h"
+#include "pngio/tool_files.h"
 
 #include <cstdlib>
 

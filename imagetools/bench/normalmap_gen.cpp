@@ -1,7 +1,7 @@
 // A bumpy surface made of rounded hills and dents over a gentle ripple,
 // turned into per-pixel slopes.
 #include "normalmap_gen.h"
-#include "image_size.h"
+#include "pngio/image_size.h"
 
 #include <algorithm>
 #include <cmath>

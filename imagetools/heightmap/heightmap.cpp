@@ -1,6 +1,6 @@
 // ModifyImage for the height map tool: integration pass, then scaling pass.
-#include "heightmap.h"
-#include "image_size.h"
+#include "heightmap/heightmap.h"
+#include "pngio/image_size.h"
 #include "readimg.h"
 
 #include <cstdlib>

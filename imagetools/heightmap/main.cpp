@@ -1,8 +1,8 @@
 // heightmap INPUT OUTPUT: turns a normal map into an RGBA height map.
-#include "heightmap.h"
-#include "image_size.h"
-#include "pngio.h"
-#include "tool_files.h"
+#include "heightmap/heightmap.h"
+#include "pngio/image_size.h"
+#include "pngio/pngio.h"
+#include "pngio/tool_files.h"
 
 #include <cstdlib>
 

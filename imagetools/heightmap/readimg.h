@@ -2,7 +2,7 @@
 // float height field, both row-major without gaps.
 #pragma once
 
-#include "pixel_address.h"
+#include "pngio/pixel_address.h"
 
 // Pixel (x, y) of an RGBA output block.
 inline unsigned char* readimg(unsigned char* block, int64_t x, int64_t y, uint32_t width)

@@ -1,5 +1,5 @@
 // Checked sizes and allocation of pixel blocks.
-#include "image_size.h"
+#include "pngio/image_size.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // The reader's libpng error function.
-#include "pngio.h"
+#include "pngio/pngio.h"
 
 void png_cexcept_error(png_structp, png_const_charp message)
 {

@@ -1,6 +1,6 @@
 // ReadPNG: loads a whole PNG file into one block of 8-bit RGB or RGBA rows.
-#include "pngio.h"
-#include "image_size.h"
+#include "pngio/pngio.h"
+#include "pngio/image_size.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // Reading the input and saving the result for the image tools.
-#include "tool_files.h"
-#include "pngio.h"
-#include "safefile.h"
+#include "pngio/tool_files.h"
+#include "pngio/pngio.h"
+#include "safefile/safefile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // WritePNG: saves 8-bit RGB or RGBA rows as an unfiltered, level-9 PNG.
-#include "pngio.h"
-#include "image_size.h"
+#include "pngio/pngio.h"
+#include "pngio/image_size.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern.
-#include "image_size.h"
-#include "pngio.h"
-#include "swizzle.h"
-#include "tool_files.h"
+#include "pngio/image_size.h"
+#include "pngio/pngio.h"
+#include "swizzle/swizzle.h"
+#include "pngio/tool_files.h"
 
 #include <cstdlib>
 

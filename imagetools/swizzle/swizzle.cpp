@@ -1,6 +1,6 @@
 // ModifyImage for the channel pattern tool.
-#include "swizzle.h"
-#include "readimg.h"
+#include "swizzle/swizzle.h"
+#include "output_pixel.h"
 
 #include <cstddef>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 // Starts program with argv (argv[0] included) in a child whose output goes
 // to /dev/null. With a file size limit, a write past it fails (EFBIG) instead

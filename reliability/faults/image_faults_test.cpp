@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fault_tools.h"
-#include "pngio.h"
-#include "testsupport.h"
+#include "pngio/pngio.h"
+#include "testing/testsupport.h"
 
 namespace {
 

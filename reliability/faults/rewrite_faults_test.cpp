@@ -14,10 +14,10 @@
 #include <string>
 
 #include "fault_tools.h"
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
-#include "testsupport.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
+#include "testing/testsupport.h"
 
 namespace {
 

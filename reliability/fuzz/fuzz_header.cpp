@@ -5,10 +5,10 @@
 
 #include "exit_trap.h"
 #include "fuzz_check.h"
-#include "model.h"
+#include "settings/model.h"
 #include "scratch_dir.h"
 #include "settings_state.h"
-#include "setupfile.h"
+#include "settings/setupfile.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "heightmap.h"
-#include "image_size.h"
+#include "heightmap/heightmap.h"
+#include "pngio/image_size.h"
 #include "png_harness.h"
 #include "png_input.h"
-#include "pngio.h"
+#include "pngio/pngio.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

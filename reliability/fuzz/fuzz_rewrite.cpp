@@ -10,10 +10,10 @@
 
 #include "exit_trap.h"
 #include "fuzz_check.h"
-#include "rewrite.h"
+#include "rewrite/rewrite.h"
 #include "scratch_dir.h"
 #include "settings_state.h"
-#include "setupfile.h"
+#include "settings/setupfile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "fuzz_check.h"
 #include "scratch_dir.h"
 #include "settings_state.h"
-#include "setupfile.h"
+#include "settings/setupfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

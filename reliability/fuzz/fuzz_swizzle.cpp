@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "image_size.h"
+#include "pngio/image_size.h"
 #include "png_harness.h"
 #include "png_input.h"
-#include "pngio.h"
-#include "swizzle.h"
+#include "pngio/pngio.h"
+#include "swizzle/swizzle.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -8,7 +8,7 @@
 
 #include "exit_trap.h"
 #include "fuzz_check.h"
-#include "pngio.h"
+#include "pngio/pngio.h"
 
 namespace {
 

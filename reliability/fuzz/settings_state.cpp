@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datadir.h"
-#include "model.h"
-#include "setupfile.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
 
 void use_missing_data_dir(const std::string& dir)
 {

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "config_model.h"
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
-#include "testsupport.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
+#include "testing/testsupport.h"
 
 namespace {
 

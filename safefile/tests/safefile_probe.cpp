@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "safefile.h"
+#include "safefile/safefile.h"
 
 int main(int argc, char** argv)
 {

@@ -2,8 +2,8 @@
 // long names survive; a file the user may not write is refused; a directory
 // the user may not write is written in place; an open descriptor is written
 // where it stands; a signal leaves no staging file behind.
-#include "safefile.h"
-#include "staging.h"
+#include "safefile/safefile.h"
+#include "../staging.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Helpers for desktop tests: a private X server per test, programs run in the
 // background with an environment of their own, and bounded waits.
-#include "guisupport.h"
+#include "gui/guisupport.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>

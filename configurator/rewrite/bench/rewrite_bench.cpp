@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "datadir.h"
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
 
 namespace {
 

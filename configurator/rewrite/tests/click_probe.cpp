@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
-#include "writers_lock.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
+#include "rewrite/writers_lock.h"
 
 namespace {
 

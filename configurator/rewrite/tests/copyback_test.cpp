@@ -1,10 +1,10 @@
 // Tests of how a pass puts its result in place: symbolic links and permission
 // bits survive, a read-only directory falls back to writing in place, a kill
 // at any moment leaves the old or the new file, a full disk leaves the old one.
-#include "rewrite.h"
-#include "datadir.h"
-#include "model.h"
-#include "setupfile.h"
+#include "rewrite/rewrite.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

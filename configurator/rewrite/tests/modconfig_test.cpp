@@ -1,9 +1,9 @@
 // Tests of a rewriter pass on fixture files: the worked click examples, the
 // line rules and their edge cases, long lines, and the fatal stops.
-#include "rewrite.h"
-#include "datadir.h"
-#include "model.h"
-#include "setupfile.h"
+#include "rewrite/rewrite.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

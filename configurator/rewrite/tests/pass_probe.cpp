@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "datadir.h"
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
+#include "settings/datadir.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
 
 int main(int argc, char** argv)
 {

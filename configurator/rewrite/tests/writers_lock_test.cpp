@@ -1,10 +1,10 @@
 // Two writers of one settings file at once: clicks in two processes, each
 // switching its own group back and forth under the writers' lock, must leave
 // the file in one of its valid states at every moment and lose no click.
-#include "writers_lock.h"
-#include "model.h"
-#include "rewrite.h"
-#include "setupfile.h"
+#include "rewrite/writers_lock.h"
+#include "settings/model.h"
+#include "rewrite/rewrite.h"
+#include "settings/setupfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

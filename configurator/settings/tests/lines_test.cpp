@@ -1,6 +1,6 @@
 // Tests of the line helpers: where they cut and what they return.
-#include "lines.h"
-#include "datadir.h"
+#include "settings/lines.h"
+#include "settings/datadir.h"
 
 #include <gtest/gtest.h>
 

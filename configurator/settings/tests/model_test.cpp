@@ -1,8 +1,8 @@
 // Tests of the settings model: the lists built from a configuration file's
 // header, the lookups, where the file is found and the fatal stop.
-#include "model.h"
-#include "datadir.h"
-#include "setupfile.h"
+#include "settings/model.h"
+#include "settings/datadir.h"
+#include "settings/setupfile.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Tests of the setup.config reader: the values it keeps, every diagnostic and
 // the fatal stops, each run in a child process since CONFIG is filled once.
-#include "setupfile.h"
-#include "datadir.h"
+#include "settings/setupfile.h"
+#include "settings/datadir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "lines.h"
-#include "model.h"
-#include "setupfile.h"
-#include "window.h"
+#include "settings/lines.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
+#include "window/window.h"
 #include "windowfixture.h"
 
 namespace {

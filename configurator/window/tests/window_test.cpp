@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "lines.h"
-#include "setupfile.h"
-#include "window.h"
+#include "settings/lines.h"
+#include "settings/setupfile.h"
+#include "window/window.h"
 #include "windowfixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <map>
 #include <sstream>
 
-#include "lines.h"
-#include "model.h"
-#include "window.h"
+#include "settings/lines.h"
+#include "settings/model.h"
+#include "window/window.h"
 
 std::unique_ptr<XServer> WindowTest::server;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "guisupport.h"
-#include "testsupport.h"
+#include "gui/guisupport.h"
+#include "testing/testsupport.h"
 
 // Gives every test of the suite an X server of its own through DISPLAY.
 class WindowTest : public ::testing::Test {

@@ -1,6 +1,6 @@
 // ModifyImage and readimg of the height map tool, on pixel blocks in memory.
-#include "heightmap.h"
-#include "readimg.h"
+#include "heightmap/heightmap.h"
+#include "../readimg.h"
 #include "worked_example.h"
 
 #include <cstdlib>

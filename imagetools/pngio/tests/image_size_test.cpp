@@ -1,5 +1,5 @@
 // Checked image sizes: no product may wrap, absurd images are refused.
-#include "image_size.h"
+#include "pngio/image_size.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // ReadPNG: every PNG layout comes back as 8-bit RGB or RGBA pixels.
-#include "pngio.h"
-#include "support/fixture_png.h"
-#include "testsupport.h"
+#include "pngio/pngio.h"
+#include "pngtest/fixture_png.h"
+#include "testing/testsupport.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

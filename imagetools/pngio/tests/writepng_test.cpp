@@ -1,8 +1,8 @@
 // WritePNG: unfiltered 8-bit RGB or RGBA with no ancillary chunks.
-#include "pngio.h"
-#include "support/fixture_png.h"
-#include "support/png_chunks.h"
-#include "testsupport.h"
+#include "pngio/pngio.h"
+#include "pngtest/fixture_png.h"
+#include "pngtest/png_chunks.h"
+#include "testing/testsupport.h"
 
 #include <cstdlib>
 #include <cstring>

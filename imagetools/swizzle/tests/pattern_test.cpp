@@ -1,5 +1,5 @@
 // convert_pattern: letters to channel codes.
-#include "pattern.h"
+#include "swizzle/pattern.h"
 
 #include <array>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The swizzle program as a user runs it: exit status, standard error and
 // the bytes of the file it leaves.
-#include "support/fixture_png.h"
-#include "support/png_chunks.h"
-#include "support/run_program.h"
-#include "testsupport.h"
+#include "pngtest/fixture_png.h"
+#include "pngtest/png_chunks.h"
+#include "testing/run_program.h"
+#include "testing/testsupport.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // ModifyImage and readimg of the channel pattern tool, on blocks in memory.
-#include "readimg.h"
-#include "swizzle.h"
+#include "../output_pixel.h"
+#include "swizzle/swizzle.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Takes a PNG file apart without libpng.
-#include "png_chunks.h"
+#include "pngtest/png_chunks.h"
 
 #include <stdexcept>
 #include <zlib.h>

@@ -1,6 +1,6 @@
 // Launch of the configurator: the search for the game's data directory among
 // a fixed list of candidates, and the move into the player's own directory.
-#include "launch.h"
+#include "launch/launch.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "datadir.h"
-#include "filehandle.h"
+#include "settings/datadir.h"
+#include "settings/filehandle.h"
 
 namespace {
 

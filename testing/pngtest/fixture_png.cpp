@@ -1,5 +1,5 @@
 // Writes the PNG files the tests read.
-#include "fixture_png.h"
+#include "pngtest/fixture_png.h"
 
 #include <random>
 #include <stdexcept>

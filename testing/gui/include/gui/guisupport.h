@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport.h"
+#include "testing/testsupport.h"
 
 // An Xvfb server on a display number that was free, stopped when the object
 // goes out of scope. Tests in parallel each get their own.

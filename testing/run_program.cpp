@@ -1,6 +1,6 @@
 // Runs a program as a child process, capturing its standard output and error.
-#include "run_program.h"
-#include "testsupport.h"
+#include "testing/run_program.h"
+#include "testing/testsupport.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "model.h"
+#include "settings/model.h"
 
 // The one top-level window and the vertical box that holds everything in it.
 extern GtkWidget* window;

@@ -1,7 +1,7 @@
 // Pixel addresses in the channel pattern tool's output block.
 #pragma once
 
-#include "pixel_address.h"
+#include "pngio/pixel_address.h"
 
 inline unsigned char* readimg(unsigned char* block, int64_t x, int64_t y, uint32_t width,
                               size_t bytes_per_pixel)

@@ -1,7 +1,7 @@
 // The channel pattern transformation: rebuilds every pixel from four codes.
 #pragma once
 
-#include "pattern.h"
+#include "swizzle/pattern.h"
 
 #include <cstdint>
 
