@@ -10,13 +10,13 @@ lc_install_deps
 scripts/format.sh --check
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_WERROR=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
 # The same suite built again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any sanitizer report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON -DLC_WERROR=ON
 cmake --build build-asan -j2
 scripts/sanitized_ctest.sh build-asan 2
 

@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         if (reference_seconds == 0)
             reference_seconds = m.seconds;
         printf("%-14s %9.3f %7.3f %10.1f %11.1f %13lld\n", p.name, m.seconds, m.seconds / reference_seconds,
-               m.peak_kib / 1024.0, p.images * image_mib * 1.1, m.output_bytes);
+               double(m.peak_kib) / 1024.0, p.images * image_mib * 1.1, m.output_bytes);
     }
     unlink(input.c_str());
     unlink(output.c_str());

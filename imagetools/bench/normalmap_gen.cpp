@@ -20,7 +20,7 @@ void add_bump(std::vector<float>& field, uint32_t width, uint32_t height, float 
     int y0 = std::max(0, int(cy - radius)), y1 = std::min(int(height) - 1, int(cy + radius));
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
-            float d = std::hypot(x - cx, y - cy);
+            float d = std::hypot(float(x) - cx, float(y) - cy);
             if (d < radius)
                 field[size_t(y) * width + x] +=
                     amplitude * radius * 0.5f * (1 + std::cos(3.14159265f * d / radius));
@@ -33,14 +33,15 @@ std::vector<float> surface(uint32_t width, uint32_t height, unsigned seed)
     std::vector<float> field(size_t(width) * height);
     for (uint32_t y = 0; y < height; y++)
         for (uint32_t x = 0; x < width; x++)
-            field[size_t(y) * width + x] = 300 * std::sin(x / 24.0f) * std::cos(y / 31.0f);
+            field[size_t(y) * width + x] = 300 * std::sin(float(x) / 24.0f) * std::cos(float(y) / 31.0f);
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(0, 1);
     size_t bumps = size_t(width) * height / 1500 + 1;
     for (size_t i = 0; i < bumps; i++) {
         float radius = 4 + 36 * unit(random);
         float amplitude = (unit(random) < 0.3f ? -1 : 1) * (8 + 20 * unit(random));
-        add_bump(field, width, height, unit(random) * width, unit(random) * height, radius, amplitude);
+        add_bump(field, width, height, unit(random) * float(width), unit(random) * float(height), radius,
+                 amplitude);
     }
     return field;
 }
@@ -63,8 +64,8 @@ unsigned char* make_normal_map(uint32_t width, uint32_t height, unsigned seed)
         for (uint32_t x = 0; x < width; x++) {
             float h = field[size_t(y) * width + x];
             // Slopes from the left and upper neighbours, with a little grain.
-            float dx = (x ? h - field[size_t(y) * width + x - 1] : 0) + int(random() % 3) - 1;
-            float dy = (y ? h - field[size_t(y - 1) * width + x] : 0) + int(random() % 3) - 1;
+            float dx = (x ? h - field[size_t(y) * width + x - 1] : 0) + float(int(random() % 3) - 1);
+            float dy = (y ? h - field[size_t(y - 1) * width + x] : 0) + float(int(random() % 3) - 1);
             unsigned char* p = pixels + (size_t(y) * width + x) * 4;
             p[0] = slope_byte(dx);
             p[1] = slope_byte(dy);

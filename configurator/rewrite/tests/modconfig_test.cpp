@@ -179,7 +179,7 @@ TEST_P(LineCaseTest, RewritesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineCaseTest, ::testing::ValuesIn(LINE_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A line far longer than any read buffer stays one line, inside a switched
 // block and outside one, and takes part in the rules as a whole.

@@ -87,7 +87,7 @@ TEST_P(CutTest, CutsInPlaceAndReturnsTheRest)
 }
 
 INSTANTIATE_TEST_SUITE_P(LineHelpers, CutTest, ::testing::ValuesIn(CUT_CASES),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& test) { return "case" + std::to_string(test.index); });
 
 TEST(NextParm, WalksEveryWordOnceThenNull)
 {

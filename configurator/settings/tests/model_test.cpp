@@ -180,7 +180,7 @@ TEST_P(HeaderCaseTest, BuildsTheLists)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeaderCaseTest, ::testing::ValuesIn(HEADER_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Loads the file named name from directory cwd (data directory: data_dir) in a
 // child and prints where it came from and the groups.

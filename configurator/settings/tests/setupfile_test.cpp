@@ -94,7 +94,7 @@ TEST_P(SetupFileTest, KeepsValuesAndReportsEveryProblem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupFileTest, ::testing::ValuesIn(SETUP_CASES),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 const std::string FATAL_NO_CONFIG =
     "Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
