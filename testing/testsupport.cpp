@@ -1,13 +1,10 @@
-// Scratch directories and child processes for the tests.
+// Scratch directories, files and directory listings for the tests.
 #include "testing/testsupport.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,64 +60,4 @@ std::vector<std::string> dir_entries(const std::string& path)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-namespace {
-
-ChildResult wait_child(pid_t pid, const TempDir& capture)
-{
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    ChildResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.out = read_file(capture / "out");
-    r.err = read_file(capture / "err");
-    return r;
-}
-
-// In the child: standard output and error go to the capture files.
-void redirect_output(const TempDir& capture, const std::string& cwd)
-{
-    if (!freopen((capture / "out").c_str(), "w", stdout) || !freopen((capture / "err").c_str(), "w", stderr)
-        || chdir(cwd.c_str()) != 0)
-        _exit(99);
-}
-
-} // namespace
-
-ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body)
-{
-    TempDir capture;
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        redirect_output(capture, cwd);
-        body();
-        std::exit(0);
-    }
-    return wait_child(pid, capture);
-}
-
-std::vector<char*> c_strings(const std::vector<std::string>& v)
-{
-    std::vector<char*> out;
-    for (const std::string& s : v)
-        out.push_back(const_cast<char*>(s.c_str()));
-    out.push_back(nullptr);
-    return out;
-}
-
-ChildResult run_program(const std::string& cwd, const std::string& program,
-                        const std::vector<std::string>& argv)
-{
-    TempDir capture;
-    std::vector<char*> args = c_strings(argv);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        redirect_output(capture, cwd);
-        execv(program.c_str(), args.data());
-        _exit(98);
-    }
-    return wait_child(pid, capture);
 }

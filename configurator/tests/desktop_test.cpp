@@ -94,8 +94,12 @@ std::string why_no_window(const ChildResult& program, const ChildResult& search)
 struct Session {
     Session(const Game& game, const std::string& path)
     {
-        start_program(app, game.data, CONFIGURATOR, {CONFIGURATOR}, environment(x, game, path));
-        ChildResult search{-1, "", ""};
+        RunOptions options;
+        options.cwd = game.data;
+        options.env = environment(x, game, path);
+        options.own_environment = true;
+        start_program(app, CONFIGURATOR, {CONFIGURATOR}, options);
+        ChildResult search;
         const bool shown = wait_until(
             [&] {
                 search = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
@@ -104,13 +108,13 @@ struct Session {
             },
             PATIENCE);
         if (!shown || window_id.empty())
-            throw std::runtime_error(why_no_window(finish_program(app, 0), search));
+            throw std::runtime_error(why_no_window(finish_child(app, 0), search));
         xdotool({"windowfocus", "--sync", window_id});
     }
     ~Session()
     {
         if (app.pid != -1)
-            finish_program(app, 0);
+            finish_child(app, 0);
     }
     ChildResult xdotool(std::vector<std::string> args)
     {
@@ -122,10 +126,10 @@ struct Session {
         names.insert(names.begin(), "key");
         xdotool(names);
     }
-    ChildResult finish() { return finish_program(app, PATIENCE); }
+    ChildResult finish() { return finish_child(app, PATIENCE); }
 
     XServer x;
-    Background app;
+    Child app;
     std::string window_id;
 };
 

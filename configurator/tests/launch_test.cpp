@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/testsupport.h"
+#include "testing/process.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ ChildResult launch(const std::string& launch_dir, const std::string& argv0)
         fs::create_symlink(LAUNCH_PROBE, argv0);
         program = argv0;
     }
-    return run_program(launch_dir, program, {argv0});
+    return run_program(program, {argv0}, in_dir(launch_dir));
 }
 
 std::string probe_output(const std::string& found, const std::string& origpath, const std::string& cwd)
@@ -96,7 +96,7 @@ TEST(Launch, BackslashSeparatesToo)
     make_data_dir(root + "/a/b\\", root + "/home\n");
     make_dirs(root + "/home");
     make_dirs(root + "/run");
-    ChildResult r = run_program(root + "/run", LAUNCH_PROBE, {root + "/a/b\\configurator"});
+    ChildResult r = run_program(LAUNCH_PROBE, {root + "/a/b\\configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(r.out, probe_output(root + "/a/b\\", root + "/a/b\\", root + "/home"));
 }
 
@@ -105,10 +105,10 @@ TEST(Launch, NothingFoundKeepsTheBaseDirectory)
     TempDir t;
     const std::string root = canonical(t.path);
     make_dirs(root + "/run");
-    ChildResult bare = run_program(root + "/run", LAUNCH_PROBE, {"configurator"});
+    ChildResult bare = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(bare.out, probe_output("", root + "/run", home_dir()));
 
-    ChildResult top = run_program(root + "/run", LAUNCH_PROBE, {"/configurator"});
+    ChildResult top = run_program(LAUNCH_PROBE, {"/configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(top.out, probe_output("", "/", home_dir()));
 }
 
@@ -146,7 +146,7 @@ TEST(Launch, VersionTxtOneLevelUpWhenNotInTheCurrentDirectory)
     make_dirs(root + "/run");
     make_dirs(root + "/user");
     write_file(root + "/Version.txt", root + "/user\n");
-    ChildResult r = run_program(root + "/run", LAUNCH_PROBE, {"configurator"});
+    ChildResult r = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(r.out, probe_output("", root + "/run", root + "/user"));
 }
 
@@ -167,6 +167,8 @@ TEST(Launch, RelativePerUserNameIsTakenBelowHome)
 // HOME, and without HOME the current directory stays where the search left it.
 TEST(Launch, UnknownUserFallsBackToHomeVariable)
 {
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     const unsigned unknown_uid = 54321;
     ASSERT_EQ(getpwuid(unknown_uid), nullptr);
     TempDir t;
@@ -180,13 +182,13 @@ TEST(Launch, UnknownUserFallsBackToHomeVariable)
 
     std::vector<std::string> with_home = as_unknown;
     with_home.insert(with_home.end(), {"HOME=" + root + "/home", LAUNCH_PROBE});
-    ChildResult r = run_program(root + "/game", "/usr/bin/setpriv", with_home);
+    ChildResult r = run_program(SETPRIV, with_home, in_dir(root + "/game"));
     EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", root + "/home/game-user"));
     EXPECT_EQ(r.err, "");
 
     std::vector<std::string> without_home = as_unknown;
     without_home.insert(without_home.end(), {"-u", "HOME", LAUNCH_PROBE});
-    r = run_program(root + "/game", "/usr/bin/setpriv", without_home);
+    r = run_program(SETPRIV, without_home, in_dir(root + "/game"));
     EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", root + "/game"));
     EXPECT_EQ(r.err, "");
 }

@@ -6,13 +6,12 @@
 #include "normalmap_gen.h"
 #include "pngio/pngio.h"
 #include "pngio/tool_files.h"
+#include "testing/process.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,24 +39,14 @@ long long file_size(const std::string& path)
 bool run_once(const std::vector<std::string>& args, measurement& best)
 {
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const auto& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "imagetools_bench: %s failed\n", args[0].c_str());
+    ChildResult run = run_program(args[0], args);
+    if (run.status != 0) {
+        fprintf(stderr, "imagetools_bench: %s failed: %s", args[0].c_str(), run.err.c_str());
         return false;
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     best.seconds = std::min(best.seconds, elapsed.count());
-    best.peak_kib = std::max(best.peak_kib, usage.ru_maxrss);
+    best.peak_kib = std::max(best.peak_kib, run.peak_kib);
     return true;
 }
 

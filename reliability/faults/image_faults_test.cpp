@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_tools.h"
 #include "pngio/pngio.h"
+#include "testing/faults.h"
 #include "testing/testsupport.h"
 
 namespace {
@@ -49,6 +49,15 @@ std::vector<std::string> command(const tool& t, const std::string& input, const 
     std::vector<std::string> argv = {t.program, input, output};
     argv.insert(argv.end(), t.options.begin(), t.options.end());
     return argv;
+}
+
+// Runs the tool to its end under a file size limit (none when negative) and
+// gives its exit status.
+int run_to_end(const std::vector<std::string>& argv, long file_size_limit = -1)
+{
+    RunOptions options;
+    options.file_size_limit = file_size_limit;
+    return run_program(argv[0], argv, options).status;
 }
 
 // OUTPUT as the tool writes it when nothing goes wrong.
@@ -156,11 +165,15 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         const std::string new_output = clean_output(t, dir / "in.png");
         std::vector<std::string> argv = command(t, dir / "in.png", dir / "out.png");
         long run_us = timed_in_child([&] { run_to_end(argv); });
+        RunOptions for_kill;
+        for_kill.leak_check = false;
         const int kills = 100;
         int old_kept = 0, new_written = 0, left_behind = 0, swept = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);
-            kill_after_random_delay(start_program_to_kill(argv), run_us, random, kill_signal(i));
+            Child child;
+            start_program(child, argv[0], argv, for_kill);
+            kill_after_random_delay(child, run_us, random, kill_signal(i));
             std::string now = read_file(dir / "out.png");
             ASSERT_TRUE(now == old_output || now == new_output)
                 << t.name << ", kill " << i << " left " << now.size() << " bytes";

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "fault_tools.h"
+#include "testing/faults.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
@@ -174,14 +174,12 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
     int seen[3] = {0, 0, 0}, left_behind = 0, swept = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
+        Child child;
+        start_in_child(child, dir.path, [] {
             DisableSetting("low", "G");
             EnableSetting("high", "G");
-            _exit(0);
-        }
-        kill_after_random_delay(pid, click_us, random, kill_signal(i));
+        });
+        kill_after_random_delay(child, click_us, random, kill_signal(i));
         std::string now = read_file(files.config);
         int state = now == old_text ? 0 : now == disabled ? 1 : now == clicked ? 2 : -1;
         ASSERT_NE(state, -1) << "kill " << i << " left " << now.size() << " bytes";
@@ -197,9 +195,9 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
         }
         if (entries_of(dir.path) != "settings.xml")
             ++left_behind;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-            if (entry.path().filename() != "settings.xml")
-                std::filesystem::remove(entry.path());
+        for (const std::string& name : dir_entries(dir.path))
+            if (name != "settings.xml")
+                std::filesystem::remove(dir / name);
     }
     std::printf("kill during a click of %ld us: %d trials, %d old, %d after the first pass, %d after both, "
                 "%d left files beside it, %d more removed by the next click\n",

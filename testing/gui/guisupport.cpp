@@ -1,5 +1,5 @@
-// Helpers for desktop tests: a private X server per test, programs run in the
-// background with an environment of their own, and bounded waits.
+// Helpers for desktop tests: a private X server, helper programs run against
+// it, and bounded waits.
 #include "gui/guisupport.h"
 
 #include <X11/Xlib.h>
@@ -36,11 +36,6 @@ std::string read_display_number(int fd)
         number += c;
     }
     return number;
-}
-
-int status_of(int raw)
-{
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 } // namespace
@@ -95,54 +90,16 @@ XServer::~XServer()
     waitpid(pid, nullptr, 0);
 }
 
-void start_program(Background& b, const std::string& cwd, const std::string& program,
-                   const std::vector<std::string>& argv, const std::vector<std::string>& env)
-{
-    std::vector<char*> args = c_strings(argv);
-    std::vector<char*> envp = c_strings(env);
-    std::fflush(nullptr);
-    b.pid = fork();
-    if (b.pid == 0) {
-        const int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
-        if (!std::freopen((b.capture / "out").c_str(), "w", stdout)
-            || !std::freopen((b.capture / "err").c_str(), "w", stderr) || chdir(cwd.c_str()) != 0)
-            _exit(99);
-        execve(program.c_str(), args.data(), envp.data());
-        _exit(98);
-    }
-}
-
-bool has_ended(const Background& b)
-{
-    siginfo_t info{};
-    return waitid(P_PID, b.pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == b.pid;
-}
-
-ChildResult finish_program(Background& b, double timeout_seconds)
-{
-    int raw = 0;
-    ChildResult r{-1, "", ""};
-    const bool ended = wait_until([&] { return waitpid(b.pid, &raw, WNOHANG) == b.pid; }, timeout_seconds);
-    if (ended) {
-        r.status = status_of(raw);
-    } else {
-        kill(b.pid, SIGKILL);
-        waitpid(b.pid, nullptr, 0);
-    }
-    b.pid = -1;
-    r.out = read_file(b.capture / "out");
-    r.err = read_file(b.capture / "err");
-    return r;
-}
-
 ChildResult run_on_display(const XServer& x, const std::vector<std::string>& argv)
 {
     TempDir home;
-    Background b;
-    start_program(b, home.path, "/usr/bin/" + argv.at(0), argv,
-                  {"DISPLAY=" + x.display, "HOME=" + home.path, "PATH=/usr/bin:/bin"});
-    return finish_program(b, PATIENCE_SECONDS);
+    RunOptions options;
+    options.cwd = home.path;
+    options.env = {"DISPLAY=" + x.display, "HOME=" + home.path, "PATH=/usr/bin:/bin"};
+    options.own_environment = true;
+    Child helper;
+    start_program(helper, "/usr/bin/" + argv.at(0), argv, options);
+    return finish_child(helper, PATIENCE_SECONDS);
 }
 
 bool wait_until(const std::function<bool()>& condition, double timeout_seconds)

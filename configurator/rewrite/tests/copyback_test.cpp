@@ -23,21 +23,13 @@
 #include <string>
 #include <thread>
 
+#include "testing/faults.h"
 #include "testing/testsupport.h"
 
 namespace {
 
 const std::string BEFORE = "<!-- #low -->\n<a/>\n<!-- #end -->\n";
 const std::string DISABLED = "<!-- #low\n<a/>\n#end -->\n";
-
-// Names of the entries of a directory, sorted.
-std::set<std::string> entries(const std::string& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 mode_t permission_bits(const std::string& path)
 {
@@ -81,8 +73,9 @@ TEST(CopyBack, SymbolicLinksStayLinks)
     EXPECT_EQ(std::filesystem::read_symlink(dir / "home/alias.xml"), "../game/real.xml");
     EXPECT_EQ(read_file(real), DISABLED);
     EXPECT_EQ(permission_bits(real), 0640u);
-    EXPECT_EQ(entries(dir / "game"), std::set<std::string>{"real.xml"});
-    EXPECT_EQ(entries(dir / "home"), (std::set<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
+    EXPECT_EQ(dir_entries(dir / "game"), std::vector<std::string>{"real.xml"});
+    EXPECT_EQ(dir_entries(dir / "home"),
+              (std::vector<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
 }
 
 // Root rewriting a user's file leaves it the user's, with its set-id and
@@ -127,7 +120,7 @@ TEST(CopyBack, DeviceIsWrittenNotReplaced)
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(st.st_rdev, makedev(1, 3));
-    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"settings.tmp", "settings.xml"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.tmp", "settings.xml"}));
 }
 
 // A scratch tree that the unprivileged user may read and enter, with a copy of
@@ -145,12 +138,12 @@ struct NobodyTree {
     // Runs one pass as nobody in directory cwd on the file settings.xml there.
     ChildResult disable_as_nobody(const std::string& cwd)
     {
-        return run_program(cwd, SETPRIV,
+        return run_program(SETPRIV,
                            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe,
                             root / "nodata", "settings.xml", root / "scratch/settings.tmp", "0", "1", "low",
-                            "G"});
+                            "G"},
+                           in_dir(cwd));
     }
-    static constexpr const char* SETPRIV = "/usr/bin/setpriv";
     TempDir root;
     std::string probe;
 };
@@ -158,8 +151,8 @@ struct NobodyTree {
 // Root may write anywhere, so these cases run the pass as nobody.
 TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
 {
-    if (access(NobodyTree::SETPRIV, X_OK) != 0)
-        GTEST_SKIP() << "setpriv is not installed";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     NobodyTree tree;
     std::string game = tree.root / "game";
     make_dirs(game);
@@ -179,8 +172,8 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
 // A file that may not be written is not replaced behind its back either.
 TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
 {
-    if (access(NobodyTree::SETPRIV, X_OK) != 0)
-        GTEST_SKIP() << "setpriv is not installed";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     NobodyTree tree;
     std::string game = tree.root / "game";
     make_dirs(game);
@@ -193,7 +186,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to write  to settings.xml\n");
     EXPECT_EQ(read_file(game + "/settings.xml"), BEFORE);
-    EXPECT_EQ(entries(game), std::set<std::string>{"settings.xml"});
+    EXPECT_EQ(dir_entries(game), std::vector<std::string>{"settings.xml"});
 }
 
 // A file of many blocks, large enough that a pass takes a while.
@@ -208,16 +201,6 @@ std::string many_blocks()
     return text + "</config>\n";
 }
 
-// Wall-clock time of one pass in a child process, in microseconds.
-long timed_pass_in_child(const std::string& cwd)
-{
-    auto start = std::chrono::steady_clock::now();
-    ChildResult r = run_in_child(cwd, [] { DisableSetting("low", "G"); });
-    EXPECT_EQ(r.status, 0);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
-}
-
 TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
 {
     TempDir dir;
@@ -225,7 +208,9 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
     use_files(&config, &temp);
     const std::string old_text = many_blocks();
     write_file(config, old_text);
-    long pass_us = timed_pass_in_child(dir.path);
+    int status = -1;
+    long pass_us = timed_in_child([] { DisableSetting("low", "G"); }, &status);
+    EXPECT_EQ(status, 0);
     const std::string new_text = read_file(config);
     ASSERT_NE(new_text, old_text);
 
@@ -233,15 +218,10 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
     int old_seen = 0, new_seen = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(config, old_text);
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            DisableSetting("low", "G");
-            _exit(0);
-        }
+        Child pass;
+        start_in_child(pass, dir.path, [] { DisableSetting("low", "G"); });
         std::this_thread::sleep_for(std::chrono::microseconds(pass_us * i / kills));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        kill_child(pass);
         const std::string now = read_file(config);
         ASSERT_TRUE(now == old_text || now == new_text) << "kill " << i << " left " << now.size() << " bytes";
         ++(now == old_text ? old_seen : new_seen);
@@ -264,17 +244,12 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
     while (before.size() < 10000)
         before += "<padding/>\n";
 
-    ChildResult r = run_in_child(dir.path, [&] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || mount("lc-full", small.c_str(), "tmpfs", 0, "size=16k") != 0) {
-            std::printf("no mount\n");
-            return;
-        }
+    ChildResult r = in_small_filesystem(small, 16 * 1024, [&] {
         write_file(config, before);
         ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
         std::printf("%d|%s|%s|", pass.status, pass.err.c_str(),
                     read_file(config) == before ? "same" : "changed");
-        for (const std::string& name : entries(small))
+        for (const std::string& name : dir_entries(small))
             std::printf("%s ", name.c_str());
         std::printf("\n");
     });

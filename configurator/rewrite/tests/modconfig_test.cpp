@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 namespace {

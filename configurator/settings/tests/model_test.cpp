@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 namespace {

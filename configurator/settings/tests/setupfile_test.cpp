@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "gui/guisupport.h"
-#include "testing/testsupport.h"
+#include "testing/process.h"
 
-// Gives every test of the suite an X server of its own through DISPLAY.
+// Gives the tests of the suite one X server, started for the suite, through DISPLAY.
 class WindowTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite();

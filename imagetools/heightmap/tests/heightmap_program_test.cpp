@@ -2,7 +2,7 @@
 // the bytes of the file it leaves.
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
-#include "testing/run_program.h"
+#include "testing/process.h"
 #include "testing/testsupport.h"
 #include "worked_example.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-run_result heightmap(std::vector<std::string> args, const run_limits& limits = {})
+ChildResult heightmap(std::vector<std::string> args, const RunOptions& options = {})
 {
     args.insert(args.begin(), HEIGHTMAP_PROGRAM);
-    return run_program(args, limits);
+    return run_program(HEIGHTMAP_PROGRAM, args, options);
 }
 
 // The pixels of a file heightmap wrote, after checking it is the plain
@@ -38,7 +38,7 @@ TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
 {
     TempDir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
-    run_result run = heightmap({dir / "in.png", dir / "out.png"});
+    ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -55,7 +55,7 @@ TEST(HeightmapProgram, ReadsGreyAsRgb)
     grey.color_type = PNG_COLOR_TYPE_GRAY;
     grey.data = {127, 137}; // heights 0 and 10
     write_fixture(dir / "in.png", grey);
-    run_result run = heightmap({dir / "in.png", dir / "out.png"});
+    ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(read_file(dir / "out.png"), 2, 1),
@@ -66,7 +66,7 @@ TEST(HeightmapProgram, ReplacesItsOwnInput)
 {
     TempDir dir;
     write_fixture(dir / "map.png", fixture_8bit(3, 2, 3, worked_source));
-    run_result run = heightmap({dir / "map.png", dir / "map.png"});
+    ChildResult run = heightmap({dir / "map.png", dir / "map.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(read_file(dir / "map.png"), 3, 2), worked_result);
@@ -80,7 +80,7 @@ TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = read_file(dir / "pipe"); });
-    run_result run = heightmap({dir / "in.png", dir / "pipe"});
+    ChildResult run = heightmap({dir / "in.png", dir / "pipe"});
     reader.join();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -102,7 +102,7 @@ TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
-        run_result run = heightmap(args);
+        ChildResult run = heightmap(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "usage: heightmap INPUT OUTPUT\n");
@@ -152,7 +152,7 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
         unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
             write_file(dir / "in.png", c.contents);
-        run_result run = heightmap({dir / "in.png", dir / "out.png"});
+        ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
@@ -173,9 +173,9 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
     TempDir dir;
     write_file(dir / "in.png", png_claiming(8000, 8000)); // 256 MB of pixels
-    run_limits limits;
-    limits.data = 100L << 20;
-    run_result run = heightmap({dir / "in.png", dir / "out.png"}, limits);
+    RunOptions limits;
+    limits.data_limit = 100L << 20;
+    ChildResult run = heightmap({dir / "in.png", dir / "out.png"}, limits);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Out of memory\n");
@@ -196,7 +196,7 @@ TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     };
     for (const output_case& c : cases) {
         SCOPED_TRACE(c.path);
-        run_result run = heightmap({dir / "in.png", c.path});
+        ChildResult run = heightmap({dir / "in.png", c.path});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
@@ -222,9 +222,9 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
     for (const write_case& c : cases) {
         SCOPED_TRACE(c.input);
         write_file(dir / "out.png", "previous contents");
-        run_limits limits;
-        limits.file_size = c.limit;
-        run_result run = heightmap({dir / c.input, dir / "out.png"}, limits);
+        RunOptions limits;
+        limits.file_size_limit = c.limit;
+        ChildResult run = heightmap({dir / c.input, dir / "out.png"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);

@@ -2,7 +2,7 @@
 // the bytes of the file it leaves.
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
-#include "testing/run_program.h"
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +13,10 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-run_result swizzle(std::vector<std::string> args)
+ChildResult swizzle(std::vector<std::string> args)
 {
     args.insert(args.begin(), SWIZZLE_PROGRAM);
-    return run_program(args);
+    return run_program(SWIZZLE_PROGRAM, args);
 }
 
 struct written_image {
@@ -52,7 +52,7 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
         std::vector<std::string> args = c.args;
         args[0] = (dir / args[0]);
         args.insert(args.begin() + 1, dir / "out.png");
-        run_result run = swizzle(args);
+        ChildResult run = swizzle(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -94,7 +94,7 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     for (const source_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_fixture(dir / "in.png", c.image);
-        run_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
+        ChildResult run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         written_image out = written(dir / "out.png");
@@ -114,7 +114,7 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
-        run_result run = swizzle(args);
+        ChildResult run = swizzle(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
@@ -145,7 +145,7 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
         unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
             write_file(dir / "in.png", c.contents);
-        run_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
+        ChildResult run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
@@ -158,7 +158,7 @@ TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     TempDir dir;
     write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
     mkdir((dir / "directory").c_str(), 0755);
-    run_result run = swizzle({dir / "in.png", dir / "directory", "rgba"});
+    ChildResult run = swizzle({dir / "in.png", dir / "directory", "rgba"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "swizzle: " + (dir / "directory") + ": Is a directory\n");

@@ -1,5 +1,7 @@
-// Helpers for desktop tests: a private X server per test, programs run in the
-// background with an environment of their own, and bounded waits.
+// Helpers for desktop tests: a private X server, helper programs run against
+// it, and bounded waits. Tests that use an X server run one at a time (their
+// ctest RESOURCE_LOCK), since several servers starting at once made programs
+// now and then fail to open their display.
 #pragma once
 
 #include <sys/types.h>
@@ -8,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/testsupport.h"
+#include "testing/process.h"
 
 // An Xvfb server on a display number that was free, stopped when the object
-// goes out of scope. Tests in parallel each get their own.
+// goes out of scope.
 struct XServer {
     XServer();
     ~XServer();
@@ -21,24 +23,6 @@ struct XServer {
     pid_t pid = -1;
     pid_t owner = -1; // the process that started it; a forked copy leaves it running
 };
-
-// A program started in the background; its output goes to capture files.
-struct Background {
-    pid_t pid = -1;
-    TempDir capture;
-};
-
-// Starts program in cwd with exactly the given argument vector and
-// environment ("NAME=value" entries); nothing else is inherited.
-void start_program(Background& b, const std::string& cwd, const std::string& program,
-                   const std::vector<std::string>& argv, const std::vector<std::string>& env);
-
-// Tells whether the program has ended, without collecting its status.
-bool has_ended(const Background& b);
-
-// Waits up to timeout_seconds for the program to end. A program still running
-// then is killed and reported with status -1.
-ChildResult finish_program(Background& b, double timeout_seconds);
 
 // Runs a helper program (xdotool, import) against the display and waits for it.
 ChildResult run_on_display(const XServer& x, const std::vector<std::string>& argv);

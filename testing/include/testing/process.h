@@ -1,0 +1,81 @@
+// Child processes for the tests: a program or a piece of the test itself run
+// in a child, in a given directory, environment and resource limits, with its
+// output captured and its status collected, waited for or timed out.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/testsupport.h"
+
+// What a child process left behind.
+struct ChildResult {
+    int status = -1;   // exit status, 128 + signal number when killed, -1 when timed out
+    std::string out;   // everything written to standard output
+    std::string err;   // everything written to standard error
+    long peak_kib = 0; // the child's largest resident set
+};
+
+// How a program is started. Standard input is always /dev/null.
+struct RunOptions {
+    std::string cwd;              // the directory it starts in; empty: the test's own
+    std::vector<std::string> env; // "NAME=value" entries added to the test's environment
+    bool own_environment = false; // when set, env is the whole environment
+    long file_size_limit = -1;    // RLIMIT_FSIZE; a write past it fails with EFBIG
+    long data_limit = -1;         // RLIMIT_DATA; a larger heap allocation fails
+    bool leak_check = true;       // when clear, a sanitizer build skips its check at exit
+};
+
+// Options that start a program in directory cwd and change nothing else.
+RunOptions in_dir(const std::string& cwd);
+
+// A child started in the background. Its standard output and error go
+// through pipes that a thread of the test reads as they fill, so a chatty
+// child never blocks and a file size limit does not cut what it says.
+struct Child {
+    Child() = default;
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    pid_t pid = -1;
+    std::string out, err;
+    std::thread reader;
+};
+
+// Starts program with exactly the argument vector argv (argv[0] included).
+void start_program(Child& child, const std::string& program, const std::vector<std::string>& argv,
+                   const RunOptions& options = {});
+
+// Runs body in a forked child inside directory cwd. The child exits with 0
+// when body returns and with 97, the exception said on standard error, when
+// it throws: it never goes back into the test program. Globals that body
+// changes stay in the child.
+void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body);
+
+// Tells whether the child has ended, without collecting its status.
+bool has_ended(const Child& child);
+
+// Waits for the child to end, at most timeout_seconds when that is not
+// negative; a child still running then is killed and reported with status -1.
+ChildResult finish_child(Child& child, double timeout_seconds = -1);
+
+// Sends the child signo (SIGKILL unless given) and collects it.
+void kill_child(Child& child, int signo = 9);
+
+// start_program or start_in_child, then finish_child.
+ChildResult run_program(const std::string& program, const std::vector<std::string>& argv,
+                        const RunOptions& options = {});
+ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body);
+
+// The program that runs another program as another user, and why it cannot
+// do so here (empty when it can): only root may change to another user.
+inline constexpr const char* SETPRIV = "/usr/bin/setpriv";
+std::string why_no_other_user();
+
+// The argument vector or environment that exec calls take: pointers into v's
+// strings and a closing null, valid while v lives unchanged.
+std::vector<char*> c_strings(const std::vector<std::string>& v);

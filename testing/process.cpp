@@ -1,0 +1,223 @@
+// Starting, waiting for and collecting the tests' child processes.
+#include "testing/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+void set_limit(int resource, long value)
+{
+    if (value < 0)
+        return;
+    const rlimit limit{rlim_t(value), rlim_t(value)};
+    setrlimit(resource, &limit);
+}
+
+// Reads both pipes to their end, whichever the child fills first.
+void drain(int out, int err, std::string& out_text, std::string& err_text)
+{
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* sinks[2] = {&out_text, &err_text};
+    int open_count = 2;
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0)
+            continue;
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !fds[i].revents)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                open_count--;
+            }
+        }
+    }
+}
+
+// Forks with standard output and error of the child going into pipes that a
+// reader thread of the parent empties; in the child, standard input is
+// /dev/null and cwd (unless empty) the current directory.
+void fork_child(Child& child, const std::string& cwd)
+{
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    child.pid = fork();
+    if (child.pid < 0)
+        throw std::runtime_error("fork failed");
+    if (child.pid == 0) {
+        const int devnull = open("/dev/null", O_RDONLY);
+        if (devnull < 0 || dup2(devnull, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0
+            || (!cwd.empty() && chdir(cwd.c_str()) != 0))
+            _exit(99);
+        for (int fd : {out[0], out[1], err[0], err[1], devnull})
+            close(fd);
+        return;
+    }
+    close(out[1]);
+    close(err[1]);
+    child.reader = std::thread(drain, out[0], err[0], std::ref(child.out), std::ref(child.err));
+}
+
+// The environment of a program started with options.
+std::vector<std::string> environment_of(const RunOptions& options)
+{
+    std::vector<std::string> env;
+    if (!options.own_environment)
+        for (char** entry = environ; *entry != nullptr; ++entry)
+            env.push_back(*entry);
+    env.insert(env.end(), options.env.begin(), options.env.end());
+    // A sanitizer build checks for leaks as the program exits, from a helper
+    // that stops every thread; a kill in that moment makes the helper report
+    // the vanished thread, which says nothing about the program.
+    if (!options.leak_check)
+        for (std::string& entry : env)
+            if (entry.rfind("ASAN_OPTIONS=", 0) == 0)
+                entry += ":detect_leaks=0";
+    return env;
+}
+
+} // namespace
+
+RunOptions in_dir(const std::string& cwd)
+{
+    RunOptions options;
+    options.cwd = cwd;
+    return options;
+}
+
+void start_program(Child& child, const std::string& program, const std::vector<std::string>& argv,
+                   const RunOptions& options)
+{
+    const std::vector<std::string> env = environment_of(options);
+    std::vector<char*> args = c_strings(argv);
+    std::vector<char*> envp = c_strings(env);
+    fork_child(child, options.cwd);
+    if (child.pid == 0) {
+        set_limit(RLIMIT_FSIZE, options.file_size_limit);
+        set_limit(RLIMIT_DATA, options.data_limit);
+        signal(SIGXFSZ, SIG_IGN); // stays ignored across exec: a write past the limit fails with EFBIG
+        execve(program.c_str(), args.data(), envp.data());
+        _exit(98);
+    }
+}
+
+void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body)
+{
+    fork_child(child, cwd);
+    if (child.pid != 0)
+        return;
+    try {
+        body();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "exception in the child: %s\n", e.what());
+        std::fflush(nullptr);
+        _exit(97);
+    } catch (...) {
+        std::fputs("exception in the child\n", stderr);
+        std::fflush(nullptr);
+        _exit(97);
+    }
+    std::exit(0);
+}
+
+bool has_ended(const Child& child)
+{
+    siginfo_t info{};
+    return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
+           && info.si_pid == child.pid;
+}
+
+ChildResult finish_child(Child& child, double timeout_seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    ChildResult r;
+    int raw = 0;
+    rusage usage{};
+    pid_t ended = 0;
+    while ((ended = wait4(child.pid, &raw, timeout_seconds < 0 ? 0 : WNOHANG, &usage)) == 0
+           && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ended == child.pid) {
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        r.peak_kib = usage.ru_maxrss;
+    } else {
+        kill_child(child);
+    }
+    child.pid = -1;
+    child.reader.join();
+    r.out = child.out;
+    r.err = child.err;
+    return r;
+}
+
+void kill_child(Child& child, int signo)
+{
+    kill(child.pid, signo);
+    waitpid(child.pid, nullptr, 0);
+    child.pid = -1;
+    if (child.reader.joinable())
+        child.reader.join();
+}
+
+Child::~Child()
+{
+    if (pid > 0)
+        kill_child(*this);
+    if (reader.joinable())
+        reader.join();
+}
+
+ChildResult run_program(const std::string& program, const std::vector<std::string>& argv,
+                        const RunOptions& options)
+{
+    Child child;
+    start_program(child, program, argv, options);
+    return finish_child(child);
+}
+
+ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body)
+{
+    Child child;
+    start_in_child(child, cwd, body);
+    return finish_child(child);
+}
+
+std::string why_no_other_user()
+{
+    if (geteuid() != 0)
+        return "only root can run a program as another user (the full suite runs as root)";
+    if (access(SETPRIV, X_OK) != 0)
+        return std::string(SETPRIV) + " is not installed";
+    return "";
+}
+
+std::vector<char*> c_strings(const std::vector<std::string>& v)
+{
+    std::vector<char*> out;
+    for (const std::string& s : v)
+        out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
