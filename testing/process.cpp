@@ -166,7 +166,8 @@ ChildResult finish_child(Child& child, double timeout_seconds)
         kill_child(child);
     }
     child.pid = -1;
-    child.reader.join();
+    if (child.reader.joinable())
+        child.reader.join();
     r.out = child.out;
     r.err = child.err;
     return r;

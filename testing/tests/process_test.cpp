@@ -1,0 +1,49 @@
+// Tests of the child-process runner the other tests rely on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "testing/process.h"
+
+namespace {
+
+// A child that throws reports it and ends there: the rest of this program
+// (and so the suite) never runs twice.
+TEST(Process, ChildThatThrowsEndsInTheChild)
+{
+    TempDir dir;
+    ChildResult r = run_in_child(dir.path, [] {
+        std::printf("before\n");
+        throw std::runtime_error("broken fixture");
+    });
+    EXPECT_EQ(r.status, 97);
+    EXPECT_EQ(r.out, "before\n");
+    EXPECT_EQ(r.err, "exception in the child: broken fixture\n");
+}
+
+// What a program says still comes back when it may write no file at all.
+TEST(Process, FileSizeLimitLeavesTheOutputWhole)
+{
+    TempDir dir;
+    RunOptions options = in_dir(dir.path);
+    options.file_size_limit = 0;
+    ChildResult r = run_program(
+        "/bin/sh", {"sh", "-c", "pwd; { echo x > file; } 2>/dev/null || echo refused >&2"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, dir.path + "\n");
+    EXPECT_EQ(r.err, "refused\n");
+    EXPECT_EQ(read_file(dir / "file"), "");
+}
+
+TEST(Process, TimedOutChildIsKilled)
+{
+    Child child;
+    start_program(child, "/bin/sleep", {"sleep", "60"});
+    EXPECT_FALSE(has_ended(child));
+    ChildResult r = finish_child(child, 0.2);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(child.pid, -1);
+}
+
+} // namespace
