@@ -11,7 +11,7 @@ int main(int argc, char** argv)
         fputs("usage: bench_reference INPUT OUTPUT\n", stderr);
         return 2;
     }
-    input_image in;
+    decoded_image in;
     if (!load_png("bench_reference", argv[1], in))
         return 1;
     free(in.rows);

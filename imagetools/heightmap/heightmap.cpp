@@ -76,3 +76,18 @@ bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsi
     free(field);
     return true;
 }
+
+bool MakeHeightMap(decoded_image& image)
+{
+    const decoded_image in = image;
+    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
+    const bool modified =
+        out && ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out);
+    free_image(image);
+    if (!modified) {
+        free(out);
+        return false;
+    }
+    image = {in.width, in.height, in.bit_depth, PNG_COLOR_TYPE_RGB_ALPHA, out, nullptr};
+    return true;
+}

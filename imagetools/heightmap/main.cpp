@@ -1,10 +1,7 @@
 // heightmap INPUT OUTPUT: turns a normal map into an RGBA height map.
 #include "heightmap/heightmap.h"
-#include "pngio/image_size.h"
 #include "pngio/pngio.h"
 #include "pngio/tool_files.h"
-
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -12,18 +9,9 @@ int main(int argc, char** argv)
         fputs("usage: heightmap INPUT OUTPUT\n", stderr);
         return 2;
     }
-    input_image in;
-    if (!load_png("heightmap", argv[1], in))
+    decoded_image image;
+    if (!load_png("heightmap", argv[1], image) || !MakeHeightMap(image))
         return 1;
-    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
-    bool modified =
-        out && ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out);
-    free(in.rows);
-    free(in.pixels);
-    if (!modified) {
-        free(out);
-        return 1;
-    }
-    // The output is RGBA whatever the source: its alpha holds the source red.
-    return save_png("heightmap", argv[2], out, in.width, in.height, in.bit_depth, PNG_HAS_ALPHA);
+    return save_png("heightmap", argv[2], image.pixels, image.width, image.height, image.bit_depth,
+                    image.color_type & PNG_HAS_ALPHA);
 }

@@ -8,16 +8,6 @@ bool check_png_signature = false;
 
 namespace {
 
-// What the reader has made so far; freed by ReadPNG if reading fails.
-struct decoded_image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int bit_depth = 0;
-    int color_type = 0;
-    unsigned char* pixels = nullptr;
-    unsigned char** rows = nullptr;
-};
-
 // Destroys the libpng read structures on every way out of read_image.
 struct read_guard {
     png_structp png = nullptr;
@@ -141,10 +131,10 @@ unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_d
         fputs("Input is not a PNG file\n", stderr);
         exit(1);
     }
+    // What the reader has made so far, freed if reading fails.
     decoded_image image;
     if (!read_image(file, image)) {
-        free(image.rows);
-        free(image.pixels);
+        free_image(image);
         exit(1);
     }
     width = image.width;
@@ -153,4 +143,16 @@ unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_d
     color_type = image.color_type;
     rows = image.rows;
     return image.pixels;
+}
+
+void ReadPNG(FILE* file, decoded_image& image)
+{
+    image.pixels = ReadPNG(file, image.width, image.height, image.bit_depth, image.color_type, image.rows);
+}
+
+void free_image(decoded_image& image)
+{
+    free(image.rows);
+    free(image.pixels);
+    image = decoded_image{};
 }

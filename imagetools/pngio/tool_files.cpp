@@ -24,15 +24,14 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 
 } // namespace
 
-bool load_png(const char* program, const char* path, input_image& image)
+bool load_png(const char* program, const char* path, decoded_image& image)
 {
     file_ptr input(fopen(path, "rb"));
     if (!input) {
         report(program, path);
         return false;
     }
-    image.pixels =
-        ReadPNG(input.get(), image.width, image.height, image.bit_depth, image.color_type, image.rows);
+    ReadPNG(input.get(), image);
     return true;
 }
 

@@ -1,8 +1,10 @@
 // ModifyImage for the channel pattern tool.
 #include "swizzle/swizzle.h"
 #include "output_pixel.h"
+#include "pngio/image_size.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 namespace {
 
@@ -30,4 +32,22 @@ void ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsi
                 o[c] = channel_value(pixel, bytes_per_pixel, codes[c]);
         }
     }
+}
+
+bool SwizzleImage(decoded_image& image, const char* letters, size_t max_letters)
+{
+    const decoded_image in = image;
+    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
+    if (out) {
+        pattern_codes pattern = {};
+        for (size_t i = 0; i < sizeof pattern && i < max_letters && letters[i] != '\0'; i++)
+            pattern[i] = letters[i];
+        convert_pattern(pattern);
+        ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out, pattern);
+    }
+    free_image(image);
+    if (!out)
+        return false;
+    image = {in.width, in.height, in.bit_depth, in.color_type, out, nullptr};
+    return true;
 }

@@ -4,10 +4,8 @@
 // read back of its output.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "pngio/image_size.h"
 #include "png_harness.h"
 #include "png_input.h"
 #include "pngio/pngio.h"
@@ -21,26 +19,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    pattern_codes pattern = {};
-    size_t pattern_size = size < sizeof pattern ? size : sizeof pattern;
-    for (size_t i = 0; i < pattern_size && data[i] != 0; i++)
-        pattern[i] = static_cast<char>(data[i]);
-
+    const size_t pattern_size = size < sizeof(pattern_codes) ? size : sizeof(pattern_codes);
     std::string png = with_chunk_crcs(data + pattern_size, size - pattern_size);
     if (declares_slow_size(png))
         return 0;
-    decoded_png image;
-    if (!read_png_bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image))
+    decoded_image image;
+    if (!read_png_bytes(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image)
+        || !SwizzleImage(image, reinterpret_cast<const char*>(data), pattern_size))
         return 0;
-    int alpha = image.color_type & PNG_HAS_ALPHA;
-    auto out = static_cast<unsigned char*>(alloc_image(image.width, image.height, 4));
-    if (out != nullptr) {
-        convert_pattern(pattern);
-        ModifyImage(image.width, image.height, image.bit_depth, alpha, image.rows, out, pattern);
-    }
-    std::free(image.rows);
-    std::free(image.pixels);
-    if (out != nullptr)
-        check_png_roundtrip(out, image.width, image.height, alpha);
+    check_png_roundtrip(image.pixels, image.width, image.height, image.color_type & PNG_HAS_ALPHA);
     return 0;
 }

@@ -14,13 +14,11 @@ namespace {
 
 // ReadPNG's arguments, for the guarded call that cannot take any.
 std::FILE* read_stream;
-decoded_png* read_target;
+decoded_image* read_target;
 
 void read_guarded()
 {
-    decoded_png& image = *read_target;
-    image.pixels =
-        ReadPNG(read_stream, image.width, image.height, image.bit_depth, image.color_type, image.rows);
+    ReadPNG(read_stream, *read_target);
 }
 
 // fmemopen refuses an empty buffer; an empty file reads the same.
@@ -33,9 +31,9 @@ std::FILE* open_bytes(const uint8_t* data, size_t size)
 
 } // namespace
 
-bool read_png_bytes(const uint8_t* data, size_t size, decoded_png& image)
+bool read_png_bytes(const uint8_t* data, size_t size, decoded_image& image)
 {
-    image = decoded_png{};
+    image = decoded_image{};
     read_stream = open_bytes(data, size);
     FUZZ_CHECK(read_stream != nullptr);
     read_target = &image;
@@ -64,13 +62,12 @@ void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height,
     std::fclose(out);
     FUZZ_CHECK(written == 1);
 
-    decoded_png back;
+    decoded_image back;
     bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file_bytes), file_size, back);
     std::free(file_bytes);
     FUZZ_CHECK(read);
     FUZZ_CHECK(back.width == width && back.height == height);
     FUZZ_CHECK(back.color_type == (alpha ? 6 : 2));
     FUZZ_CHECK(std::memcmp(back.pixels, expected.data(), bytes) == 0);
-    std::free(back.rows);
-    std::free(back.pixels);
+    free_image(back);
 }

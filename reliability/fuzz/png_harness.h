@@ -5,19 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// An image as ReadPNG hands it over; the caller frees pixels and rows.
-struct decoded_png {
-    unsigned char* pixels;
-    unsigned char** rows;
-    uint32_t width;
-    uint32_t height;
-    int bit_depth;
-    int color_type;
-};
+#include "pngio/pngio.h"
 
 // Runs ReadPNG on the bytes. False when it refused them and ended the
 // process (caught): then nothing is allocated.
-bool read_png_bytes(const uint8_t* data, size_t size, decoded_png& image);
+bool read_png_bytes(const uint8_t* data, size_t size, decoded_image& image);
 
 // Writes the block (width x height pixels, RGBA when alpha is non-zero,
 // else RGB) with WritePNG, which frees it, then reads the written file back

@@ -15,14 +15,6 @@ struct read_case {
     std::vector<unsigned char> pixels; // expected after reading
 };
 
-struct read_image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int bit_depth = 0;
-    int color_type = 0;
-    std::vector<unsigned char> pixels;
-};
-
 fixture_image fixture(uint32_t width, uint32_t height, int bit_depth, int color_type,
                       std::vector<unsigned char> data)
 {
@@ -53,21 +45,24 @@ fixture_image with_trans_color(fixture_image image, png_uint_16 grey_or_red, png
     return image;
 }
 
-// Reads path with ReadPNG, checks the row pointers and copies the block.
-read_image read_back(const std::string& path)
+// Bytes in the block of an image as ReadPNG hands it back.
+size_t block_bytes(const decoded_image& image)
 {
-    read_image image;
+    return size_t(image.width) * image.height * (image.color_type == 6 ? 4 : 3);
+}
+
+// Reads path with ReadPNG and checks that the rows follow each other in the
+// block; the caller frees the image.
+decoded_image read_back(const std::string& path)
+{
+    decoded_image image;
     FILE* file = fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr);
-    unsigned char** rows = nullptr;
-    unsigned char* block = ReadPNG(file, image.width, image.height, image.bit_depth, image.color_type, rows);
+    ReadPNG(file, image);
     fclose(file);
     size_t row_bytes = size_t(image.width) * (image.color_type == 6 ? 4 : 3);
     for (uint32_t y = 0; y < image.height; y++)
-        EXPECT_EQ(rows[y], block + y * row_bytes) << "row " << y;
-    image.pixels.assign(block, block + row_bytes * image.height);
-    free(rows);
-    free(block);
+        EXPECT_EQ(image.rows[y], image.pixels + y * row_bytes) << "row " << y;
     return image;
 }
 
@@ -147,13 +142,14 @@ TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
                 image.interlaced = interlaced;
                 write_fixture(dir / "in.png", image);
                 check_png_signature = signature;
-                read_image got = read_back(dir / "in.png");
+                decoded_image got = read_back(dir / "in.png");
                 check_png_signature = false;
                 EXPECT_EQ(got.width, image.width);
                 EXPECT_EQ(got.height, image.height);
                 EXPECT_EQ(got.bit_depth, 8);
                 EXPECT_EQ(got.color_type, c.color_type);
-                EXPECT_EQ(got.pixels, c.pixels);
+                EXPECT_EQ(std::vector<unsigned char>(got.pixels, got.pixels + block_bytes(got)), c.pixels);
+                free_image(got);
             }
         }
     }

@@ -11,6 +11,18 @@ inline constexpr int PNG_HAS_PALETTE = 1;
 inline constexpr int PNG_HAS_COLOR = 2;
 inline constexpr int PNG_HAS_ALPHA = 4;
 
+// An image as ReadPNG hands it back: width x height pixels of 8-bit RGB
+// (colour type 2) or RGBA (colour type 6) in one malloc'ed block, and a
+// malloc'ed array of row pointers into it. Its holder frees both.
+struct decoded_image {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int bit_depth = 0;
+    int color_type = 0;
+    unsigned char* pixels = nullptr;
+    unsigned char** rows = nullptr;
+};
+
 // When set, ReadPNG checks the 8-byte PNG signature itself before libpng
 // sees the file and refuses anything else with its own message.
 extern bool check_png_signature;
@@ -23,6 +35,12 @@ extern bool check_png_signature;
 // failure: it reports on standard error and ends the process with status 1.
 unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_depth, int& color_type,
                        unsigned char**& rows);
+
+// ReadPNG into an image record.
+void ReadPNG(FILE* file, decoded_image& image);
+
+// Frees the image's block and row pointers and leaves the record empty.
+void free_image(decoded_image& image);
 
 // Writes pixels (rows of width pixels, 3 bytes each, or 4 when alpha is
 // non-zero) as an unfiltered level-9 PNG without ancillary chunks. Returns 1

@@ -4,19 +4,12 @@
 
 #include <cstdint>
 
-// An input image as ReadPNG hands it back: 8-bit RGB or RGBA rows pointing
-// into one malloc'ed pixel block. The caller frees rows and pixels.
-struct input_image {
-    uint32_t width, height;
-    int bit_depth, color_type;
-    unsigned char** rows;
-    unsigned char* pixels;
-};
+#include "pngio/pngio.h"
 
 // Opens path, reads it with ReadPNG (which ends the process on a bad PNG)
 // and closes it again. Returns false, the reason printed, when path cannot
 // be opened.
-bool load_png(const char* program, const char* path, input_image& image);
+bool load_png(const char* program, const char* path, decoded_image& image);
 
 // Writes pixels to path with WritePNG, replacing path only once the new file
 // is complete. Takes over pixels in every case. Returns the exit status:
