@@ -114,30 +114,6 @@ void marker_rule(pass_state* pass, const char* first_word, char* further, const 
     put_line(out, suffix);
 }
 
-// The first character of the marker text that xml_pre_chomp_comment would
-// give for this chomped line of length n, without cutting it: behind the
-// first "<!" that the helper accepts (at the start, or where three more
-// characters follow it), or the line's own first character when there is no
-// opener or nothing behind it. NUL when the marker text is empty.
-char marker_start(const char* line, std::size_t n)
-{
-    if (line[0] == '<' && line[1] == '!')
-        return n > 5 ? line[5] : '\0';
-    if (n < 5)
-        return line[0];
-    // '!' is rarer than '<' in XML, so the search looks for the '!' of an
-    // opener whose '<' lies at position 0 to n-5.
-    const char* last = line + n - 4;
-    for (const char* bang = line + 1; bang <= last; ++bang) {
-        bang = static_cast<const char*>(std::memchr(bang, '!', static_cast<std::size_t>(last + 1 - bang)));
-        if (bang == nullptr)
-            break;
-        if (bang[-1] == '<')
-            return bang + 4 < line + n ? bang[4] : line[0];
-    }
-    return line[0];
-}
-
 } // namespace
 
 void rewrite_line(pass_state* pass, char* line, text_writer* out)

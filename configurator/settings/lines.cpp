@@ -56,6 +56,25 @@ char* xml_pre_chomp_comment(char* line)
     return line + n;
 }
 
+char marker_start(const char* line, std::size_t n)
+{
+    if (line[0] == '<' && line[1] == '!')
+        return n > 5 ? line[5] : '\0';
+    if (n < 5)
+        return line[0];
+    // '!' is rarer than '<' in XML, so the search looks for the '!' of an
+    // opener whose '<' lies at position 0 to n-5.
+    const char* last = line + n - 4;
+    for (const char* bang = line + 1; bang <= last; ++bang) {
+        bang = static_cast<const char*>(std::memchr(bang, '!', static_cast<std::size_t>(last + 1 - bang)));
+        if (bang == nullptr)
+            break;
+        if (bang[-1] == '<')
+            return bang + 4 < line + n ? bang[4] : line[0];
+    }
+    return line[0];
+}
+
 char* xml_chomp_comment(char* text)
 {
     std::size_t n = std::strlen(text);

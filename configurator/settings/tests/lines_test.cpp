@@ -89,6 +89,52 @@ TEST_P(CutTest, CutsInPlaceAndReturnsTheRest)
 INSTANTIATE_TEST_SUITE_P(LineHelpers, CutTest, ::testing::ValuesIn(CUT_CASES),
                          [](const auto& test) { return "case" + std::to_string(test.index); });
 
+// The first character of the marker text as the rewriter takes it: behind
+// the opener xml_pre_chomp_comment finds, or the line's first character when
+// it finds none or nothing behind it.
+char first_of_marker_text(std::string line)
+{
+    char* marker = xml_pre_chomp_comment(line.data());
+    return marker[0] == '\0' ? line[0] : marker[0];
+}
+
+// marker_start tells without cutting what xml_pre_chomp_comment would cut out.
+TEST(MarkerStart, AgreesWithThePreChompHelper)
+{
+    const struct {
+        const char* line;
+        char first;
+    } cases[] = {
+        {"", '\0'},
+        {"#low", '#'},
+        {"<!-- #low -->", '#'},
+        {"<!-- ", '\0'},
+        {"<!--", '\0'},
+        {"<!", '\0'},
+        {"<!--#x", 'x'},
+        {"<!---#x", '#'},
+        {"  <!-- #low high --> <n/>", '#'},
+        {"<a/><!-- #high -->", '#'},
+        {"a<!--", 'a'},
+        {"a<!-- ", 'a'},
+        {"ab<!-", 'a'},
+        {"abc<!", 'a'},
+        {"<", '<'},
+        {"a<!b", 'a'},
+        {"x!<!-- #y", '#'},
+        {"<a<!-- #y", '#'},
+        {"!!!!!", '!'},
+        {"<!<!-- #x", '-'},
+        {"#end -->", '#'},
+        {"text <!-- note --> <!-- #set", 'n'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(marker_start(c.line, std::strlen(c.line)), c.first);
+        EXPECT_EQ(first_of_marker_text(c.line), c.first);
+    }
+}
+
 TEST(NextParm, WalksEveryWordOnceThenNull)
 {
     char line[] = "one two  four";
