@@ -50,23 +50,23 @@ void copy_line(const pass_state* pass, text_writer* out)
 // An end line closes an open block in the pass's form, from the first column.
 void end_rule(pass_state* pass, text_writer* out)
 {
-    if (pass->block == 1)
+    if (pass->block == block_state::disabled)
         put(out, "#end -->\n");
-    else if (pass->block == 2)
+    else if (pass->block == block_state::enabled)
         put(out, "<!-- #end -->\n");
     else
         copy_line(pass, out);
-    pass->block = 0;
+    pass->block = block_state::none;
 }
 
-// "#set %s none\n" with the group name in mode 1, "#set %s %s\n" with the group
-// and the catagory name in mode 2.
+// "#set %s none\n" with the group name when disabling, "#set %s %s\n" with the
+// group and the catagory name when enabling.
 void write_set_line(const pass_state* pass, text_writer* out)
 {
     put(out, "#set ");
     put(out, pass->group_name);
     put(out, " ");
-    put_line(out, pass->mode == 1 ? "none" : pass->catagory_name);
+    put_line(out, pass->mode == pass_mode::disable ? "none" : pass->catagory_name);
 }
 
 // The group's #set line is written bare with the new setting; others are copied.
@@ -101,15 +101,15 @@ void marker_rule(pass_state* pass, const char* first_word, char* further, const 
                  const char* suffix, text_writer* out)
 {
     if (names_catagory(first_word, further, pass->catagory_name))
-        pass->block = pass->mode;
-    if (pass->block == 0) {
+        pass->block = pass->mode == pass_mode::disable ? block_state::disabled : block_state::enabled;
+    if (pass->block == block_state::none) {
         copy_line(pass, out);
         return;
     }
     put(out, prefix);
     put(out, "<!-- ");
     put(out, pass->marker_copy.data(), pass->marker_copy.size());
-    if (pass->block == 2)
+    if (pass->block == block_state::enabled)
         put(out, " -->");
     put_line(out, suffix);
 }

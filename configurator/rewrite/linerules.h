@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "rewrite/rewrite.h"
 #include "textwriter.h"
 
+// Whether a block of the catagory is open, and in which form it is written.
+enum class block_state { none, disabled, enabled };
+
 struct pass_state {
-    int mode; // 1 disables the catagory's blocks, 2 enables them
+    pass_mode mode;
     const char* catagory_name;
     const char* group_name;
-    int block;               // 0, or mode while a block of the catagory is open
+    block_state block;       // the pass's form while a block of the catagory is open
     std::string saved;       // the line after chomp, before anything was cut
     std::string marker_copy; // the marker text without its closer, for output
 };

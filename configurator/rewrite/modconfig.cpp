@@ -65,7 +65,7 @@ FileHandle create_temp(bool* in_data_dir)
 // Streams the configuration file through the rules into the temporary file.
 // Returns the path the temporary file was written at, so that the very same
 // file is read back.
-std::string rewrite_into_temp(int mode, const char* catagory_name, const char* group_name)
+std::string rewrite_into_temp(pass_mode mode, const char* catagory_name, const char* group_name)
 {
     FileHandle in = open_here_or_in_data_dir(CONFIG.config_file, "r");
     if (!in)
@@ -84,7 +84,7 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
     // descriptors in large blocks.
     line_reader reader = make_line_reader(fileno(in.get()));
     text_writer writer = make_text_writer(fileno(out.get()));
-    pass_state pass{mode, catagory_name, group_name, 0, {}, {}};
+    pass_state pass{mode, catagory_name, group_name, block_state::none, {}, {}};
     while (char* line = next_line(&reader))
         rewrite_line(&pass, line, &writer);
 
@@ -99,17 +99,17 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
 
 } // namespace
 
-void Modconfig(int mode, const char* catagory_name, const char* group_name)
+void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name)
 {
     copy_back(rewrite_into_temp(mode, catagory_name, group_name));
 }
 
 void DisableSetting(const char* catagory_name, const char* group_name)
 {
-    Modconfig(1, catagory_name, group_name);
+    Modconfig(pass_mode::disable, catagory_name, group_name);
 }
 
 void EnableSetting(const char* catagory_name, const char* group_name)
 {
-    Modconfig(2, catagory_name, group_name);
+    Modconfig(pass_mode::enable, catagory_name, group_name);
 }

@@ -18,7 +18,7 @@
 namespace {
 
 struct pass_request {
-    int mode;
+    pass_mode mode;
     std::string catagory;
     std::string group;
 };
@@ -44,7 +44,7 @@ pass_request parse_request(const std::string& first_line)
 {
     std::string rest = first_line;
     pass_request r;
-    r.mode = cut_word(rest) == "1" ? 1 : 2;
+    r.mode = cut_word(rest) == "1" ? pass_mode::disable : pass_mode::enable;
     r.catagory = cut_word(rest);
     r.group = cut_word(rest);
     return r;

@@ -148,14 +148,15 @@ config_model random_config(std::mt19937& random)
     return model;
 }
 
-config_model after_pass(config_model model, int mode, const std::string& catagory, const std::string& group)
+config_model after_pass(config_model model, pass_mode mode, const std::string& catagory,
+                        const std::string& group)
 {
     for (model_item& item : model.items) {
         if (item.kind == model_item::set && item.group == group)
-            item.value = mode == 1 ? "none" : catagory;
+            item.value = mode == pass_mode::disable ? "none" : catagory;
         const std::vector<std::string>& names = item.marked.names;
         if (item.kind == model_item::block && std::find(names.begin(), names.end(), catagory) != names.end())
-            item.marked.enabled = mode == 2;
+            item.marked.enabled = mode == pass_mode::enable;
     }
     return model;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "rewrite/rewrite.h"
+
 struct model_group {
     std::string name;
     std::vector<std::string> catagories;
@@ -41,9 +43,10 @@ struct config_model {
 config_model random_config(std::mt19937& random);
 
 // The model after one pass: the blocks that name catagory take the pass's
-// form, and the group's #set lines read "none" (mode 1) or the catagory
-// (mode 2). Nothing else changes.
-config_model after_pass(config_model model, int mode, const std::string& catagory, const std::string& group);
+// form, and the group's #set lines read "none" (disabling) or the catagory
+// (enabling). Nothing else changes.
+config_model after_pass(config_model model, pass_mode mode, const std::string& catagory,
+                        const std::string& group);
 
 // The file's lines in the rewriter's normal form: no trailing blanks or
 // carriage returns, end lines from the first column.

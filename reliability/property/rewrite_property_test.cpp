@@ -33,7 +33,7 @@ struct rewrite_sandbox {
     }
     ~rewrite_sandbox() { CONFIG = mainconfig{}; }
 
-    std::string pass(int mode, const std::string& catagory, const std::string& group)
+    std::string pass(pass_mode mode, const std::string& catagory, const std::string& group)
     {
         Modconfig(mode, catagory.c_str(), group.c_str());
         return read_file(config_path);
@@ -58,10 +58,10 @@ TEST(RewriteProperty, EachPassSwitchesOnlyTheCatagorysBlocksAndTheGroupsSetLines
         const std::vector<model_group> groups = model.groups;
         for (const model_group& group : groups) {
             const std::string& catagory = group.catagories[random() % group.catagories.size()];
-            int mode = 1 + int(random() % 2);
+            pass_mode mode = random() % 2 == 0 ? pass_mode::disable : pass_mode::enable;
             model = after_pass(model, mode, catagory, group.name);
             ASSERT_EQ(sandbox.pass(mode, catagory, group.name), normal_text(render_lines(model)))
-                << "mode " << mode << ", catagory " << catagory << ", group " << group.name;
+                << "mode " << int(mode) << ", catagory " << catagory << ", group " << group.name;
         }
     }
 }
@@ -75,8 +75,9 @@ TEST(RewriteProperty, DisablingAndEnablingTheSettingGivesBackTheNormalForm)
         SCOPED_TRACE(describe(seed, original));
         rewrite_sandbox sandbox(original);
         const model_group& group = model.groups[random() % model.groups.size()];
-        sandbox.pass(1, group.setting, group.name);
-        ASSERT_EQ(sandbox.pass(2, group.setting, group.name), normal_text(render_lines(model)))
+        sandbox.pass(pass_mode::disable, group.setting, group.name);
+        ASSERT_EQ(sandbox.pass(pass_mode::enable, group.setting, group.name),
+                  normal_text(render_lines(model)))
             << "catagory " << group.setting << ", group " << group.name;
     }
 }
@@ -92,13 +93,14 @@ TEST(RewriteProperty, SwitchingAToBAndBackGivesBackTheNormalForm)
         const model_group& group = model.groups[random() % model.groups.size()];
         const std::string& a = group.setting;
         const std::string& b = group.catagories[random() % group.catagories.size()];
-        sandbox.pass(1, a, group.name);
-        std::string switched = sandbox.pass(2, b, group.name);
-        ASSERT_EQ(switched, normal_text(render_lines(
-                                after_pass(after_pass(model, 1, a, group.name), 2, b, group.name))))
+        sandbox.pass(pass_mode::disable, a, group.name);
+        std::string switched = sandbox.pass(pass_mode::enable, b, group.name);
+        ASSERT_EQ(switched,
+                  normal_text(render_lines(after_pass(after_pass(model, pass_mode::disable, a, group.name),
+                                                      pass_mode::enable, b, group.name))))
             << a << " to " << b << ", group " << group.name;
-        sandbox.pass(1, b, group.name);
-        ASSERT_EQ(sandbox.pass(2, a, group.name), normal_text(render_lines(model)))
+        sandbox.pass(pass_mode::disable, b, group.name);
+        ASSERT_EQ(sandbox.pass(pass_mode::enable, a, group.name), normal_text(render_lines(model)))
             << a << " to " << b << " and back, group " << group.name;
     }
 }

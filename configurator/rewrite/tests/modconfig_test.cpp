@@ -31,8 +31,8 @@ class PassTest : public ::testing::Test {
         std::snprintf(origpath, ORIGPATH_SIZE, "%s", data.path.c_str());
     }
     // Runs one pass on before; checks the file and the temporary file afterwards.
-    void expect_pass(const std::string& before, int mode, const char* catagory_name, const char* group_name,
-                     const std::string& after)
+    void expect_pass(const std::string& before, pass_mode mode, const char* catagory_name,
+                     const char* group_name, const std::string& after)
     {
         write_file(config, before);
         Modconfig(mode, catagory_name, group_name);
@@ -102,7 +102,7 @@ TEST_F(PassTest, WorkedExampleTwoSharedIndentedBlock)
 struct LineCase {
     const char* name;
     std::string before;
-    int mode;
+    pass_mode mode;
     const char* catagory_name;
     const char* group_name;
     std::string after;
@@ -114,61 +114,65 @@ void PrintTo(const LineCase& c, std::ostream* os)
 }
 
 const LineCase LINE_CASES[] = {
-    {"empty_and_blank_lines", "a\n\n   \n\tb \n", 1, "x", "G", "a\n\n\n\tb\n"},
-    {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>", 1, "low",
-     "G", "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
-    {"disabling_a_disabled_block_changes_nothing", "<!-- #low\n<a/>\n#end -->\n", 1, "low", "G",
-     "<!-- #low\n<a/>\n#end -->\n"},
-    {"enabling_an_enabled_block_changes_nothing", "<!-- #low -->\n<a/>\n<!-- #end -->\n", 2, "low", "G",
-     "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
-    {"mixed_form_disabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n", 1, "low", "G",
-     "<!-- #low\n<a/>\n#end -->\n<!-- #low\n<b/>\n#end -->\n"},
-    {"mixed_form_enabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n", 2, "low", "G",
+    {"empty_and_blank_lines", "a\n\n   \n\tb \n", pass_mode::disable, "x", "G", "a\n\n\n\tb\n"},
+    {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>",
+     pass_mode::disable, "low", "G", "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
+    {"disabling_a_disabled_block_changes_nothing", "<!-- #low\n<a/>\n#end -->\n", pass_mode::disable, "low",
+     "G", "<!-- #low\n<a/>\n#end -->\n"},
+    {"enabling_an_enabled_block_changes_nothing", "<!-- #low -->\n<a/>\n<!-- #end -->\n", pass_mode::enable,
+     "low", "G", "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
+    {"mixed_form_disabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n",
+     pass_mode::disable, "low", "G", "<!-- #low\n<a/>\n#end -->\n<!-- #low\n<b/>\n#end -->\n"},
+    {"mixed_form_enabled", "<!-- #low -->\n<a/>\n#end -->\n<!-- #low\n<b/>\n<!-- #end -->\n",
+     pass_mode::enable, "low", "G",
      "<!-- #low -->\n<a/>\n<!-- #end -->\n<!-- #low -->\n<b/>\n<!-- #end -->\n"},
     {"every_block_and_every_set_line_of_the_group",
      "#set Detail high\n#set Other high\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #set Detail low -->\n"
      "#high\n<b/>\n<!-- #end -->\n#set Detail\n#set\n",
-     1, "high", "Detail",
+     pass_mode::disable, "high", "Detail",
      "#set Detail none\n#set Other high\n<!-- #high\n<a/>\n#end -->\n#set Detail none\n<!-- "
      "#high\n<b/>\n#end -->\n"
      "#set Detail none\n#set\n"},
-    {"set_line_in_a_comment_comes_out_bare", "  <!-- #set Detail high --> <x/>\n", 2, "low", "Detail",
-     "#set Detail low\n"},
-    {"closer_without_blank_disabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", 1, "low", "G",
+    {"set_line_in_a_comment_comes_out_bare", "  <!-- #set Detail high --> <x/>\n", pass_mode::enable, "low",
+     "Detail", "#set Detail low\n"},
+    {"closer_without_blank_disabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", pass_mode::disable, "low", "G",
      "<!-- #low\n<a/>\n#end -->\n"},
-    {"closer_without_blank_enabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", 2, "low", "G",
+    {"closer_without_blank_enabled", "<!-- #low-->\n<a/>\n<!-- #end-->\n", pass_mode::enable, "low", "G",
      "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
-    {"bare_marker_disabled", "#low\n<a/>\n#end\n", 1, "low", "G", "<!-- #low\n<a/>\n#end -->\n"},
-    {"bare_marker_enabled", "#low\n<a/>\n#end\n", 2, "low", "G", "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
+    {"bare_marker_disabled", "#low\n<a/>\n#end\n", pass_mode::disable, "low", "G",
+     "<!-- #low\n<a/>\n#end -->\n"},
+    {"bare_marker_enabled", "#low\n<a/>\n#end\n", pass_mode::enable, "low", "G",
+     "<!-- #low -->\n<a/>\n<!-- #end -->\n"},
     {"hash_must_stand_first_or_behind_the_opener",
-     "<!--#low\n<!--  #low\n  #low\n<!-- #low -->\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n", 1,
-     "low", "G", "<!--#low\n<!--  #low\n  #low\n<!-- #low\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n"},
-    {"prefix_stays_on_markers_only", "\t<!-- #low --> <x/>\n<a/>\n\t<!-- #end --> <y/>\n", 1, "low", "G",
-     "\t<!-- #low <x/>\n<a/>\n#end -->\n"},
+     "<!--#low\n<!--  #low\n  #low\n<!-- #low -->\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n",
+     pass_mode::disable, "low", "G",
+     "<!--#low\n<!--  #low\n  #low\n<!-- #low\n<a/>\n  #end -->\n<!--#end -->\n<b/>\n#end -->\n"},
+    {"prefix_stays_on_markers_only", "\t<!-- #low --> <x/>\n<a/>\n\t<!-- #end --> <y/>\n", pass_mode::disable,
+     "low", "G", "\t<!-- #low <x/>\n<a/>\n#end -->\n"},
     {"unclosed_block_rewrites_later_markers_and_set_lines",
-     "<!-- #low -->\n<a/>\n<!-- #other -->\n#set Detail x\n<!-- #set Other y -->\n<b/>", 1, "low", "Detail",
-     "<!-- #low\n<a/>\n<!-- #other\n#set Detail none\n<!-- #set Other y -->\n<b/>\n"},
-    {"end_line_outside_a_block_is_copied", "  <!-- #end --> \n#end -->\n", 2, "low", "G",
+     "<!-- #low -->\n<a/>\n<!-- #other -->\n#set Detail x\n<!-- #set Other y -->\n<b/>", pass_mode::disable,
+     "low", "Detail", "<!-- #low\n<a/>\n<!-- #other\n#set Detail none\n<!-- #set Other y -->\n<b/>\n"},
+    {"end_line_outside_a_block_is_copied", "  <!-- #end --> \n#end -->\n", pass_mode::enable, "low", "G",
      "  <!-- #end -->\n#end -->\n"},
     {"other_marker_inside_an_open_block",
-     "<!-- #low -->\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #end -->\n", 1, "low", "G",
+     "<!-- #low -->\n<!-- #high -->\n<a/>\n<!-- #end -->\n<!-- #end -->\n", pass_mode::disable, "low", "G",
      "<!-- #low\n<!-- #high\n<a/>\n#end -->\n<!-- #end -->\n"},
     {"reserved_name_end_matches_as_further_word", "<!-- #end -->\n<!-- #foo end -->\n<a/>\n<!-- #end -->\n",
-     1, "end", "G", "<!-- #end -->\n<!-- #foo end\n<a/>\n#end -->\n"},
-    {"name_with_hash_matches_as_further_word", "<!-- ##hash -->\n<!-- #x #hash -->\n<a/>\n<!-- #end -->\n", 1,
-     "#hash", "G", "<!-- ##hash -->\n<!-- #x #hash\n<a/>\n#end -->\n"},
+     pass_mode::disable, "end", "G", "<!-- #end -->\n<!-- #foo end\n<a/>\n#end -->\n"},
+    {"name_with_hash_matches_as_further_word", "<!-- ##hash -->\n<!-- #x #hash -->\n<a/>\n<!-- #end -->\n",
+     pass_mode::disable, "#hash", "G", "<!-- ##hash -->\n<!-- #x #hash\n<a/>\n#end -->\n"},
     {"header_keywords_are_copied",
-     "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n", 2, "desc", "G",
-     "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n"},
+     "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n", pass_mode::enable,
+     "desc", "G", "#groups desc\n#cat desc a\n#desc a text\n#endheader\n##desc\n<!-- #desc -->\n"},
     {"names_stop_at_a_word_that_begins_with_lt", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n",
-     1, "low", "G", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n"},
-    {"words_before_the_lt_word_are_names", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n", 1,
-     "high", "G", "<!-- #high <size w='640'/> low\n<a/>\n#end -->\n"},
-    {"two_blanks_give_an_empty_word", "<!-- #a  low -->\n<a/>\n<!-- #end -->\n", 1, "low", "G",
-     "<!-- #a  low\n<a/>\n#end -->\n"},
-    {"comment_openers_that_mark_nothing", "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n", 1, "TYPE", "G",
-     "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n"},
-    {"empty_file_stays_empty", "", 1, "low", "G", ""},
+     pass_mode::disable, "low", "G", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n"},
+    {"words_before_the_lt_word_are_names", "<!-- #high <size w='640'/> low -->\n<a/>\n<!-- #end -->\n",
+     pass_mode::disable, "high", "G", "<!-- #high <size w='640'/> low\n<a/>\n#end -->\n"},
+    {"two_blanks_give_an_empty_word", "<!-- #a  low -->\n<a/>\n<!-- #end -->\n", pass_mode::disable, "low",
+     "G", "<!-- #a  low\n<a/>\n#end -->\n"},
+    {"comment_openers_that_mark_nothing", "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n", pass_mode::disable,
+     "TYPE", "G", "<!DOCTYPE x>\n  <!--\n<?xml version='1.0'?>\n"},
+    {"empty_file_stays_empty", "", pass_mode::disable, "low", "G", ""},
 };
 
 class LineCaseTest : public PassTest, public ::testing::WithParamInterface<LineCase> {};
@@ -193,8 +197,8 @@ TEST_F(PassTest, LongLinesStayWhole)
         outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside;
     const std::string disabled =
         outside + "\n<!-- " + names + "\n" + inside + "\n#end -->\n" + outside + "\n";
-    expect_pass(before, 1, "low", "G", disabled);
-    expect_pass(disabled, 2, "low", "G",
+    expect_pass(before, pass_mode::disable, "low", "G", disabled);
+    expect_pass(disabled, pass_mode::enable, "low", "G",
                 outside + "\n<!-- " + names + " -->\n" + inside + "\n<!-- #end -->\n" + outside + "\n");
 }
 
@@ -205,12 +209,12 @@ TEST_F(PassTest, LinesAcrossAndBeyondTheReadBuffer)
     for (int i = 0; filler.size() < 400000; ++i)
         filler +=
             "<a i='" + std::to_string(i) + "'" + std::string(static_cast<std::size_t>(i % 97), ' ') + "/>\n";
-    expect_pass(filler + "<!-- #low -->\n" + huge + "\n<!-- #end -->\n" + filler + huge, 1, "low", "G",
-                filler + "<!-- #low\n" + huge + "\n#end -->\n" + filler + huge + "\n");
+    expect_pass(filler + "<!-- #low -->\n" + huge + "\n<!-- #end -->\n" + filler + huge, pass_mode::disable,
+                "low", "G", filler + "<!-- #low\n" + huge + "\n#end -->\n" + filler + huge + "\n");
 }
 
 // A pass in a child process: its exit status and messages.
-ChildResult pass_in_child(const std::string& cwd, int mode)
+ChildResult pass_in_child(const std::string& cwd, pass_mode mode)
 {
     return run_in_child(cwd, [mode] { Modconfig(mode, "low", "G"); });
 }
@@ -221,7 +225,7 @@ const std::string SMALL_DISABLED = "<!-- #low\n<a/>\n#end -->\n";
 TEST_F(PassTest, UnreadableConfigurationFileIsFatal)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
-    ChildResult r = pass_in_child(dir.path, 1);
+    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from settings.xml\n");
@@ -233,7 +237,7 @@ TEST_F(PassTest, UnreadableConfigurationFileIsFatal)
 TEST_F(PassTest, ReadErrorIsFatalAndWritesNothingBack)
 {
     make_dirs(config);
-    ChildResult r = pass_in_child(dir.path, 1);
+    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to read from " + config + "\n");
 }
@@ -242,7 +246,7 @@ TEST_F(PassTest, TemporaryFileThatCannotBeOpenedIsFatal)
 {
     write_file(config, SMALL_BEFORE);
     CONFIG.temp_file = const_cast<char*>("missing/settings.tmp");
-    ChildResult r = pass_in_child(dir.path, 1);
+    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to write to missing/settings.tmp\n");
     EXPECT_EQ(read_file(config), SMALL_BEFORE);
@@ -256,7 +260,7 @@ TEST_F(PassTest, TemporaryFileThatIsTheConfigurationFileIsFatal)
     ASSERT_EQ(symlink(config.c_str(), temp.c_str()), 0);
     for (const std::string& name : {config, temp}) {
         CONFIG.temp_file = const_cast<char*>(name.c_str());
-        ChildResult r = pass_in_child(dir.path, 1);
+        ChildResult r = pass_in_child(dir.path, pass_mode::disable);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "Unable to write to " + name + "\n");
         EXPECT_EQ(read_file(config), SMALL_BEFORE);
@@ -271,7 +275,7 @@ TEST_F(PassTest, TemporaryFileIsMadeAnewNeverThroughALink)
     std::string victim = dir / "victim";
     write_file(victim, "precious\n");
     ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
-    ChildResult r = pass_in_child(dir.path, 1);
+    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(victim), "precious\n");
@@ -289,7 +293,7 @@ TEST_F(PassTest, ReadsBackTheTemporaryFileItWrote)
     CONFIG.temp_file = const_cast<char*>("settings.tmp");
     make_dirs(dir / "settings.tmp");
     write_file(config, SMALL_BEFORE);
-    ChildResult r = pass_in_child(dir.path, 1);
+    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(config), SMALL_DISABLED);

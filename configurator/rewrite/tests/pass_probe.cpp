@@ -1,6 +1,6 @@
 // Runs one pass of the rewriter in a process of its own, so that tests can run
 // it as another user:
-//   pass_probe DATA_DIR CONFIG_FILE TEMP_FILE ORIGCONFIG(0|1) MODE CATAGORY GROUP
+//   pass_probe DATA_DIR CONFIG_FILE TEMP_FILE ORIGCONFIG(0|1) MODE(1 disables, 2 enables) CATAGORY GROUP
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +21,6 @@ int main(int argc, char** argv)
     CONFIG.config_file = argv[2];
     CONFIG.temp_file = argv[3];
     origconfig = std::strcmp(argv[4], "1") == 0;
-    Modconfig(std::atoi(argv[5]), argv[6], argv[7]);
+    Modconfig(std::strcmp(argv[5], "2") == 0 ? pass_mode::enable : pass_mode::disable, argv[6], argv[7]);
     return 0;
 }

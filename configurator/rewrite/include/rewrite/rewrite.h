@@ -1,9 +1,13 @@
 // Switches the marked blocks of one choice on or off in the configuration file.
 #pragma once
 
-// One pass over the configuration file: mode 1 disables every block that
-// names the catagory, mode 2 enables them; both rewrite the group's #set lines.
-void Modconfig(int mode, const char* catagory_name, const char* group_name);
+// What a pass does to every block that names the catagory (the numbers are
+// the modes 1 and 2 of the pass).
+enum class pass_mode { disable = 1, enable = 2 };
+
+// One pass over the configuration file: disables or enables every block that
+// names the catagory; both rewrite the group's #set lines.
+void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name);
 
 void DisableSetting(const char* catagory_name, const char* group_name);
 void EnableSetting(const char* catagory_name, const char* group_name);
