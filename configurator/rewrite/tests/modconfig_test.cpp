@@ -19,7 +19,7 @@ namespace {
 
 // A configuration file and a temporary file in a scratch directory, both named
 // by full path, with the data directory pointing at a second scratch directory.
-class PassTest : public ::testing::Test {
+class Pass : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -51,7 +51,7 @@ std::string join(std::initializer_list<const char*> lines)
     return text;
 }
 
-TEST_F(PassTest, WorkedExampleOneClickLow)
+TEST_F(Pass, WorkedExampleOneClickLow)
 {
     const std::string head = join({"<!--", "#groups Resolution Detail", "#cat Resolution 640x480 800x600",
                                    "#cat Detail low high", "#set Resolution 800x600"});
@@ -77,7 +77,7 @@ TEST_F(PassTest, WorkedExampleOneClickLow)
     EXPECT_EQ(read_file(temp), enabled);
 }
 
-TEST_F(PassTest, WorkedExampleTwoSharedIndentedBlock)
+TEST_F(Pass, WorkedExampleTwoSharedIndentedBlock)
 {
     const std::string before =
         join({"#set Resolution 800x600", "  <!-- #640x480 800x600 --> <depth bits='32'/>",
@@ -175,20 +175,20 @@ const LineCase LINE_CASES[] = {
     {"empty_file_stays_empty", "", pass_mode::disable, "low", "G", ""},
 };
 
-class LineCaseTest : public PassTest, public ::testing::WithParamInterface<LineCase> {};
+class LineCases : public Pass, public ::testing::WithParamInterface<LineCase> {};
 
-TEST_P(LineCaseTest, RewritesTheFile)
+TEST_P(LineCases, RewritesTheFile)
 {
     const LineCase& c = GetParam();
     expect_pass(c.before, c.mode, c.catagory_name, c.group_name, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LineCaseTest, ::testing::ValuesIn(LINE_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, LineCases, ::testing::ValuesIn(LINE_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A line far longer than any read buffer stays one line, inside a switched
 // block and outside one, and takes part in the rules as a whole.
-TEST_F(PassTest, LongLinesStayWhole)
+TEST_F(Pass, LongLinesStayWhole)
 {
     const std::string outside(5000, 'o');
     const std::string inside = "<data v='" + std::string(5000, 'i') + "'/>";
@@ -203,7 +203,7 @@ TEST_F(PassTest, LongLinesStayWhole)
 }
 
 // Lines longer than the read-ahead, and many lines that straddle its ends.
-TEST_F(PassTest, LinesAcrossAndBeyondTheReadBuffer)
+TEST_F(Pass, LinesAcrossAndBeyondTheReadBuffer)
 {
     std::string filler, huge = "<blob d='" + std::string(300000, 'x') + "'/>";
     for (int i = 0; filler.size() < 400000; ++i)
@@ -222,7 +222,7 @@ ChildResult pass_in_child(const std::string& cwd, pass_mode mode)
 const std::string SMALL_BEFORE = "<!-- #low -->\n<a/>\n<!-- #end -->\n";
 const std::string SMALL_DISABLED = "<!-- #low\n<a/>\n#end -->\n";
 
-TEST_F(PassTest, UnreadableConfigurationFileIsFatal)
+TEST_F(Pass, UnreadableConfigurationFileIsFatal)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
     ChildResult r = pass_in_child(dir.path, pass_mode::disable);
@@ -234,7 +234,7 @@ TEST_F(PassTest, UnreadableConfigurationFileIsFatal)
 
 // A configuration file that opens but fails to read must not be copied back
 // as an empty or shortened file.
-TEST_F(PassTest, ReadErrorIsFatalAndWritesNothingBack)
+TEST_F(Pass, ReadErrorIsFatalAndWritesNothingBack)
 {
     make_dirs(config);
     ChildResult r = pass_in_child(dir.path, pass_mode::disable);
@@ -242,7 +242,7 @@ TEST_F(PassTest, ReadErrorIsFatalAndWritesNothingBack)
     EXPECT_EQ(r.err, "Unable to read from " + config + "\n");
 }
 
-TEST_F(PassTest, TemporaryFileThatCannotBeOpenedIsFatal)
+TEST_F(Pass, TemporaryFileThatCannotBeOpenedIsFatal)
 {
     write_file(config, SMALL_BEFORE);
     CONFIG.temp_file = const_cast<char*>("missing/settings.tmp");
@@ -254,7 +254,7 @@ TEST_F(PassTest, TemporaryFileThatCannotBeOpenedIsFatal)
 
 // A setup that names the configuration file as the temporary file (directly
 // or through a link) would empty it; the pass refuses before opening it.
-TEST_F(PassTest, TemporaryFileThatIsTheConfigurationFileIsFatal)
+TEST_F(Pass, TemporaryFileThatIsTheConfigurationFileIsFatal)
 {
     write_file(config, SMALL_BEFORE);
     ASSERT_EQ(symlink(config.c_str(), temp.c_str()), 0);
@@ -269,7 +269,7 @@ TEST_F(PassTest, TemporaryFileThatIsTheConfigurationFileIsFatal)
 
 // Whatever stands at the temporary file's name (a planted link, a file of
 // another owner's text) is replaced by a fresh file; a link is never followed.
-TEST_F(PassTest, TemporaryFileIsMadeAnewNeverThroughALink)
+TEST_F(Pass, TemporaryFileIsMadeAnewNeverThroughALink)
 {
     write_file(config, SMALL_BEFORE);
     std::string victim = dir / "victim";
@@ -288,7 +288,7 @@ TEST_F(PassTest, TemporaryFileIsMadeAnewNeverThroughALink)
 
 // When the temporary file's plain name cannot be written (here it is a
 // directory), the text goes to the data directory and is read back from there.
-TEST_F(PassTest, ReadsBackTheTemporaryFileItWrote)
+TEST_F(Pass, ReadsBackTheTemporaryFileItWrote)
 {
     CONFIG.temp_file = const_cast<char*>("settings.tmp");
     make_dirs(dir / "settings.tmp");
@@ -301,7 +301,7 @@ TEST_F(PassTest, ReadsBackTheTemporaryFileItWrote)
 }
 
 // The configuration file read from the data directory is written back there.
-TEST_F(PassTest, DataDirectoryFileIsWrittenBackThere)
+TEST_F(Pass, DataDirectoryFileIsWrittenBackThere)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
     write_file(data / "settings.xml", SMALL_BEFORE);
@@ -317,7 +317,7 @@ TEST_F(PassTest, DataDirectoryFileIsWrittenBackThere)
 
 // A destination that cannot be written is reported, left as it is and ends
 // the program; the temporary file keeps the rewritten text.
-TEST_F(PassTest, UnwritableDestinationIsFatalAndUntouched)
+TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
     write_file(dir / "settings.xml", SMALL_BEFORE);

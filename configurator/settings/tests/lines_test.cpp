@@ -59,9 +59,9 @@ const CutCase CUT_CASES[] = {
     {call_chomp_comment, "", "", Result::Text, ""},
 };
 
-class CutTest : public ::testing::TestWithParam<CutCase> {};
+class CutCases : public ::testing::TestWithParam<CutCase> {};
 
-TEST_P(CutTest, CutsInPlaceAndReturnsTheRest)
+TEST_P(CutCases, CutsInPlaceAndReturnsTheRest)
 {
     const CutCase& c = GetParam();
     std::vector<char> buffer(c.input.begin(), c.input.end());
@@ -86,7 +86,7 @@ TEST_P(CutTest, CutsInPlaceAndReturnsTheRest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LineHelpers, CutTest, ::testing::ValuesIn(CUT_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, CutCases, ::testing::ValuesIn(CUT_CASES),
                          [](const auto& test) { return "case" + std::to_string(test.index); });
 
 // The first character of the marker text as the rewriter takes it: behind

@@ -39,7 +39,7 @@ std::string dump_cats()
 }
 
 // Loads the header of content with fresh lists; the file is named by its full path.
-class ModelTest : public ::testing::Test {
+class Model : public ::testing::Test {
   protected:
     void load(const std::string& content)
     {
@@ -70,7 +70,7 @@ const std::string EXAMPLE_HEADER = "<!--\n"
                                    "#set Detail low\n"
                                    "</config>\n";
 
-TEST_F(ModelTest, ReadsTheExampleHeader)
+TEST_F(Model, ReadsTheExampleHeader)
 {
     load(EXAMPLE_HEADER);
     EXPECT_EQ(dump_groups(), "[Resolution=800x600][Detail=high][~=~]");
@@ -87,7 +87,7 @@ TEST_F(ModelTest, ReadsTheExampleHeader)
         EXPECT_EQ(c->button, nullptr);
 }
 
-TEST_F(ModelTest, LookupsAnswerByName)
+TEST_F(Model, LookupsAnswerByName)
 {
     load(EXAMPLE_HEADER);
     EXPECT_STREQ(GetSetting("Detail"), "high");
@@ -114,7 +114,7 @@ TEST_F(ModelTest, LookupsAnswerByName)
                            "[Detail/low:~][Detail/high:Sharp][~/~:~]");
 }
 
-TEST_F(ModelTest, EmptyHeaderLeavesTheGlobalNodesAlone)
+TEST_F(Model, EmptyHeaderLeavesTheGlobalNodesAlone)
 {
     load("<config>\n</config>\n");
     EXPECT_EQ(dump_groups(), "[~=~]");
@@ -170,9 +170,9 @@ void PrintTo(const HeaderCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class HeaderCaseTest : public ModelTest, public ::testing::WithParamInterface<HeaderCase> {};
+class HeaderCases : public Model, public ::testing::WithParamInterface<HeaderCase> {};
 
-TEST_P(HeaderCaseTest, BuildsTheLists)
+TEST_P(HeaderCases, BuildsTheLists)
 {
     const HeaderCase& c = GetParam();
     load(c.header);
@@ -180,7 +180,7 @@ TEST_P(HeaderCaseTest, BuildsTheLists)
     EXPECT_EQ(dump_cats(), c.cats);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HeaderCaseTest, ::testing::ValuesIn(HEADER_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderCases, ::testing::ValuesIn(HEADER_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Loads the file named name from directory cwd (data directory: data_dir) in a

@@ -81,9 +81,9 @@ const SetupCase SETUP_CASES[] = {
      "[p][c][t][1]\n", "Unknown line in config file: config_file\tc \n"},
 };
 
-class SetupFileTest : public ::testing::TestWithParam<SetupCase> {};
+class SetupFileCases : public ::testing::TestWithParam<SetupCase> {};
 
-TEST_P(SetupFileTest, KeepsValuesAndReportsEveryProblem)
+TEST_P(SetupFileCases, KeepsValuesAndReportsEveryProblem)
 {
     const SetupCase& c = GetParam();
     TempDir dir;
@@ -94,7 +94,7 @@ TEST_P(SetupFileTest, KeepsValuesAndReportsEveryProblem)
     EXPECT_EQ(r.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SetupFileTest, ::testing::ValuesIn(SETUP_CASES),
+INSTANTIATE_TEST_SUITE_P(Cases, SetupFileCases, ::testing::ValuesIn(SETUP_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 const std::string FATAL_NO_CONFIG =

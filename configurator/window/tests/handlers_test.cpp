@@ -62,7 +62,7 @@ void print_state()
     }
 }
 
-TEST_F(WindowTest, SwitchMovesTheMarkAndRewritesTheFile)
+TEST_F(MainWindow, SwitchMovesTheMarkAndRewritesTheFile)
 {
     TempDir t;
     const std::string before = config_file("high", false, true);
@@ -86,7 +86,7 @@ TEST_F(WindowTest, SwitchMovesTheMarkAndRewritesTheFile)
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(WindowTest, SwitchWithoutPreviousChoiceOnlyEnables)
+TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)
 {
     const char* settings[] = {nullptr, "none", "640x480"};
     for (const char* setting : settings) {
@@ -107,7 +107,7 @@ TEST_F(WindowTest, SwitchWithoutPreviousChoiceOnlyEnables)
     }
 }
 
-TEST_F(WindowTest, ChoiceNamesSharedByGroupsStayApart)
+TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
 {
     TempDir t;
     const std::string header = "#groups Detail Texture\n#set Detail high\n#set Texture low\n";
@@ -136,7 +136,7 @@ TEST_F(WindowTest, ChoiceNamesSharedByGroupsStayApart)
     EXPECT_EQ(read_file(t / "settings.xml"), "#groups Detail Texture\n#set Detail high\n#set Texture high\n");
 }
 
-TEST_F(WindowTest, TheChosenButtonChangesNothing)
+TEST_F(MainWindow, TheChosenButtonChangesNothing)
 {
     TempDir t;
     const std::string before = config_file("high", false, true);

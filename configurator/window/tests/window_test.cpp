@@ -38,7 +38,7 @@ void groups_without_choices(int count)
         add_group(("G" + std::to_string(i)).c_str(), nullptr);
 }
 
-TEST_F(WindowTest, WidgetTreeTextsAndSignals)
+TEST_F(MainWindow, WidgetTreeTextsAndSignals)
 {
     TempDir t;
     ChildResult r = run_window(
@@ -75,7 +75,7 @@ TEST_F(WindowTest, WidgetTreeTextsAndSignals)
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(WindowTest, GroupsStandInRowsOfColumns)
+TEST_F(MainWindow, GroupsStandInRowsOfColumns)
 {
     struct {
         int groups;
@@ -98,7 +98,7 @@ TEST_F(WindowTest, GroupsStandInRowsOfColumns)
     }
 }
 
-TEST_F(WindowTest, ChoicesShowUnderTheirOwnGroupOnly)
+TEST_F(MainWindow, ChoicesShowUnderTheirOwnGroupOnly)
 {
     const std::string shape = shape_of([] {
         set_config("Demo", 4);
@@ -120,7 +120,7 @@ TEST_F(WindowTest, ChoicesShowUnderTheirOwnGroupOnly)
               "info | Sound(Stereo speakers [Surround sound]*) Empty Unset(a* b) Off(on* off) | buttons\n");
 }
 
-TEST_F(WindowTest, LongProgramNamesGiveTheFixedTitle)
+TEST_F(MainWindow, LongProgramNamesGiveTheFixedTitle)
 {
     struct {
         std::size_t length;

@@ -12,16 +12,16 @@
 #include "settings/model.h"
 #include "window/window.h"
 
-std::unique_ptr<XServer> WindowTest::server;
+std::unique_ptr<XServer> MainWindow::server;
 
-void WindowTest::SetUpTestSuite()
+void MainWindow::SetUpTestSuite()
 {
     server = std::make_unique<XServer>();
     setenv("DISPLAY", server->display.c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
 }
 
-void WindowTest::TearDownTestSuite()
+void MainWindow::TearDownTestSuite()
 {
     server.reset();
 }

@@ -13,7 +13,7 @@
 #include "testing/process.h"
 
 // Gives the tests of the suite one X server, started for the suite, through DISPLAY.
-class WindowTest : public ::testing::Test {
+class MainWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
