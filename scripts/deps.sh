@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
 # Sourced by run.sh and test.sh; as a non-root user it prints the apt-get line and stops.
+# The LLVM tools come in one version, named as such by the scripts: the
+# formatter (scripts/format.sh), the compiler, sanitizer runtimes and
+# libFuzzer of the fuzz build (scripts/fuzz.sh) and llvm-profdata and
+# llvm-cov of scripts/fuzz_coverage.sh.
+lc_llvm_version=14
 lc_packages=(
-  g++ cmake make pkg-config clang-format
+  g++ cmake make pkg-config
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool imagemagick less util-linux
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  clang-format-$lc_llvm_version clang-$lc_llvm_version llvm-$lc_llvm_version
+  libclang-rt-$lc_llvm_version-dev libfuzzer-$lc_llvm_version-dev
 )
 
 lc_install_deps() {

@@ -3,6 +3,8 @@
 # With --check it changes nothing and fails, listing the files, when any differs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/deps.sh
+format=clang-format-$lc_llvm_version
 
 mapfile -t files < <(git ls-files -co --exclude-standard '*.cpp' '*.h')
 [ ${#files[@]} -gt 0 ] || exit 0
@@ -11,7 +13,7 @@ if [ "${1:-}" = "--check" ]; then
   bad=()
   for f in "${files[@]}"; do
     [ -f "$f" ] || continue
-    clang-format --style=file "$f" | cmp -s - "$f" || bad+=("$f")
+    "$format" --style=file "$f" | cmp -s - "$f" || bad+=("$f")
   done
   if [ ${#bad[@]} -gt 0 ]; then
     echo "Not in the house style (run scripts/format.sh):" >&2
@@ -20,4 +22,4 @@ if [ "${1:-}" = "--check" ]; then
   fi
   exit 0
 fi
-clang-format --style=file -i "${files[@]}"
+"$format" --style=file -i "${files[@]}"

@@ -11,6 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+. scripts/deps.sh
 
 limit=(-max_total_time=600)
 case "${1:-}" in
@@ -29,7 +30,7 @@ work=$(mktemp -d "$scratch/lc-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 tree=$top/build-fuzz
-if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang-$lc_llvm_version -DCMAKE_CXX_COMPILER=clang++-$lc_llvm_version \
          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_FUZZ=ON &&
        cmake --build "$tree" -j2 --target fuzz_targets; } >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2

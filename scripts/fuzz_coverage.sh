@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+. scripts/deps.sh
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(setup header rewrite heightmap swizzle)
 
@@ -15,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 tree=$top/build-fuzzcov
 coverage="-fprofile-instr-generate -fcoverage-mapping"
-if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang-$lc_llvm_version -DCMAKE_CXX_COMPILER=clang++-$lc_llvm_version \
          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_FUZZ=ON \
          -DCMAKE_CXX_FLAGS="$coverage" -DCMAKE_EXE_LINKER_FLAGS="$coverage" &&
        cmake --build "$tree" -j2 --target fuzz_targets; } >"$work/build.log" 2>&1; then
@@ -40,8 +41,8 @@ for name in "${targets[@]}"; do
   [ -d "$top/build-fuzz/corpus/$name" ] && corpora+=("$top/build-fuzz/corpus/$name")
   ASAN_OPTIONS=detect_leaks=0 LLVM_PROFILE_FILE="$work/$name.profraw" TMPDIR="$work" \
     "$tree/bin/fuzz_$name" -runs=0 -close_fd_mask=3 "${corpora[@]}" >"$work/$name.log" 2>&1
-  llvm-profdata merge -o "$work/$name.profdata" "$work/$name.profraw"
+  llvm-profdata-$lc_llvm_version merge -o "$work/$name.profdata" "$work/$name.profraw"
   echo "== $name"
   # shellcheck disable=SC2046
-  llvm-cov report "$tree/bin/fuzz_$name" -instr-profile="$work/$name.profdata" $(sources_of "$name")
+  llvm-cov-$lc_llvm_version report "$tree/bin/fuzz_$name" -instr-profile="$work/$name.profdata" $(sources_of "$name")
 done

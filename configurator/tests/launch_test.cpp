@@ -53,6 +53,15 @@ std::string home_dir()
     return getpwuid(getuid())->pw_dir;
 }
 
+// Why launch cannot enter the user's home directory here (such as nobody's
+// /nonexistent), or empty when it can.
+std::string why_no_home()
+{
+    if (!fs::is_directory(home_dir()) || access(home_dir().c_str(), W_OK | X_OK) != 0)
+        return "the home directory " + home_dir() + " is missing or not the user's own";
+    return "";
+}
+
 TEST(Launch, StartedInsideTheDataDirectory)
 {
     TempDir t;
@@ -67,6 +76,8 @@ TEST(Launch, StartedInsideTheDataDirectory)
 
 TEST(Launch, LaunchDirectoryCandidatesComeBeforeTheProgramDirectory)
 {
+    if (const std::string why = why_no_home(); !why.empty())
+        GTEST_SKIP() << why;
     TempDir t;
     const std::string root = canonical(t.path);
     make_data_dir(root + "/data4.x");
@@ -102,6 +113,8 @@ TEST(Launch, BackslashSeparatesToo)
 
 TEST(Launch, NothingFoundKeepsTheBaseDirectory)
 {
+    if (const std::string why = why_no_home(); !why.empty())
+        GTEST_SKIP() << why;
     TempDir t;
     const std::string root = canonical(t.path);
     make_dirs(root + "/run");
@@ -114,6 +127,8 @@ TEST(Launch, NothingFoundKeepsTheBaseDirectory)
 
 TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
 {
+    if (const std::string why = why_no_home(); !why.empty())
+        GTEST_SKIP() << why;
     struct {
         std::string version;
         std::string cwd_below_root; // empty: the default name, so the home directory
@@ -152,6 +167,8 @@ TEST(Launch, VersionTxtOneLevelUpWhenNotInTheCurrentDirectory)
 
 TEST(Launch, RelativePerUserNameIsTakenBelowHome)
 {
+    if (const std::string why = why_no_home(); !why.empty())
+        GTEST_SKIP() << why;
     const std::string name = ".lc-launch-test-" + std::to_string(getpid());
     const std::string user_dir = home_dir() + "/" + name;
     make_dirs(user_dir);
