@@ -2,9 +2,8 @@
 # Runs the test suite of a sanitizer build tree (LC_SANITIZE=ON) and fails on
 # any sanitizer report, also one from a child process whose output a test
 # captured or threw away: every report is written to a log directory as well.
-# LeakSanitizer stays on everywhere except under configurator/, whose settings
-# model never frees its strings and nodes by design and whose GTK window
-# leaks at exit.
+# LeakSanitizer stays on everywhere except in the tests labelled
+# leaks_by_design (configurator/CMakeLists.txt says why).
 # Usage: scripts/sanitized_ctest.sh BUILD_DIR [JOBS]
 set -euo pipefail
 tree=$(cd "$1" && pwd)
@@ -18,25 +17,23 @@ trap 'rm -rf "$logs"' EXIT
 common="exitcode=86:log_path=$logs/report:log_exe_name=1:print_summary=1"
 export UBSAN_OPTIONS="$common:print_stacktrace=1:halt_on_error=1"
 
-# The directories that hold tests, as ctest knows them.
-dirs=$(sed -n 's/^subdirs("\(.*\)")$/\1/p' "$tree/CTestTestfile.cmake")
-
 status=0
-for dir in $dirs; do
-  # A folder of support code alone has no tests of its own to run.
-  ctest --test-dir "$tree/$dir" -N | grep -q '^Total Tests: 0$' && continue
-  leaks=1
-  [ "$dir" = configurator ] && leaks=0
+# Runs the tests that ctest selects with the given options, leak detection as
+# given; the whole log only when something failed, the summary otherwise.
+run_tests() {
+  local leaks=$1
+  shift
   export ASAN_OPTIONS="$common:detect_leaks=$leaks:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
-  echo "== sanitized tests in $dir (leak detection $leaks)"
-  # The whole log only when something failed; the summary otherwise.
-  if ctest --test-dir "$tree/$dir" --output-on-failure -j"$jobs" >"$logs/ctest.log" 2>&1; then
+  echo "== sanitized tests $* (leak detection $leaks)"
+  if ctest --test-dir "$tree" --output-on-failure -j"$jobs" "$@" >"$logs/ctest.log" 2>&1; then
     grep -E '^(100% tests passed|Total Test time)' "$logs/ctest.log" || true
   else
     cat "$logs/ctest.log"
     status=1
   fi
-done
+}
+run_tests 1 -LE leaks_by_design
+run_tests 0 -L leaks_by_design
 
 # Which programs reported what comes first, so that a cut log still shows it;
 # the whole reports follow.
