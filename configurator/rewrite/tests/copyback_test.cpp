@@ -135,6 +135,17 @@ struct NobodyTree {
         make_dirs(root / "scratch");
         chmod((root / "scratch").c_str(), 0777);
     }
+    // A directory game in the tree with the file settings.xml in it, holding
+    // BEFORE, each with the given permission bits; gives the directory.
+    std::string game_with(mode_t dir_bits, mode_t file_bits)
+    {
+        const std::string game = root / "game";
+        make_dirs(game);
+        chmod(game.c_str(), dir_bits);
+        write_file(game + "/settings.xml", BEFORE);
+        chmod((game + "/settings.xml").c_str(), file_bits);
+        return game;
+    }
     // Runs one pass as nobody in directory cwd on the file settings.xml there.
     ChildResult disable_as_nobody(const std::string& cwd)
     {
@@ -154,11 +165,7 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     NobodyTree tree;
-    std::string game = tree.root / "game";
-    make_dirs(game);
-    chmod(game.c_str(), 0755);
-    write_file(game + "/settings.xml", BEFORE);
-    chmod((game + "/settings.xml").c_str(), 0666);
+    std::string game = tree.game_with(0755, 0666);
     ino_t before = inode_of(game + "/settings.xml");
 
     ChildResult r = tree.disable_as_nobody(game);
@@ -175,11 +182,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     NobodyTree tree;
-    std::string game = tree.root / "game";
-    make_dirs(game);
-    chmod(game.c_str(), 0777);
-    write_file(game + "/settings.xml", BEFORE);
-    chmod((game + "/settings.xml").c_str(), 0444);
+    std::string game = tree.game_with(0777, 0444);
 
     ChildResult r = tree.disable_as_nobody(game);
     EXPECT_EQ(r.status, 255);
