@@ -40,6 +40,16 @@ struct rewrite_sandbox {
     }
 };
 
+// One trial: a random model from the seed, written in rough forms into a
+// sandbox; random goes on to pick the passes.
+struct trial {
+    explicit trial(unsigned seed) : random(seed) {}
+    std::mt19937 random;
+    config_model model = random_config(random);
+    std::string original = rough_text(render_lines(model), random);
+    rewrite_sandbox sandbox{original};
+};
+
 std::string describe(unsigned seed, const std::string& original)
 {
     return "seed " + std::to_string(seed) + ", file:\n" + original;
@@ -50,17 +60,14 @@ std::string describe(unsigned seed, const std::string& original)
 TEST(RewriteProperty, EachPassSwitchesOnlyTheCatagorysBlocksAndTheGroupsSetLines)
 {
     for (unsigned seed = 0; seed < trials; seed++) {
-        std::mt19937 random(seed);
-        config_model model = random_config(random);
-        std::string original = rough_text(render_lines(model), random);
-        SCOPED_TRACE(describe(seed, original));
-        rewrite_sandbox sandbox(original);
-        const std::vector<model_group> groups = model.groups;
+        trial t(seed);
+        SCOPED_TRACE(describe(seed, t.original));
+        const std::vector<model_group> groups = t.model.groups;
         for (const model_group& group : groups) {
-            const std::string& catagory = group.catagories[random() % group.catagories.size()];
-            pass_mode mode = random() % 2 == 0 ? pass_mode::disable : pass_mode::enable;
-            model = after_pass(model, mode, catagory, group.name);
-            ASSERT_EQ(sandbox.pass(mode, catagory, group.name), normal_text(render_lines(model)))
+            const std::string& catagory = group.catagories[t.random() % group.catagories.size()];
+            pass_mode mode = t.random() % 2 == 0 ? pass_mode::disable : pass_mode::enable;
+            t.model = after_pass(t.model, mode, catagory, group.name);
+            ASSERT_EQ(t.sandbox.pass(mode, catagory, group.name), normal_text(render_lines(t.model)))
                 << "mode " << int(mode) << ", catagory " << catagory << ", group " << group.name;
         }
     }
@@ -69,15 +76,12 @@ TEST(RewriteProperty, EachPassSwitchesOnlyTheCatagorysBlocksAndTheGroupsSetLines
 TEST(RewriteProperty, DisablingAndEnablingTheSettingGivesBackTheNormalForm)
 {
     for (unsigned seed = 0; seed < trials; seed++) {
-        std::mt19937 random(seed);
-        config_model model = random_config(random);
-        std::string original = rough_text(render_lines(model), random);
-        SCOPED_TRACE(describe(seed, original));
-        rewrite_sandbox sandbox(original);
-        const model_group& group = model.groups[random() % model.groups.size()];
-        sandbox.pass(pass_mode::disable, group.setting, group.name);
-        ASSERT_EQ(sandbox.pass(pass_mode::enable, group.setting, group.name),
-                  normal_text(render_lines(model)))
+        trial t(seed);
+        SCOPED_TRACE(describe(seed, t.original));
+        const model_group& group = t.model.groups[t.random() % t.model.groups.size()];
+        t.sandbox.pass(pass_mode::disable, group.setting, group.name);
+        ASSERT_EQ(t.sandbox.pass(pass_mode::enable, group.setting, group.name),
+                  normal_text(render_lines(t.model)))
             << "catagory " << group.setting << ", group " << group.name;
     }
 }
@@ -85,22 +89,19 @@ TEST(RewriteProperty, DisablingAndEnablingTheSettingGivesBackTheNormalForm)
 TEST(RewriteProperty, SwitchingAToBAndBackGivesBackTheNormalForm)
 {
     for (unsigned seed = 0; seed < trials; seed++) {
-        std::mt19937 random(seed);
-        config_model model = random_config(random);
-        std::string original = rough_text(render_lines(model), random);
-        SCOPED_TRACE(describe(seed, original));
-        rewrite_sandbox sandbox(original);
-        const model_group& group = model.groups[random() % model.groups.size()];
+        trial t(seed);
+        SCOPED_TRACE(describe(seed, t.original));
+        const model_group& group = t.model.groups[t.random() % t.model.groups.size()];
         const std::string& a = group.setting;
-        const std::string& b = group.catagories[random() % group.catagories.size()];
-        sandbox.pass(pass_mode::disable, a, group.name);
-        std::string switched = sandbox.pass(pass_mode::enable, b, group.name);
+        const std::string& b = group.catagories[t.random() % group.catagories.size()];
+        t.sandbox.pass(pass_mode::disable, a, group.name);
+        std::string switched = t.sandbox.pass(pass_mode::enable, b, group.name);
         ASSERT_EQ(switched,
-                  normal_text(render_lines(after_pass(after_pass(model, pass_mode::disable, a, group.name),
+                  normal_text(render_lines(after_pass(after_pass(t.model, pass_mode::disable, a, group.name),
                                                       pass_mode::enable, b, group.name))))
             << a << " to " << b << ", group " << group.name;
-        sandbox.pass(pass_mode::disable, b, group.name);
-        ASSERT_EQ(sandbox.pass(pass_mode::enable, a, group.name), normal_text(render_lines(model)))
+        t.sandbox.pass(pass_mode::disable, b, group.name);
+        ASSERT_EQ(t.sandbox.pass(pass_mode::enable, a, group.name), normal_text(render_lines(t.model)))
             << a << " to " << b << " and back, group " << group.name;
     }
 }
