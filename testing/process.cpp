@@ -122,7 +122,7 @@ void start_program(Child& child, const std::string& program, const std::vector<s
     }
 }
 
-void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body)
+void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body, bool leak_check)
 {
     fork_child(child, cwd);
     if (child.pid != 0)
@@ -138,7 +138,10 @@ void start_in_child(Child& child, const std::string& cwd, const std::function<vo
         std::fflush(nullptr);
         _exit(97);
     }
-    std::exit(0);
+    if (leak_check)
+        std::exit(0);
+    std::fflush(nullptr);
+    _exit(0);
 }
 
 bool has_ended(const Child& child)

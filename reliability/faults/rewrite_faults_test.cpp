@@ -175,10 +175,13 @@ TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
         Child child;
-        start_in_child(child, dir.path, [] {
-            DisableSetting("low", "G");
-            EnableSetting("high", "G");
-        });
+        start_in_child(
+            child, dir.path,
+            [] {
+                DisableSetting("low", "G");
+                EnableSetting("high", "G");
+            },
+            false);
         kill_after_random_delay(child, click_us, random, kill_signal(i));
         std::string now = read_file(files.config);
         int state = now == old_text ? 0 : now == disabled ? 1 : now == clicked ? 2 : -1;

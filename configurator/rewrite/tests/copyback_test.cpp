@@ -222,7 +222,8 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
     for (int i = 0; i < kills; ++i) {
         write_file(config, old_text);
         Child pass;
-        start_in_child(pass, dir.path, [] { DisableSetting("low", "G"); });
+        start_in_child(
+            pass, dir.path, [] { DisableSetting("low", "G"); }, false);
         std::this_thread::sleep_for(std::chrono::microseconds(pass_us * i / kills));
         kill_child(pass);
         const std::string now = read_file(config);

@@ -53,8 +53,10 @@ void start_program(Child& child, const std::string& program, const std::vector<s
 // Runs body in a forked child inside directory cwd. The child exits with 0
 // when body returns and with 97, the exception said on standard error, when
 // it throws: it never goes back into the test program. Globals that body
-// changes stay in the child.
-void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body);
+// changes stay in the child. Without leak_check it ends without the exit
+// handlers, so a sanitizer build does no leak check that a kill could cut.
+void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body,
+                    bool leak_check = true);
 
 // Tells whether the child has ended, without collecting its status.
 bool has_ended(const Child& child);
