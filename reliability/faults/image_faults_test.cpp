@@ -100,10 +100,9 @@ void expect_old_or_new(const std::string& trials, const std::string& expected_le
 bool remove_strays(const std::string& dir)
 {
     bool found = false;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::string name = entry.path().filename().string();
+    for (const std::string& name : dir_entries(dir)) {
         if (name != "in.png" && name != "out.png") {
-            std::filesystem::remove_all(entry.path());
+            std::filesystem::remove_all(dir + "/" + name);
             found = true;
         }
     }

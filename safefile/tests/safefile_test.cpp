@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 namespace {
@@ -227,7 +228,6 @@ TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
 
 // Root bypasses permissions, so these cases run as nobody through the probe.
 struct NobodyTree {
-    static constexpr const char* SETPRIV = "/usr/bin/setpriv";
     TempDir root;
     std::string probe;
     NobodyTree()
@@ -239,9 +239,9 @@ struct NobodyTree {
     }
     ChildResult write_as_nobody(const std::string& path, const std::string& text)
     {
-        return run_program(
-            root.path, SETPRIV,
-            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, path, text});
+        return run_program(SETPRIV,
+                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, path, text},
+                           in_dir(root.path));
     }
     // A directory of the given owner, group and mode holding one file.
     std::string dir_with_file(const std::string& name, mode_t dir_mode, uid_t uid, gid_t gid,
@@ -259,17 +259,12 @@ struct NobodyTree {
     }
 };
 
-bool nobody_available()
-{
-    return geteuid() == 0 && access(NobodyTree::SETPRIV, X_OK) == 0;
-}
-
 // What the user may not write stays as it is, as it would when opening it for
 // writing failed: a read-only file, or a link to someone else's file.
 TEST(SafeFile, WhatTheUserMayNotWriteIsRefused)
 {
-    if (!nobody_available())
-        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     NobodyTree tree;
     std::string read_only = tree.dir_with_file("mine", 0755, 65534, 65534, 0444);
     std::string theirs = tree.dir_with_file("theirs", 0755, 0, 0, 0644);
@@ -290,8 +285,8 @@ TEST(SafeFile, WhatTheUserMayNotWriteIsRefused)
 // inode, owner, group and mode, so a file shared by a group stays shared.
 TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
 {
-    if (!nobody_available())
-        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     NobodyTree tree;
     std::string shared = tree.dir_with_file("shared", 0775, 0, 65534, 0664);
     std::string locked = tree.dir_with_file("locked", 0755, 0, 0, 0666);
@@ -314,8 +309,8 @@ TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
 // Where the new file can be given the old one's group, it is replaced as usual.
 TEST(SafeFile, GroupOfTheUsersOwnFileIsKept)
 {
-    if (!nobody_available())
-        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     NobodyTree tree;
     std::string file = tree.dir_with_file("own", 0775, 65534, 65534, 0640);
     // The directory hands its group to new files; the old file's group differs.

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/process.h"
 #include "testing/testsupport.h"
 
 namespace {
@@ -39,28 +39,6 @@ void use_files(std::string* config, std::string* temp)
     CONFIG.config_file = config->data();
     CONFIG.temp_file = temp->data();
     origconfig = false;
-}
-
-// Starts argv with its standard output going to out_path.
-pid_t start_with_output(const std::vector<std::string>& argv, const std::string& out_path)
-{
-    std::vector<char*> args = c_strings(argv);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(out, 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int exit_status(pid_t pid)
-{
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
 TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
@@ -91,31 +69,26 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
 
     // An odd count ends on the second choice of each group.
     const std::string clicks = "201";
-    pid_t g = start_with_output({CLICK_PROBE, config, temp, "G", "g1", "g2", clicks}, dir / "g.out");
-    pid_t h = start_with_output({CLICK_PROBE, config, temp, "H", "h1", "h2", clicks}, dir / "h.out");
+    Child g, h;
+    start_program(g, CLICK_PROBE, {CLICK_PROBE, config, temp, "G", "g1", "g2", clicks});
+    start_program(h, CLICK_PROBE, {CLICK_PROBE, config, temp, "H", "h1", "h2", clicks});
     int reads = 0, invalid = 0;
     for (int running = 2; running > 0;) {
-        running = 0;
-        for (pid_t pid : {g, h}) {
-            siginfo_t info{};
-            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
-                && info.si_pid == 0)
-                ++running;
-        }
+        running = int(!has_ended(g)) + int(!has_ended(h));
         // Outside the lock a reader sees the file just before or after a rename.
         ++reads;
         if (states.count(read_file(config)) == 0)
             ++invalid;
     }
-    EXPECT_EQ(exit_status(g), 0);
-    EXPECT_EQ(exit_status(h), 0);
-    EXPECT_EQ(read_file(dir / "g.out"), "clicks " + clicks + " lost 0\n");
-    EXPECT_EQ(read_file(dir / "h.out"), "clicks " + clicks + " lost 0\n");
+    const ChildResult g_run = finish_child(g), h_run = finish_child(h);
+    EXPECT_EQ(g_run.status, 0);
+    EXPECT_EQ(h_run.status, 0);
+    EXPECT_EQ(g_run.out, "clicks " + clicks + " lost 0\n");
+    EXPECT_EQ(h_run.out, "clicks " + clicks + " lost 0\n");
     EXPECT_EQ(invalid, 0);
     EXPECT_EQ(states[read_file(config)], "g2 h2");
     std::printf("two writers, %s clicks each: %s lost; %d reads of the file meanwhile, %d invalid\n",
-                clicks.c_str(), read_file(dir / "g.out") == read_file(dir / "h.out") ? "none" : "some", reads,
-                invalid);
+                clicks.c_str(), g_run.out == h_run.out ? "none" : "some", reads, invalid);
 }
 
 // A second writer waits while the first holds the lock, and gets it as soon
@@ -128,25 +101,25 @@ TEST(WritersLock, WaitsForTheHolderAndNests)
     write_file(config, two_groups());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    std::fflush(nullptr);
-    pid_t holder = fork();
-    if (holder == 0) {
-        writers_lock held = lock_writers();
-        writers_lock inner = lock_writers();
-        char byte = inner.fd < 0 && held.fd >= 0 ? 'y' : 'n';
-        if (write(ready[1], &byte, 1) != 1)
-            _exit(1);
-        pause();
-        _exit(0);
-    }
+    Child holder;
+    start_in_child(
+        holder, dir.path,
+        [&] {
+            writers_lock held = lock_writers();
+            writers_lock inner = lock_writers();
+            char byte = inner.fd < 0 && held.fd >= 0 ? 'y' : 'n';
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(1);
+            pause();
+        },
+        false);
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
     int probe = open((config + ".lock").c_str(), O_RDONLY);
     ASSERT_GE(probe, 0);
     EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
-    kill(holder, SIGKILL);
-    waitpid(holder, nullptr, 0);
+    kill_child(holder);
     EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
     close(probe);
     close(ready[0]);

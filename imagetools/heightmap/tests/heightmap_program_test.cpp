@@ -243,7 +243,7 @@ TEST(HeightmapProgram, StandardOutputAppendsToTheShellsFile)
     write_file(dir / "log", "old text\n");
     const std::string script =
         "{ echo HEADER; " + std::string(HEIGHTMAP_PROGRAM) + " in.png /dev/stdout; echo TRAILER; } >> log";
-    ChildResult r = run_program(dir.path, "/bin/sh", {"sh", "-c", script});
+    ChildResult r = run_program("/bin/sh", {"sh", "-c", script}, in_dir(dir.path));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir / "log"), "old text\nHEADER\n" + read_file(dir / "out.png") + "TRAILER\n");
@@ -254,9 +254,8 @@ TEST(HeightmapProgram, StandardOutputAppendsToTheShellsFile)
 // Root may write anything, so the tool runs as nobody.
 TEST(HeightmapProgram, ReadOnlyOutputIsRefused)
 {
-    const char* setpriv = "/usr/bin/setpriv";
-    if (geteuid() != 0 || access(setpriv, X_OK) != 0)
-        GTEST_SKIP() << "needs root and setpriv to run as another user";
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
     TempDir dir;
     chmod(dir.path.c_str(), 0777);
     std::string program = dir / "heightmap";
@@ -267,8 +266,9 @@ TEST(HeightmapProgram, ReadOnlyOutputIsRefused)
     write_file(dir / "out.png", "previous contents");
     chmod((dir / "out.png").c_str(), 0444);
     ChildResult r = run_program(
-        dir.path, setpriv,
-        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program, "in.png", "out.png"});
+        SETPRIV,
+        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program, "in.png", "out.png"},
+        in_dir(dir.path));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "heightmap: out.png: Permission denied\n");
     EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
