@@ -138,9 +138,13 @@ void deliver(job& j, size_t k, bool ok, piece& p)
 {
     {
         std::lock_guard<std::mutex> hold(j.lock);
-        if (ok) {
-            j.done.emplace(k, std::move(p));
-        } else if (!j.failed) {
+        try {
+            if (ok)
+                j.done.emplace(k, std::move(p));
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        if (!ok && !j.failed) {
             j.failed = true;
             fputs("Out of memory\n", stderr);
         }
@@ -155,9 +159,16 @@ bool claimable(const job& j)
 }
 
 // A helper thread: deflates segments until none is left or the job ends.
+// One that cannot get its buffers leaves the work to the others.
 void help(job& j)
 {
     deflater d;
+    try {
+        if (!open_deflater(d, j.segment_bytes))
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     for (;;) {
         size_t k;
         {
