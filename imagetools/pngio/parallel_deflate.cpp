@@ -252,7 +252,7 @@ unsigned deflate_threads()
         errno = 0;
         unsigned long n = strtoul(text, &end, 10);
         if (*end == '\0')
-            return unsigned(std::clamp(errno == 0 ? n : most_threads, 1UL, 0UL + most_threads));
+            return errno == ERANGE || n > most_threads ? most_threads : std::max(unsigned(n), 1u);
     }
     unsigned n = std::thread::hardware_concurrency();
     return std::clamp(n, 1u, most_threads);
