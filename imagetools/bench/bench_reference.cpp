@@ -1,10 +1,8 @@
 // bench_reference INPUT OUTPUT: the tools' decode and encode with no pixel
 // work between, all on one thread and the whole image deflated as a single
 // stream: the yardstick the benchmark measures the tools against.
-#include "output_file.h"
 #include "pngio.h"
 #include "tool_files.h"
-#include "writepng_plan.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,19 +17,6 @@ int main(int argc, char** argv)
     if (!load_png("bench_reference", argv[1], in))
         return 1;
     free(in.rows);
-    output_file out;
-    if (!open_output(argv[2], out)) {
-        perror("bench_reference");
-        return 1;
-    }
-    if (!WritePNGWithPlan(out.stream, in.pixels, in.width, in.height, in.bit_depth,
-                          in.color_type & PNG_HAS_ALPHA, deflate_plan{1, SIZE_MAX})) {
-        discard_output(out);
-        return 1;
-    }
-    if (!commit_output(out)) {
-        perror("bench_reference");
-        return 1;
-    }
-    return 0;
+    return save_png_with_plan("bench_reference", argv[2], in.pixels, in.width, in.height, in.bit_depth,
+                              in.color_type & PNG_HAS_ALPHA, deflate_plan{1, SIZE_MAX});
 }

@@ -2,6 +2,7 @@
 #include "tool_files.h"
 #include "pngio.h"
 #include "safefile.h"
+#include "writepng_plan.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,6 +57,12 @@ FILE* stream_for(const safe_file& out)
 int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
              int bit_depth, int alpha)
 {
+    return save_png_with_plan(program, path, pixels, width, height, bit_depth, alpha, default_deflate_plan());
+}
+
+int save_png_with_plan(const char* program, const char* path, unsigned char* pixels, uint32_t width,
+                       uint32_t height, int bit_depth, int alpha, const deflate_plan& plan)
+{
     safe_file out;
     file_ptr stream;
     if (!safe_open(path, out) || !(stream = file_ptr(stream_for(out)))) {
@@ -64,7 +71,7 @@ int save_png(const char* program, const char* path, unsigned char* pixels, uint3
         free(pixels);
         return 1;
     }
-    if (!WritePNG(stream.get(), pixels, width, height, bit_depth, alpha)) {
+    if (!WritePNGWithPlan(stream.get(), pixels, width, height, bit_depth, alpha, plan)) {
         stream.reset();
         safe_discard(out);
         free(pixels);

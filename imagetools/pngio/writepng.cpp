@@ -129,8 +129,12 @@ int WritePNGWithPlan(FILE* file, unsigned char* pixels, uint32_t width, uint32_t
     return 1;
 }
 
+deflate_plan default_deflate_plan()
+{
+    return deflate_plan{deflate_threads(), default_segment_bytes};
+}
+
 int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth, int alpha)
 {
-    return WritePNGWithPlan(file, pixels, width, height, bit_depth, alpha,
-                            deflate_plan{deflate_threads(), default_segment_bytes});
+    return WritePNGWithPlan(file, pixels, width, height, bit_depth, alpha, default_deflate_plan());
 }

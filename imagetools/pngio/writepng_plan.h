@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// What WritePNG uses: deflate_threads() threads, segments of
+// default_segment_bytes.
+deflate_plan default_deflate_plan();
+
 // WritePNG's contract and output format. Scanlines that fit in one segment
 // go through libpng as a single zlib stream; larger ones are deflated in
 // segments on up to plan.threads threads. The file's bytes depend on the
