@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "fatal.h"
 #include "filehandle.h"
 #include "lines.h"
 #include "setupfile.h"
@@ -22,10 +23,8 @@ namespace {
 template <typename Node> Node* new_node()
 {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
-    if (node == nullptr) {
-        std::fputs("Out of memory\n", stderr);
-        std::exit(-1);
-    }
+    if (node == nullptr)
+        fatal("Out of memory\n");
     return node;
 }
 
@@ -143,10 +142,8 @@ void read_header(std::FILE* file, const std::function<bool(char* keyword, char* 
 void LoadConfig()
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
-    if (!file) {
-        std::fprintf(stderr, "Unable to read from %s\n", CONFIG.config_file);
-        std::exit(-1);
-    }
+    if (!file)
+        fatal("Unable to read from %s\n", CONFIG.config_file);
     list_tails tails = {&GROUPS, &CATS};
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
 }
