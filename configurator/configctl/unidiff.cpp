@@ -1,7 +1,8 @@
 // Unified diffs. A switch rewrites lines in place and never adds or removes
 // one, so the texts are first lined up line by line; only a run of differing
 // lines is aligned by a longest common subsequence, as diff would align it
-// when a line of one side reappears on the other.
+// when a line of one side reappears on the other. Where several alignments
+// are equally short, diff may pick another one than this; both are exact.
 #include "unidiff.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ std::string unified_diff(const std::string& before, const std::string& after, co
         // context of unchanged lines separates them from the next change.
         const std::size_t from = k >= CONTEXT ? k - CONTEXT : 0;
         std::size_t last_change = k;
-        for (std::size_t j = k; j < edits.size() && j - last_change <= 2 * CONTEXT; ++j) {
+        for (std::size_t j = k; j < edits.size() && j - last_change <= 2 * CONTEXT + 1; ++j) {
             if (edits[j].kind != op::same)
                 last_change = j;
         }
