@@ -1,8 +1,9 @@
-// Unified diffs. A switch rewrites lines in place and never adds or removes
-// one, so the texts are first lined up line by line; only a run of differing
-// lines is aligned by a longest common subsequence, as diff would align it
-// when a line of one side reappears on the other. Where several alignments
-// are equally short, diff may pick another one than this; both are exact.
+// Unified diffs: the shortest edit script found by Myers' algorithm, as diff
+// finds it. For texts that differ in very many lines that search grows too
+// large; since a switch rewrites lines in place and never adds or removes
+// one, such texts are then lined up line by line, and only the runs of
+// differing lines are aligned by a longest common subsequence. That diff is
+// exact too, though not always the one diff would print.
 #include "unidiff.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr std::size_t CONTEXT = 3;
+// Scripts of more edits than this are not searched for.
+constexpr long MAX_EDITS = 2000;
 // Runs of changed lines larger than this (in lines squared) are not aligned.
 constexpr std::size_t ALIGN_LIMIT = std::size_t{1} << 22;
 
@@ -70,30 +73,112 @@ void align_run(const std::vector<std::string_view>& a, std::size_t a0, std::size
     }
 }
 
-std::vector<edit> edits_of(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b)
+// Lines up a[i, a_end) with b[j, b_end) line by line, aligning only the runs
+// of differing lines; for texts too different for the shortest script.
+void line_by_line(const std::vector<std::string_view>& a, std::size_t i, std::size_t a_end,
+                  const std::vector<std::string_view>& b, std::size_t j, std::size_t b_end,
+                  std::vector<edit>* out)
 {
-    std::vector<edit> out;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (i < a.size() && j < b.size() && a[i] == b[j]) {
-            out.push_back({op::same, i++, j++});
+    while (i < a_end || j < b_end) {
+        if (i < a_end && j < b_end && a[i] == b[j]) {
+            out->push_back({op::same, i++, j++});
             continue;
         }
         // The run ends where the texts agree again line for line; a text that
         // ends first leaves the rest of the other one in the run.
         std::size_t ri = i, rj = j;
-        while (ri < a.size() && rj < b.size() && a[ri] != b[rj]) {
+        while (ri < a_end && rj < b_end && a[ri] != b[rj]) {
             ++ri;
             ++rj;
         }
-        if (ri == a.size() || rj == b.size()) {
-            ri = a.size();
-            rj = b.size();
+        if (ri == a_end || rj == b_end) {
+            ri = a_end;
+            rj = b_end;
         }
-        align_run(a, i, ri, b, j, rj, &out);
+        align_run(a, i, ri, b, j, rj, out);
         i = ri;
         j = rj;
     }
+}
+
+// Myers' shortest edit script for a[a0, a1) and b[b0, b1), the one diff
+// prints; false when it takes more than MAX_EDITS edits, whose trace would
+// grow too large.
+bool shortest_script(const std::vector<std::string_view>& a, long a0, long a1,
+                     const std::vector<std::string_view>& b, long b0, long b1, std::vector<edit>* out)
+{
+    const long n = a1 - a0, m = b1 - b0;
+    const long max_d = std::min(n + m, MAX_EDITS);
+    const long offset = max_d + 1;
+    std::vector<long> v(static_cast<std::size_t>(2 * max_d + 3),
+                        0);               // furthest x on diagonal k, at offset + k
+    std::vector<std::vector<long>> trace; // v on diagonals -d-1 .. d+1 before step d
+    auto at = [&](std::vector<long>& row, long k) -> long& {
+        return row[static_cast<std::size_t>(offset + k)];
+    };
+    for (long d = 0; d <= max_d; ++d) {
+        trace.emplace_back(v.begin() + (offset - d - 1), v.begin() + (offset + d + 2));
+        for (long k = -d; k <= d; k += 2) {
+            long x = k == -d || (k != d && at(v, k - 1) < at(v, k + 1)) ? at(v, k + 1) : at(v, k - 1) + 1;
+            long y = x - k;
+            while (x < n && y < m
+                   && a[static_cast<std::size_t>(a0 + x)] == b[static_cast<std::size_t>(b0 + y)]) {
+                ++x;
+                ++y;
+            }
+            at(v, k) = x;
+            if (x < n || y < m)
+                continue;
+            // Walks the trace back from the end, collecting the script backwards.
+            std::vector<edit> script;
+            for (long e = d; e > 0; --e) {
+                const std::vector<long>& row = trace[static_cast<std::size_t>(e)];
+                auto before = [&](long kk) { return row[static_cast<std::size_t>(kk + e + 1)]; };
+                const long kk = x - y;
+                const long pk = kk == -e || (kk != e && before(kk - 1) < before(kk + 1)) ? kk + 1 : kk - 1;
+                const long px = before(pk), py = px - pk;
+                for (; x > px && y > py; --x, --y)
+                    script.push_back({op::same, static_cast<std::size_t>(a0 + x - 1),
+                                      static_cast<std::size_t>(b0 + y - 1)});
+                if (x == px) {
+                    --y;
+                    script.push_back(
+                        {op::added, static_cast<std::size_t>(a0 + x), static_cast<std::size_t>(b0 + y)});
+                } else {
+                    --x;
+                    script.push_back(
+                        {op::removed, static_cast<std::size_t>(a0 + x), static_cast<std::size_t>(b0 + y)});
+                }
+            }
+            for (; x > 0; --x, --y)
+                script.push_back(
+                    {op::same, static_cast<std::size_t>(a0 + x - 1), static_cast<std::size_t>(b0 + y - 1)});
+            out->insert(out->end(), script.rbegin(), script.rend());
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<edit> edits_of(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b)
+{
+    std::vector<edit> out;
+    // The common head and tail first, as diff takes them.
+    std::size_t head = 0;
+    while (head < a.size() && head < b.size() && a[head] == b[head]) {
+        out.push_back({op::same, head, head});
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < a.size() - head && tail < b.size() - head
+           && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+        ++tail;
+    const std::size_t a_end = a.size() - tail, b_end = b.size() - tail;
+    if (!shortest_script(a, static_cast<long>(head), static_cast<long>(a_end), b, static_cast<long>(head),
+                         static_cast<long>(b_end), &out))
+        line_by_line(a, head, a_end, b, head, b_end, &out);
+    for (std::size_t k = 0; k < tail; ++k)
+        out.push_back({op::same, a_end + k, b_end + k});
     return out;
 }
 
