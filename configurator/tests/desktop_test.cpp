@@ -3,6 +3,8 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,19 +42,24 @@ const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
                                + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
                                  "<!-- #high\n<detail level='3'/>\n#end -->\n"
                                  "</config>\n";
+// The Detail group with no current choice: both blocks commented out.
+const std::string DETAIL_NONE = HEADER + "#set Detail none\n" + HEADER_END
+                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
+                                  "<!-- #high\n<detail level='3'/>\n#end -->\n"
+                                  "</config>\n";
 
 // A game installation: the data directory, the player's own directory named
 // by Version.txt (absolute, so the real home is never touched), an empty home
 // and a directory for stand-in programs.
 struct Game {
-    Game()
+    explicit Game(const std::string& settings_file = DETAIL_HIGH)
     {
         for (const std::string* dir : {&data, &user, &home, &bin})
             make_dirs(*dir);
         write_file(data + "/setup.config",
                    "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
         write_file(data + "/Version.txt", user + " 1.0\n");
-        write_file(user + "/settings.xml", DETAIL_HIGH);
+        write_file(user + "/settings.xml", settings_file);
         write_file(user + "/readme.txt", "Read me.\n");
     }
     TempDir t;
@@ -217,6 +224,43 @@ TEST(Desktop, ReadmeButtonWithoutAPagerEndsTheProgram)
     Session s(game, game.bin);
     s.keys(TO_DETAIL);
     s.keys({"Tab", "space"});
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    ChildResult set = run_program(game.data, CONFIGCTL, {"configctl", "set", "Detail", "low"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    // Within a second the window shows low as Detail's choice: keyboard focus
+    // enters the group at its active button, so Down moves on to high. A
+    // window still showing high would move to low instead, which the file
+    // already holds, and nothing would be written.
+    usleep(1000 * 1000);
+    s.keys(TO_DETAIL);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
+{
+    Game game(DETAIL_NONE);
+    Session s(game, SYSTEM_PATH);
+    // No button of the group is active, so focus enters it at its first
+    // button, and pressing it chooses it.
+    s.keys(TO_DETAIL);
+    s.keys({"space"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
 }
 
