@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "linereader.h"
 #include "linerules.h"
@@ -49,6 +50,10 @@ struct linter {
     std::vector<cat_line> cats;
     std::vector<block> pending; // blocks met before the header ended
     std::set<std::string> with_block;
+    // What was found about each kind of block, by its names and whether it is
+    // live: a large file repeats the same few kinds many times.
+    std::unordered_map<std::string, std::string> verdicts;
+    std::string key;     // reused for every block
     long open_block = 0; // line of the open block's marker, 0 when none
 
     void error(long line, std::string text) { found.push_back({line, true, std::move(text)}); }
@@ -99,7 +104,8 @@ bool names_any_choice(const linter& l, const block& b)
 }
 
 // A block must be live exactly when it names its group's current choice.
-void check_block_state(linter* l, const block& b)
+// Returns the problem, or the empty text.
+std::string block_state_problem(linter* l, const block& b)
 {
     std::map<std::string, std::string> named_in; // group to one of its choices the block names
     std::set<std::string> chosen_groups;
@@ -117,29 +123,34 @@ void check_block_state(linter* l, const block& b)
         if (s == l->settings.end())
             continue; // no #set line: nothing says which block should be live
         const bool chosen = chosen_groups.count(group_name) != 0;
-        if (chosen && !b.live) {
-            l->error(b.line, "block of " + quoted(s->second) + ", the choice of group " + quoted(group_name)
-                                 + ", is commented out");
-            return;
-        }
+        if (chosen && !b.live)
+            return "block of " + quoted(s->second) + ", the choice of group " + quoted(group_name)
+                   + ", is commented out";
         if (!chosen && b.live) {
             const bool has_choice = l->choices.count(s->second) && l->choices[s->second] == group_name;
-            l->error(b.line, "block of " + quoted(name) + " is live, but group " + quoted(group_name)
-                                 + (has_choice ? " has " + quoted(s->second) + " chosen" : " has no choice"));
-            return;
+            return "block of " + quoted(name) + " is live, but group " + quoted(group_name)
+                   + (has_choice ? " has " + quoted(s->second) + " chosen" : " has no choice");
         }
     }
+    return "";
 }
 
 void judge_block(linter* l, const block& b)
 {
+    l->key.clear();
     for (const std::string& name : b.names)
-        l->with_block.insert(name);
-    if (!names_any_choice(*l, b)) {
-        l->error(b.line, "marker names no declared choice");
-        return;
+        l->key.append(name).push_back(' ');
+    l->key.push_back(b.live ? '+' : '-');
+    auto known = l->verdicts.find(l->key);
+    if (known == l->verdicts.end()) {
+        for (const std::string& name : b.names)
+            l->with_block.insert(name);
+        const std::string problem =
+            names_any_choice(*l, b) ? block_state_problem(l, b) : "marker names no declared choice";
+        known = l->verdicts.emplace(l->key, problem).first;
     }
-    check_block_state(l, b);
+    if (!known->second.empty())
+        l->error(b.line, known->second);
 }
 
 void end_of_header(linter* l)
