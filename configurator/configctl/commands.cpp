@@ -128,10 +128,10 @@ int read_whole(const std::string& path, std::string* text)
 int set(const request& req, const std::string& path)
 {
     if (GetGroupStruct(req.group.c_str()) == nullptr)
-        return fail("no group " + req.group + " in " + path);
+        return fail("no group '" + req.group + "' in " + path);
     catagory* choice = GetGroupChoice(req.group.c_str(), req.choice.c_str());
     if (choice == nullptr)
-        return fail("no choice " + req.choice + " in group " + req.group + " of " + path);
+        return fail("no choice '" + req.choice + "' in group '" + req.group + "' of " + path);
     if (!req.dry_run) {
         catagory* previous = nullptr;
         SwitchChoice(choice, &previous);
@@ -151,7 +151,7 @@ int get(const request& req, const std::string& path)
 {
     const group* g = GetGroupStruct(req.group.c_str());
     if (g == nullptr)
-        return fail("no group " + req.group + " in " + path);
+        return fail("no group '" + req.group + "' in " + path);
     if (g->setting != nullptr && GetGroupChoice(g->name, g->setting) != nullptr)
         std::printf("%s\n", g->setting);
     return 0;

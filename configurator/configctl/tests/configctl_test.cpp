@@ -351,9 +351,12 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"get", "Colour"}, "no group Colour in " + game.user + "/settings.xml"},
-        {{"set", "Colour", "red"}, "no group Colour in " + game.user + "/settings.xml"},
-        {{"set", "Detail", "640x480"}, "no choice 640x480 in group Detail of " + game.user + "/settings.xml"},
+        {{"get", "Colour"}, "no group 'Colour' in " + game.user + "/settings.xml"},
+        {{"set", "Colour", "red"}, "no group 'Colour' in " + game.user + "/settings.xml"},
+        {{"set", "Detail", "640x480"},
+         "no choice '640x480' in group 'Detail' of " + game.user + "/settings.xml"},
+        {{"set", "Detail", "ultra", "--dry-run"},
+         "no choice 'ultra' in group 'Detail' of " + game.user + "/settings.xml"},
     };
     for (const auto& c : cases) {
         ChildResult r = game.run(c.args);
