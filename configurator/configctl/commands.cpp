@@ -133,8 +133,9 @@ int set(const request& req, const std::string& path)
     if (choice == nullptr)
         return fail("no choice '" + req.choice + "' in group '" + req.group + "' of " + path);
     if (!req.dry_run) {
-        catagory* previous = nullptr;
-        SwitchChoice(choice, &previous);
+        if (!SwitchChoice(choice) && req.verbose)
+            std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n", choice->name,
+                         choice->group);
         return 0;
     }
     std::string text;

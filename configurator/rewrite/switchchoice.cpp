@@ -18,18 +18,18 @@ catagory* FileChoice(const char* group_name)
     return found == settings.end() ? nullptr : GetGroupChoice(group_name, found->second.c_str());
 }
 
-bool SwitchChoice(catagory* choice, catagory** previous)
+bool SwitchChoice(catagory* choice)
 {
     // From reading the current choice to the second pass, one change: any
     // other writer, a window or a script, waits for it.
     writers_lock held = lock_writers();
-    *previous = FileChoice(choice->group);
-    if (*previous == choice)
+    catagory* previous = FileChoice(choice->group);
+    if (previous == choice)
         return false;
     if (group* g = GetGroupStruct(choice->group))
         g->setting = NewString(choice->name);
-    if (*previous != nullptr)
-        DisableSetting((*previous)->name, (*previous)->group);
+    if (previous != nullptr)
+        DisableSetting(previous->name, previous->group);
     EnableSetting(choice->name, choice->group);
     return true;
 }

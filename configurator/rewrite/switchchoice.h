@@ -17,8 +17,7 @@ catagory* FileChoice(const char* group_name);
 // one, two passes, and
 // records the choice as the group's setting in the model. Nothing is written
 // when the choice is already the current one; then it returns false.
-// *previous receives the choice given up (null when there was none).
-bool SwitchChoice(catagory* choice, catagory** previous);
+bool SwitchChoice(catagory* choice);
 
 // What the switch would make of the file's text, computed in memory by the
 // same two passes, from the current choice previous (which may be null).

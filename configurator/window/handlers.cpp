@@ -66,8 +66,7 @@ void ClickButton(GtkWidget* button, catagory* choice)
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)))
         return;
-    catagory* previous = nullptr;
-    SwitchChoice(choice, &previous);
+    SwitchChoice(choice);
     ShowChoice(choice->group, choice);
 }
 
