@@ -96,15 +96,15 @@ int check(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return fail("cannot read " + path + ": " + std::strerror(errno));
-    bool read_failed = false;
-    const std::vector<diagnostic> found = lint_settings(fd, &read_failed);
+    lint_report report;
+    lint_settings(fd, &report);
     const int read_errno = errno;
     ::close(fd);
-    if (read_failed)
+    if (report.read_failed)
         return fail("cannot read " + path + ": " + std::strerror(read_errno));
-    std::fputs(format_diagnostics(path, found).c_str(), stdout);
+    print_diagnostics(stdout, path, report);
     long errors = 0;
-    for (const diagnostic& d : found)
+    for (const diagnostic& d : report.found)
         errors += d.error ? 1 : 0;
     if (errors == 0)
         return 0;

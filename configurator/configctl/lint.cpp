@@ -39,7 +39,7 @@ struct block {
 };
 
 struct linter {
-    std::vector<diagnostic> found;
+    lint_report* report;
     bool in_header = true;
     std::map<std::string, long> groups;          // declared groups
     std::map<std::string, std::string> choices;  // choice name to its group
@@ -52,12 +52,21 @@ struct linter {
     std::set<std::string> with_block;
     // What was found about each kind of block, by its names and whether it is
     // live: a large file repeats the same few kinds many times.
-    std::unordered_map<std::string, std::string> verdicts;
-    std::string key;     // reused for every block
+    std::unordered_map<std::string, const std::string*> verdicts; // null when nothing is wrong
+    std::string key;                                              // reused for every block
     long open_block = 0; // line of the open block's marker, 0 when none
 
-    void error(long line, std::string text) { found.push_back({line, true, std::move(text)}); }
-    void warning(long line, std::string text) { found.push_back({line, false, std::move(text)}); }
+    const std::string* keep(std::string text)
+    {
+        report->texts.push_back(std::move(text));
+        return &report->texts.back();
+    }
+    void error(long line, const std::string* text) { report->found.push_back({line, true, text}); }
+    void error(long line, std::string text) { error(line, keep(std::move(text))); }
+    void warning(long line, std::string text)
+    {
+        report->found.push_back({line, false, keep(std::move(text))});
+    }
 };
 
 std::string quoted(const std::string& s)
@@ -147,9 +156,9 @@ void judge_block(linter* l, const block& b)
             l->with_block.insert(name);
         const std::string problem =
             names_any_choice(*l, b) ? block_state_problem(l, b) : "marker names no declared choice";
-        known = l->verdicts.emplace(l->key, problem).first;
+        known = l->verdicts.emplace(l->key, problem.empty() ? nullptr : l->keep(problem)).first;
     }
-    if (!known->second.empty())
+    if (known->second != nullptr)
         l->error(b.line, known->second);
 }
 
@@ -211,9 +220,10 @@ void body_line(linter* l, long number, char* line)
 
 } // namespace
 
-std::vector<diagnostic> lint_settings(int fd, bool* read_failed)
+void lint_settings(int fd, lint_report* report)
 {
     linter l;
+    l.report = report;
     line_reader reader = make_line_reader(fd);
     std::string header_copy;
     long number = 0;
@@ -233,7 +243,7 @@ std::vector<diagnostic> lint_settings(int fd, bool* read_failed)
         }
         body_line(&l, number, line);
     }
-    *read_failed = reader.failed;
+    report->read_failed = reader.failed;
     if (l.in_header)
         end_of_header(&l);
     if (l.open_block != 0)
@@ -242,15 +252,13 @@ std::vector<diagnostic> lint_settings(int fd, bool* read_failed)
         if (l.with_block.count(name) == 0)
             l.warning(l.choice_lines[name], "choice " + quoted(name) + " has no block");
     }
-    std::stable_sort(l.found.begin(), l.found.end(),
+    std::stable_sort(report->found.begin(), report->found.end(),
                      [](const diagnostic& a, const diagnostic& b) { return a.line < b.line; });
-    return l.found;
 }
 
-std::string format_diagnostics(const std::string& file, const std::vector<diagnostic>& found)
+void print_diagnostics(std::FILE* out, const std::string& file, const lint_report& report)
 {
-    std::string out;
-    for (const diagnostic& d : found)
-        out += file + ":" + std::to_string(d.line) + (d.error ? ": error: " : ": warning: ") + d.text + "\n";
-    return out;
+    for (const diagnostic& d : report.found)
+        std::fprintf(out, "%s:%ld: %s: %s\n", file.c_str(), d.line, d.error ? "error" : "warning",
+                     d.text->c_str());
 }
