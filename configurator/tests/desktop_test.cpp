@@ -3,8 +3,10 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -259,6 +261,71 @@ TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
     s.keys({"space"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
     EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+// A settings file of four groups of three choices each, every group on its first choice.
+std::string four_groups()
+{
+    std::string header = "<!--\n#groups G0 G1 G2 G3\n", sets, blocks;
+    for (int g = 0; g < 4; ++g) {
+        const std::string n = std::to_string(g);
+        header += "#cat G" + n + " a" + n + " b" + n + " c" + n + "\n";
+        sets += "#set G" + n + " a" + n + "\n";
+        for (const char* c : {"a", "b", "c"}) {
+            const bool on = c[0] == 'a';
+            blocks += std::string("<!-- #") + c + n + (on ? " -->\n" : "\n") + "<setting group='" + n
+                      + "' choice='" + c + "'/>\n" + (on ? "<!-- #end -->\n" : "#end -->\n");
+        }
+    }
+    return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
+}
+
+// Disabled until set and a click take the writers' lock: without it two
+// writers each rewrite the file from the text they read, and one switch is
+// lost (most of them, in a run of this size).
+TEST(Desktop, DISABLED_ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
+{
+    Game game(four_groups());
+    Session s(game, SYSTEM_PATH);
+    // One writer per group, each switching its group round its choices and
+    // reading back what it set; the others touch other groups only, so any
+    // other answer is a switch lost to a concurrent writer.
+    constexpr int ROUNDS = 60;
+    std::vector<pid_t> writers;
+    for (int g = 0; g < 4; ++g) {
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int lost = 0;
+            const std::string group_name = "G" + std::to_string(g);
+            for (int i = 1; i <= ROUNDS; ++i) {
+                const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
+                ChildResult set = run_program(game.data, CONFIGCTL, {"configctl", "set", group_name, choice});
+                ChildResult get = run_program(game.data, CONFIGCTL, {"configctl", "get", group_name});
+                lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
+            }
+            _exit(lost > 255 ? 255 : lost);
+        }
+        writers.push_back(pid);
+    }
+    int lost = 0;
+    for (pid_t pid : writers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        lost += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+    }
+    std::printf("%d switches by 4 writers beside the window, %d lost\n", 4 * ROUNDS, lost);
+    EXPECT_EQ(lost, 0);
+    for (int g = 0; g < 4; ++g) {
+        ChildResult get = run_program(game.data, CONFIGCTL, {"configctl", "get", "G" + std::to_string(g)});
+        EXPECT_EQ(get.out, std::string(1, "abc"[ROUNDS % 3]) + std::to_string(g) + "\n");
+    }
+    ChildResult check = run_program(game.data, CONFIGCTL, {"configctl", "check"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out + check.err, "");
 
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
