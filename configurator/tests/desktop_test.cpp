@@ -283,10 +283,7 @@ std::string four_groups()
     return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
 }
 
-// Disabled until set and a click take the writers' lock: without it two
-// writers each rewrite the file from the text they read, and one switch is
-// lost (most of them, in a run of this size).
-TEST(Desktop, DISABLED_ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
+TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
 {
     Game game(four_groups());
     Session s(game, SYSTEM_PATH);

@@ -33,10 +33,13 @@ GtkWidget* no_choice_button(GtkWidget* member)
 void hold_clicks(GtkWidget* member, bool hold)
 {
     for (GSList* m = gtk_radio_button_get_group(GTK_RADIO_BUTTON(member)); m != nullptr; m = m->next) {
+        // Matched by the function alone: each button's handler has its own data.
+        const auto match = G_SIGNAL_MATCH_FUNC;
+        const gpointer func = reinterpret_cast<gpointer>(ClickButton);
         if (hold)
-            g_signal_handlers_block_by_func(m->data, reinterpret_cast<gpointer>(ClickButton), nullptr);
+            g_signal_handlers_block_matched(m->data, match, 0, 0, nullptr, func, nullptr);
         else
-            g_signal_handlers_unblock_by_func(m->data, reinterpret_cast<gpointer>(ClickButton), nullptr);
+            g_signal_handlers_unblock_matched(m->data, match, 0, 0, nullptr, func, nullptr);
     }
 }
 

@@ -155,6 +155,27 @@ TEST_F(WindowTest, TheChosenButtonChangesNothing)
     EXPECT_FALSE(file_exists(t / "settings.tmp"));
 }
 
+TEST_F(WindowTest, ShowingAChoiceWritesNothing)
+{
+    TempDir t;
+    const std::string before = config_file("high", false, true);
+    write_file(t / "settings.xml", before);
+    ChildResult r = run_window(
+        t.path, [] { example_model("high"); },
+        [] {
+            ShowChoice("Detail", GetCatStruct("low"));
+            print_state();
+            ShowChoice("Detail", nullptr);
+            print_state();
+        });
+    EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n"
+                     "info | Resolution(Small window [800x600]*) Detail(low high) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), before);
+    EXPECT_FALSE(file_exists(t / "settings.tmp"));
+}
+
 TEST_F(WindowTest, AClickTakesThePreviousChoiceFromTheFile)
 {
     // The window read "high"; another program has since switched to "medium".
