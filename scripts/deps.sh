@@ -9,7 +9,7 @@ lc_llvm_version=14
 lc_packages=(
   g++ cmake make pkg-config
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
-  xvfb xauth xdotool imagemagick less util-linux
+  xvfb xauth xdotool imagemagick less util-linux diffutils
   clang-format-$lc_llvm_version clang-$lc_llvm_version llvm-$lc_llvm_version
   libclang-rt-$lc_llvm_version-dev libfuzzer-$lc_llvm_version-dev
 )

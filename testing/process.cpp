@@ -165,6 +165,8 @@ ChildResult finish_child(Child& child, double timeout_seconds)
     if (ended == child.pid) {
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
         r.peak_kib = usage.ru_maxrss;
+        r.cpu_seconds = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6
+                        + double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
     } else {
         kill_child(child);
     }

@@ -2,6 +2,7 @@
 #include "pngio/tool_files.h"
 #include "pngio/pngio.h"
 #include "safefile/safefile.h"
+#include "pngio/writepng_plan.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,6 +56,12 @@ FILE* stream_for(const safe_file& out)
 int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
              int bit_depth, int alpha)
 {
+    return save_png_with_plan(program, path, pixels, width, height, bit_depth, alpha, default_deflate_plan());
+}
+
+int save_png_with_plan(const char* program, const char* path, unsigned char* pixels, uint32_t width,
+                       uint32_t height, int bit_depth, int alpha, const deflate_plan& plan)
+{
     safe_file out;
     file_ptr stream;
     if (!safe_open(path, out) || !(stream = file_ptr(stream_for(out)))) {
@@ -63,7 +70,7 @@ int save_png(const char* program, const char* path, unsigned char* pixels, uint3
         free(pixels);
         return 1;
     }
-    if (!WritePNG(stream.get(), pixels, width, height, bit_depth, alpha)) {
+    if (!WritePNGWithPlan(stream.get(), pixels, width, height, bit_depth, alpha, plan)) {
         stream.reset();
         safe_discard(out);
         free(pixels);

@@ -1,6 +1,7 @@
 // WritePNG: saves 8-bit RGB or RGBA rows as an unfiltered, level-9 PNG.
 #include "pngio/pngio.h"
 #include "pngio/image_size.h"
+#include "pngio/writepng_plan.h"
 
 #include <cstdlib>
 
@@ -28,10 +29,13 @@ void set_compression(png_structp png)
     png_set_compression_method(png, 8);
 }
 
-// The part that libpng may leave by longjmp after printing its error line;
-// it holds no object with a destructor.
-bool encode(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height, int bit_depth,
-            int alpha, png_bytepp rows)
+// The functions below each set their own recovery point, since libpng may
+// leave any of its calls by longjmp after printing its error line; they hold
+// no object with a destructor.
+
+// The signature and the IHDR chunk.
+bool write_header(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height, int bit_depth,
+                  int alpha)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -40,15 +44,61 @@ bool encode(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_
     png_set_IHDR(png, info, width, height, bit_depth, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    return true;
+}
+
+// The image data as libpng deflates it, in one stream, and IEND.
+bool write_rows(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_write_image(png, rows);
     png_write_end(png, info);
     png_write_flush(png);
     return true;
 }
 
+bool write_chunk(png_structp png, const char* type, const unsigned char* data, size_t size)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>(type), data, size);
+    return true;
+}
+
+bool flush(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_flush(png);
+    return true;
+}
+
+bool write_single_stream(png_structp png, png_infop info, const scanline_source& source)
+{
+    auto rows = static_cast<png_bytepp>(alloc_array(source.height, sizeof(png_bytep)));
+    if (!rows)
+        return false;
+    for (uint32_t i = 0; i < source.height; i++)
+        rows[i] = const_cast<png_bytep>(source.pixels) + i * source.row_bytes;
+    bool written = write_rows(png, info, rows);
+    free(rows);
+    return written;
+}
+
+// Each segment's piece of the zlib stream becomes one IDAT chunk.
+bool write_segmented(png_structp png, const scanline_source& source, const deflate_plan& plan)
+{
+    bool deflated = deflate_in_parallel(source, plan, [png](const unsigned char* data, size_t size) {
+        return write_chunk(png, "IDAT", data, size);
+    });
+    return deflated && write_chunk(png, "IEND", nullptr, 0) && flush(png);
+}
+
 } // namespace
 
-int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth, int alpha)
+int WritePNGWithPlan(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth,
+                     int alpha, const deflate_plan& plan)
 {
     size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
     size_t block_bytes;
@@ -56,8 +106,6 @@ int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
         fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
         return 0;
     }
-    size_t row_bytes = size_t(width) * bytes_per_pixel;
-
     write_guard guard;
     guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!guard.png)
@@ -68,16 +116,25 @@ int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info)
         return 0;
-
-    auto rows = static_cast<png_bytepp>(alloc_array(height, sizeof(png_bytep)));
-    if (!rows)
+    if (!write_header(guard.png, guard.info, file, width, height, bit_depth, alpha))
         return 0;
-    for (uint32_t i = 0; i < height; i++)
-        rows[i] = pixels + i * row_bytes;
-    bool written = encode(guard.png, guard.info, file, width, height, bit_depth, alpha, rows);
-    free(rows);
+
+    scanline_source source{pixels, size_t(width) * bytes_per_pixel, height};
+    bool written = scanline_bytes(source) <= plan.segment_bytes
+                       ? write_single_stream(guard.png, guard.info, source)
+                       : write_segmented(guard.png, source, plan);
     if (!written)
         return 0;
     free(pixels);
     return 1;
+}
+
+deflate_plan default_deflate_plan()
+{
+    return deflate_plan{deflate_threads(), default_segment_bytes};
+}
+
+int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth, int alpha)
+{
+    return WritePNGWithPlan(file, pixels, width, height, bit_depth, alpha, default_deflate_plan());
 }

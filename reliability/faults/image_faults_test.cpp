@@ -20,6 +20,9 @@
 namespace {
 
 constexpr long page = 4096;
+// Large enough that WritePNG deflates the tools' output in three segments,
+// on the three threads that LC_THREADS asks for in each test.
+constexpr uint32_t noise_size = 400;
 const std::string old_output = "the old output\n";
 
 struct tool {
@@ -113,8 +116,9 @@ bool remove_strays(const std::string& dir)
 
 TEST(ImageFaults, FileSizeLimitLeavesTheOldOutputOrTheNewOne)
 {
+    setenv("LC_THREADS", "3", 1);
     TempDir dir;
-    write_noise_png(dir / "in.png", 160);
+    write_noise_png(dir / "in.png", noise_size);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");
         std::string trials;
@@ -130,14 +134,17 @@ TEST(ImageFaults, FileSizeLimitLeavesTheOldOutputOrTheNewOne)
 
 TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
 {
+    setenv("LC_THREADS", "3", 1);
     TempDir dir;
-    write_noise_png(dir / "in.png", 160);
+    write_noise_png(dir / "in.png", noise_size);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");
         const long pages = long(new_output.size()) / page + 1;
         TempDir small;
         ChildResult r = in_small_filesystem(small.path, 3 * pages * page, [&] {
-            for (long free_pages = 0; free_pages <= pages + 1; ++free_pages) {
+            const long steps = 40;
+            for (long step = 0; step <= steps; ++step) {
+                long free_pages = (pages + 1) * step / steps;
                 std::remove((small / "filler").c_str());
                 write_file(small / "out.png", old_output);
                 fill_until_free(small.path, uint64_t(free_pages * page));
@@ -157,8 +164,9 @@ TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
 // A kill, of any kind, also leaves nothing beside OUTPUT.
 TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
 {
+    setenv("LC_THREADS", "3", 1);
     TempDir dir;
-    write_noise_png(dir / "in.png", 160);
+    write_noise_png(dir / "in.png", noise_size);
     std::mt19937 random(6);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");

@@ -1,6 +1,7 @@
 // ReadPNG from memory and the write-then-read check of WritePNG.
 #include "png_harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "exit_trap.h"
 #include "fuzz_check.h"
 #include "pngio/pngio.h"
+#include "pngio/writepng_plan.h"
 
 namespace {
 
@@ -58,7 +60,12 @@ void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height,
     size_t file_size = 0;
     std::FILE* out = open_memstream(&file_bytes, &file_size);
     FUZZ_CHECK(out != nullptr);
-    int written = WritePNG(out, pixels, width, height, 8, alpha);
+    // Segments of a few KiB at most, their size moving with the image's, so
+    // that even the fuzzer's small images are split on several threads, with
+    // rows ending before, on and after segment boundaries.
+    size_t scanlines = (size_t(width) * (alpha ? 4 : 3) + 1) * height;
+    deflate_plan plan{3, std::max(scanlines / 64, 1 + (size_t(width) * 7 + height) % 4096)};
+    int written = WritePNGWithPlan(out, pixels, width, height, 8, alpha, plan);
     std::fclose(out);
     FUZZ_CHECK(written == 1);
 

@@ -12,6 +12,7 @@
 bool read_png_bytes(const uint8_t* data, size_t size, decoded_image& image);
 
 // Writes the block (width x height pixels, RGBA when alpha is non-zero,
-// else RGB) with WritePNG, which frees it, then reads the written file back
-// and checks that it holds the same pixels.
+// else RGB) as WritePNG does but deflated in small segments on several
+// threads; the writer frees it. Then reads the written file back and checks
+// that it holds the same pixels.
 void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height, int alpha);

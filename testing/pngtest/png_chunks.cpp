@@ -30,9 +30,13 @@ std::vector<unsigned char> inflate_all(const std::string& zlib)
         result = inflate(&stream, Z_NO_FLUSH);
         out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
     }
+    size_t left = stream.avail_in;
     inflateEnd(&stream);
     if (result != Z_STREAM_END)
         throw std::runtime_error("image data does not inflate");
+    // A final block before the end would stop inflate early.
+    if (left != 0)
+        throw std::runtime_error("image data goes on after the zlib stream's end");
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "testing/process.h"
 #include "testing/testsupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,6 +164,51 @@ TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "swizzle: " + (dir / "directory") + ": Is a directory\n");
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
+}
+
+// The address sanitizer's own reservations do not fit under a data limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#else
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
+
+// Under a data limit some deflate threads, their stacks or their buffers
+// cannot be had. A run either writes the same file as without the limit,
+// the threads it got doing the work, or fails with "Out of memory", the old
+// OUTPUT kept and nothing left beside it.
+TEST(SwizzleProgram, RunningOutOfMemoryWhileDeflatingKeepsTheOldOutput)
+{
+    if (UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    setenv("LC_THREADS", "7", 1);
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1024, 1024, 4, noise_pixels(1024, 1024, 4, 5)));
+    ASSERT_EQ(swizzle({dir / "in.png", dir / "new.png", "bgrA"}).status, 0);
+    const std::string expected = read_file(dir / "new.png");
+    int failed = 0, written = 0;
+    for (long mib = 10; mib <= 70; mib += 4) {
+        SCOPED_TRACE(mib);
+        write_file(dir / "out.png", "old");
+        RunOptions limits;
+        limits.data_limit = mib << 20;
+        ChildResult run =
+            run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / "in.png", dir / "out.png", "bgrA"}, limits);
+        if (run.status == 0) {
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(read_file(dir / "out.png"), expected);
+            ++written;
+        } else {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Out of memory\n");
+            EXPECT_EQ(read_file(dir / "out.png"), "old");
+            ++failed;
+        }
+        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "new.png", "out.png"}));
+    }
+    unsetenv("LC_THREADS");
+    EXPECT_GT(failed, 0);
+    EXPECT_GT(written, 0);
 }
 
 } // namespace

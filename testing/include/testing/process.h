@@ -14,10 +14,11 @@
 
 // What a child process left behind.
 struct ChildResult {
-    int status = -1;   // exit status, 128 + signal number when killed, -1 when timed out
-    std::string out;   // everything written to standard output
-    std::string err;   // everything written to standard error
-    long peak_kib = 0; // the child's largest resident set
+    int status = -1;        // exit status, 128 + signal number when killed, -1 when timed out
+    std::string out;        // everything written to standard output
+    std::string err;        // everything written to standard error
+    long peak_kib = 0;      // the child's largest resident set
+    double cpu_seconds = 0; // the child's user and system processor time
 };
 
 // How a program is started. Standard input is always /dev/null.

@@ -2,6 +2,8 @@
 // the result, each reporting failures as "PROGRAM: FILE: reason".
 #pragma once
 
+#include "parallel_deflate.h"
+
 #include <cstdint>
 
 #include "pngio/pngio.h"
@@ -16,3 +18,8 @@ bool load_png(const char* program, const char* path, decoded_image& image);
 // 0 when written, 1 when not (the reason printed on standard error).
 int save_png(const char* program, const char* path, unsigned char* pixels, uint32_t width, uint32_t height,
              int bit_depth, int alpha);
+
+// save_png with the deflate work split as plan says, for the benchmark's
+// one-thread reference.
+int save_png_with_plan(const char* program, const char* path, unsigned char* pixels, uint32_t width,
+                       uint32_t height, int bit_depth, int alpha, const deflate_plan& plan);

@@ -17,7 +17,8 @@ struct png_file {
     std::vector<unsigned char> scanlines; // inflated: a filter byte, then the row
 };
 
-// Parses the bytes of a PNG file, checking signature, lengths and CRCs;
+// Parses the bytes of a PNG file, checking signature, lengths and CRCs, and
+// that the IDAT contents are exactly one zlib stream with a right Adler-32;
 // throws std::runtime_error on anything malformed.
 png_file parse_png(const std::string& bytes);
 

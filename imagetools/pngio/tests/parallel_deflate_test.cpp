@@ -1,0 +1,178 @@
+// The segmented deflate behind WritePNG: any segment size and thread count
+// gives one valid zlib stream holding exactly the image, and a failed write
+// at any point fails the whole write.
+#include "pngio/parallel_deflate.h"
+#include "pngio/pngio.h"
+#include "pngtest/fixture_png.h"
+#include "pngtest/png_chunks.h"
+#include "testing/testsupport.h"
+#include "pngio/writepng_plan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+unsigned char* malloc_copy(const std::vector<unsigned char>& pixels)
+{
+    auto block = static_cast<unsigned char*>(malloc(pixels.size()));
+    memcpy(block, pixels.data(), pixels.size());
+    return block;
+}
+
+// Pixels that repeat now and then, so that segments find matches in the
+// dictionary they are given, mixed with noise that they cannot.
+std::vector<unsigned char> patchy_pixels(uint32_t width, uint32_t height, int channels)
+{
+    std::vector<unsigned char> pixels = noise_pixels(width, height, channels, width * 31 + height);
+    for (size_t i = 0; i < pixels.size(); i++)
+        if (i / 40 % 3 != 0)
+            pixels[i] = static_cast<unsigned char>(i % 7);
+    return pixels;
+}
+
+std::string write_with(const TempDir& dir, const std::vector<unsigned char>& pixels, uint32_t width,
+                       uint32_t height, int channels, const deflate_plan& plan)
+{
+    std::string path = dir / "out.png";
+    FILE* file = fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    EXPECT_EQ(WritePNGWithPlan(file, malloc_copy(pixels), width, height, 8, channels == 4 ? PNG_HAS_ALPHA : 0,
+                               plan),
+              1);
+    fclose(file);
+    return read_file(path);
+}
+
+// The image as ReadPNG (libpng) decodes the file.
+std::vector<unsigned char> decode_with_libpng(const std::string& path, int channels)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    EXPECT_NE(file, nullptr);
+    uint32_t width, height;
+    int bit_depth, color_type;
+    unsigned char** rows;
+    unsigned char* block = ReadPNG(file, width, height, bit_depth, color_type, rows);
+    fclose(file);
+    EXPECT_EQ(color_type, channels == 4 ? 6 : 2);
+    std::vector<unsigned char> pixels(block, block + size_t(width) * height * channels);
+    free(rows);
+    free(block);
+    return pixels;
+}
+
+struct segment_case {
+    const char* name;
+    uint32_t width, height;
+    int channels;
+    size_t segment_bytes;
+};
+
+// A 10-pixel RGB scanline is 31 bytes, so the third row ends at byte 93:
+// just before a segment boundary at 94, on one at 93, just after one at 92.
+const segment_case segment_cases[] = {
+    {"row ends before boundary", 10, 40, 3, 94},
+    {"row ends on boundary", 10, 40, 3, 93},
+    {"row ends after boundary", 10, 40, 3, 92},
+    {"RGBA rows longer than a segment", 100, 30, 4, 150},
+    {"one column", 1, 3000, 4, 1000},
+    {"one row", 3000, 1, 3, 1000},
+    {"one row, one-byte segments", 40, 1, 4, 1},
+    {"segments past the 32 KiB window", 300, 200, 4, 40000},
+};
+
+TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
+{
+    TempDir dir;
+    for (const segment_case& c : segment_cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> pixels = patchy_pixels(c.width, c.height, c.channels);
+        std::string single = write_with(dir, pixels, c.width, c.height, c.channels, {1, SIZE_MAX});
+        EXPECT_EQ(unfiltered_pixels(parse_png(single)), pixels);
+
+        size_t scanlines = (size_t(c.width) * c.channels + 1) * c.height;
+        std::vector<std::string> idats((scanlines + c.segment_bytes - 1) / c.segment_bytes, "IDAT");
+        idats.insert(idats.begin(), "IHDR");
+        idats.push_back("IEND");
+        std::string first;
+        for (unsigned threads : {1u, 2u, 7u}) {
+            SCOPED_TRACE(threads);
+            std::string bytes =
+                write_with(dir, pixels, c.width, c.height, c.channels, {threads, c.segment_bytes});
+            // parse_png checks every CRC, one zlib stream ending with its
+            // final block and its Adler-32, and the filter byte of each row.
+            png_file parsed = parse_png(bytes);
+            EXPECT_EQ(parsed.chunks, idats);
+            EXPECT_EQ(parsed.zlib.substr(0, 2), "\x78\xDA");
+            EXPECT_EQ(unfiltered_pixels(parsed), pixels);
+            EXPECT_EQ(decode_with_libpng(dir / "out.png", c.channels), pixels);
+            // Only the segment size shapes the file, never the thread count.
+            if (first.empty())
+                first = bytes;
+            EXPECT_EQ(bytes, first);
+        }
+    }
+}
+
+// The file goes to a memory buffer of the given size with no stdio buffer in
+// between, so a write past it fails at once.
+int write_into(std::vector<char>& buffer, unsigned char* block, const deflate_plan& plan)
+{
+    FILE* file = fmemopen(buffer.data(), buffer.size(), "wb");
+    setvbuf(file, nullptr, _IONBF, 0);
+    int result = WritePNGWithPlan(file, block, 200, 150, 8, PNG_HAS_ALPHA, plan);
+    fclose(file);
+    return result;
+}
+
+TEST(ParallelDeflate, WriteFailingAnywhereFailsAndKeepsPixels)
+{
+    std::vector<unsigned char> pixels = noise_pixels(200, 150, 4, 3);
+    const deflate_plan plan{3, 8000};
+    TempDir dir;
+    size_t file_size = write_with(dir, pixels, 200, 150, 4, plan).size();
+
+    // In the header, in the first, a middle and the last IDAT, in IEND.
+    for (size_t room : {size_t(20), size_t(5000), file_size / 2, file_size - 200, file_size - 5}) {
+        SCOPED_TRACE(room);
+        std::vector<char> buffer(room);
+        unsigned char* block = malloc_copy(pixels);
+        testing::internal::CaptureStderr();
+        int result = write_into(buffer, block, plan);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "libpng error: Write Error\n");
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(std::vector<unsigned char>(block, block + pixels.size()), pixels);
+        free(block);
+    }
+}
+
+TEST(ParallelDeflate, ThreadCountComesFromLcThreadsOrTheProcessors)
+{
+    unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const struct {
+        const char* value;
+        unsigned threads;
+    } cases[] = {{nullptr, processors},
+                 {"1", 1},
+                 {"7", 7},
+                 {"0", 1},
+                 {"", processors},
+                 {"two", processors},
+                 {"-3", processors},
+                 {"3x", processors},
+                 {"99999999999999999999999", 256}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("LC_THREADS", c.value, 1);
+        else
+            unsetenv("LC_THREADS");
+        EXPECT_EQ(deflate_threads(), c.threads);
+    }
+    unsetenv("LC_THREADS");
+}
+
+} // namespace
