@@ -6,6 +6,7 @@ lc_packages=(
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool imagemagick less util-linux
   clang libclang-rt-14-dev libfuzzer-14-dev
+  librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
 )
 
 lc_install_deps() {

@@ -1,13 +1,21 @@
-// heightmap INPUT OUTPUT: turns a normal map into an RGBA height map.
+// heightmap INPUT OUTPUT: turns a normal map into an RGBA height map;
+// heightmap --version prints the release number.
 #include "heightmap.h"
 #include "image_size.h"
 #include "pngio.h"
 #include "tool_files.h"
+#include "version.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("heightmap %s\n", LC_VERSION);
+        return 0;
+    }
     if (argc != 3) {
         fputs("usage: heightmap INPUT OUTPUT\n", stderr);
         return 2;

@@ -1,13 +1,21 @@
-// swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern.
+// swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern;
+// swizzle --version prints the release number.
 #include "image_size.h"
 #include "pngio.h"
 #include "swizzle.h"
 #include "tool_files.h"
+#include "version.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+        printf("swizzle %s\n", LC_VERSION);
+        return 0;
+    }
     if (argc < 4) {
         fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
         return 2;

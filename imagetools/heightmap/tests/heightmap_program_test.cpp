@@ -4,6 +4,7 @@
 #include "support/png_chunks.h"
 #include "support/run_program.h"
 #include "testsupport.h"
+#include "version.h"
 #include "worked_example.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,14 @@ TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
     lstat((dir / "pipe").c_str(), &st);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "pipe"}));
+}
+
+TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
+{
+    run_result run = heightmap({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "heightmap " LC_VERSION "\n");
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)

@@ -4,6 +4,7 @@
 #include "support/png_chunks.h"
 #include "support/run_program.h"
 #include "testsupport.h"
+#include "version.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -104,6 +105,14 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     }
 }
 
+TEST(SwizzleProgram, VersionAlonePrintsTheReleaseNumber)
+{
+    run_result run = swizzle({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "swizzle " LC_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
 TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
 {
     TempDir dir;
@@ -112,6 +121,7 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
         {},
         {dir / "in.png"},
         {dir / "in.png", dir / "out.png"},
+        {"--version", dir / "out.png"},
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
