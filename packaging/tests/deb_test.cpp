@@ -2,6 +2,7 @@
 // control fields and what lintian says of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,13 +14,11 @@
 
 namespace {
 
-ChildResult run(const std::vector<std::string>& argv)
+// Runs a program found on the search path, in the build tree.
+ChildResult run(std::vector<std::string> argv)
 {
-    return run_program(BUILD_DIR, "/usr/bin/env", [&] {
-        std::vector<std::string> args = {"env"};
-        args.insert(args.end(), argv.begin(), argv.end());
-        return args;
-    }());
+    argv.insert(argv.begin(), "env");
+    return run_program(BUILD_DIR, "/usr/bin/env", argv);
 }
 
 std::vector<std::string> lines_of(const std::string& text)
@@ -93,7 +92,7 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPassesLintian)
             errors.push_back(line);
     }
     EXPECT_EQ(errors, std::vector<std::string>{}) << lintian.out;
-    EXPECT_NE(lintian.status, 127) << "lintian could not be run: " << lintian.err;
+    EXPECT_EQ(lintian.status, 0) << lintian.out << lintian.err;
 }
 
 } // namespace
