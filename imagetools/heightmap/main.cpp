@@ -6,6 +6,7 @@
 #include "tool_files.h"
 #include "version.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,11 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("heightmap %s\n", LC_VERSION);
+        // A full disk or a closed pipe is a failure here as anywhere else.
+        if (fflush(stdout) != 0) {
+            fprintf(stderr, "heightmap: standard output: %s\n", strerror(errno));
+            return 1;
+        }
         return 0;
     }
     if (argc != 3) {

@@ -98,6 +98,10 @@ TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "heightmap " LC_VERSION "\n");
     EXPECT_EQ(run.err, "");
+
+    run_result full = run_program({"/bin/sh", "-c", HEIGHTMAP_PROGRAM " --version >/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "heightmap: standard output: No space left on device\n");
 }
 
 TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)

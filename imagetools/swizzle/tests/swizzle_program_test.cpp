@@ -111,6 +111,10 @@ TEST(SwizzleProgram, VersionAlonePrintsTheReleaseNumber)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "swizzle " LC_VERSION "\n");
     EXPECT_EQ(run.err, "");
+
+    run_result full = run_program({"/bin/sh", "-c", SWIZZLE_PROGRAM " --version >/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "swizzle: standard output: No space left on device\n");
 }
 
 TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
