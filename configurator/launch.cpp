@@ -79,7 +79,7 @@ void change_dir(const char* path)
     [[maybe_unused]] int rc = chdir(path);
 }
 
-void search_data_dir(const std::vector<std::string>& candidates)
+bool search_data_dir(const std::vector<std::string>& candidates)
 {
     const std::string base = origpath;
     for (const std::string& candidate : candidates) {
@@ -88,10 +88,9 @@ void search_data_dir(const std::vector<std::string>& candidates)
         if (!can_read("setup.config") || !can_read("Version.txt"))
             continue;
         fill_origpath();
-        std::printf("Found data in %s\n", origpath);
-        std::fflush(stdout);
-        return;
+        return true;
     }
+    return false;
 }
 
 // The first word of Version.txt (here or one level up) names the per-user
@@ -122,7 +121,7 @@ const char* home_directory()
 
 } // namespace
 
-void Launch(char* program_path)
+bool FindDataDir(char* program_path)
 {
     fill_origpath();
     if (cut_to_directory(program_path))
@@ -133,12 +132,24 @@ void Launch(char* program_path)
         candidates.push_back(std::string(origpath) + suffix);
     fill_origpath();
     candidates.insert(candidates.end(), std::begin(FIXED_CANDIDATES), std::end(FIXED_CANDIDATES));
-    search_data_dir(candidates);
+    return search_data_dir(candidates);
+}
 
+void EnterUserDir()
+{
     const char* home = home_directory();
     const std::string name = per_user_name();
     if (home != nullptr) {
         change_dir(home);
         change_dir(name.c_str());
     }
+}
+
+void Launch(char* program_path)
+{
+    if (FindDataDir(program_path)) {
+        std::printf("Found data in %s\n", origpath);
+        std::fflush(stdout);
+    }
+    EnterUserDir();
 }

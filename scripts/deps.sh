@@ -4,7 +4,7 @@
 lc_packages=(
   g++ cmake make pkg-config clang-format
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
-  xvfb xauth xdotool imagemagick less util-linux
+  xvfb xauth xdotool imagemagick less util-linux diffutils
   clang libclang-rt-14-dev libfuzzer-14-dev
   librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
 )

@@ -1,15 +1,11 @@
-// The fatal end of a pass: one message on standard error, exit status -1.
+// The fatal end of a pass: one message on standard error, then the process ends.
 #include "failure.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
+#include "fatal.h"
 
 void pass_failed(const char* format, ...)
 {
     std::va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::exit(-1);
+    vfatal(format, args);
 }

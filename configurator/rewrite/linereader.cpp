@@ -47,6 +47,16 @@ line_reader make_line_reader(int fd)
     return r;
 }
 
+line_reader make_text_line_reader(const std::string& text)
+{
+    // One byte more than the text, for the terminator of a last line without a line feed.
+    line_reader r{-1, std::vector<char>(text.size() + 1)};
+    std::memcpy(r.buffer.data(), text.data(), text.size());
+    r.end = text.size();
+    r.at_eof = true;
+    return r;
+}
+
 char* next_line(line_reader* r)
 {
     std::size_t searched = r->start;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 struct line_reader {
@@ -14,6 +15,9 @@ struct line_reader {
 };
 
 line_reader make_line_reader(int fd);
+
+// A reader of lines that are already in memory: the whole of text.
+line_reader make_text_line_reader(const std::string& text);
 
 // The next line without its line feed, NUL-terminated and modifiable in
 // place; it stays valid until the next call. Null at the end of the file and

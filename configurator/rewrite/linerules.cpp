@@ -9,29 +9,27 @@
 
 namespace {
 
-enum class rule { copy, end, set, marker };
-
 // Chosen by the character behind the '#' first, so that most marker lines
 // need a single comparison.
-rule rule_for(const char* first_word)
+line_rule rule_for(const char* first_word)
 {
     if (first_word[0] != '#' || first_word[1] == '#')
-        return rule::copy;
+        return line_rule::copy;
     switch (first_word[1]) {
     case 'e':
         if (std::strcmp(first_word, "#end") == 0)
-            return rule::end;
-        return std::strcmp(first_word, "#endheader") == 0 ? rule::copy : rule::marker;
+            return line_rule::end;
+        return std::strcmp(first_word, "#endheader") == 0 ? line_rule::copy : line_rule::marker;
     case 's':
-        return std::strcmp(first_word, "#set") == 0 ? rule::set : rule::marker;
+        return std::strcmp(first_word, "#set") == 0 ? line_rule::set : line_rule::marker;
     case 'd':
-        return std::strcmp(first_word, "#desc") == 0 ? rule::copy : rule::marker;
+        return std::strcmp(first_word, "#desc") == 0 ? line_rule::copy : line_rule::marker;
     case 'g':
-        return std::strcmp(first_word, "#groups") == 0 ? rule::copy : rule::marker;
+        return std::strcmp(first_word, "#groups") == 0 ? line_rule::copy : line_rule::marker;
     case 'c':
-        return std::strcmp(first_word, "#cat") == 0 ? rule::copy : rule::marker;
+        return std::strcmp(first_word, "#cat") == 0 ? line_rule::copy : line_rule::marker;
     default:
-        return rule::marker;
+        return line_rule::marker;
     }
 }
 
@@ -79,21 +77,10 @@ void set_rule(const pass_state* pass, char* further, text_writer* out)
         write_set_line(pass, out);
 }
 
-// The first word without its '#', then the further words up to the first one
-// that begins with '<'.
 bool names_catagory(const char* first_word, char* further, const char* catagory_name)
 {
-    if (std::strcmp(first_word + 1, catagory_name) == 0)
-        return true;
-    for (char* word = further; word != nullptr && word[0] != '<';) {
-        char* rest = next_parm(word);
-        if (rest == nullptr)
-            break;
-        if (std::strcmp(word, catagory_name) == 0)
-            return true;
-        word = rest;
-    }
-    return false;
+    return !walk_names(first_word, further,
+                       [catagory_name](const char* name) { return std::strcmp(name, catagory_name) != 0; });
 }
 
 // While a block is open every marker line takes the open block's form.
@@ -140,7 +127,7 @@ char marker_start(const char* line, std::size_t n)
 
 } // namespace
 
-void rewrite_line(pass_state* pass, char* line, text_writer* out)
+line_rule split_line(char* line, line_parts* parts, std::string* saved, std::string* marker_copy)
 {
     std::size_t n = std::strlen(line);
     // Most lines end in neither of the characters chomp strips (the reader
@@ -149,38 +136,52 @@ void rewrite_line(pass_state* pass, char* line, text_writer* out)
         chomp(line);
         n = std::strlen(line);
     }
+    parts->length = n;
     // Cutting only writes NULs, so a marker text that does not begin with '#'
     // makes a first word that does not either: the line is copied as it is.
-    if (marker_start(line, n) != '#') {
-        line[n] = '\n'; // the line ends here; its terminator becomes the line feed
-        put(out, line, n + 1);
-        return;
-    }
-    pass->saved.assign(line, n);
+    if (marker_start(line, n) != '#')
+        return line_rule::plain;
+    if (saved != nullptr)
+        saved->assign(line, n);
 
-    const char* prefix = line;
+    parts->prefix = line;
     char* marker = xml_pre_chomp_comment(line);
+    parts->opened = true;
     // Without an opener (or with nothing behind it) the whole line is the marker text.
     if (marker[0] == '\0' && line[0] != '\0') {
         marker = line;
-        prefix = "";
+        parts->prefix = "";
+        parts->opened = false;
     }
-    const char* suffix = xml_chomp_comment(marker);
-    pass->marker_copy.assign(marker);
-    char* further = next_parm(marker);
+    const std::size_t marker_length = std::strlen(marker);
+    parts->suffix = xml_chomp_comment(marker);
+    parts->closed = std::strlen(marker) != marker_length;
+    if (marker_copy != nullptr)
+        marker_copy->assign(marker);
+    parts->further = next_parm(marker);
+    parts->first_word = marker;
+    return rule_for(marker);
+}
 
-    switch (rule_for(marker)) {
-    case rule::copy:
+void rewrite_line(pass_state* pass, char* line, text_writer* out)
+{
+    line_parts parts;
+    switch (split_line(line, &parts, &pass->saved, &pass->marker_copy)) {
+    case line_rule::plain:
+        line[parts.length] = '\n'; // the line ends here; its terminator becomes the line feed
+        put(out, line, parts.length + 1);
+        break;
+    case line_rule::copy:
         copy_line(pass, out);
         break;
-    case rule::end:
+    case line_rule::end:
         end_rule(pass, out);
         break;
-    case rule::set:
-        set_rule(pass, further, out);
+    case line_rule::set:
+        set_rule(pass, parts.further, out);
         break;
-    case rule::marker:
-        marker_rule(pass, marker, further, prefix, suffix, out);
+    case line_rule::marker:
+        marker_rule(pass, parts.first_word, parts.further, parts.prefix, parts.suffix, out);
         break;
     }
 }

@@ -62,6 +62,15 @@ FileHandle create_temp(bool* in_data_dir)
     return create_fresh(mangle_config(CONFIG.temp_file));
 }
 
+// Every line of the reader through the rules into the writer.
+void run_pass(int mode, const char* catagory_name, const char* group_name, line_reader* reader,
+              text_writer* writer)
+{
+    pass_state pass{mode, catagory_name, group_name, 0, {}, {}};
+    while (char* line = next_line(reader))
+        rewrite_line(&pass, line, writer);
+}
+
 // Streams the configuration file through the rules into the temporary file.
 // Returns the path the temporary file was written at, so that the very same
 // file is read back.
@@ -84,9 +93,7 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
     // descriptors in large blocks.
     line_reader reader = make_line_reader(fileno(in.get()));
     text_writer writer = make_text_writer(fileno(out.get()));
-    pass_state pass{mode, catagory_name, group_name, 0, {}, {}};
-    while (char* line = next_line(&reader))
-        rewrite_line(&pass, line, &writer);
+    run_pass(mode, catagory_name, group_name, &reader, &writer);
 
     // A read error would cut the file short; it must never be copied back.
     if (reader.failed)
@@ -102,6 +109,17 @@ std::string rewrite_into_temp(int mode, const char* catagory_name, const char* g
 void Modconfig(int mode, const char* catagory_name, const char* group_name)
 {
     copy_back(rewrite_into_temp(mode, catagory_name, group_name));
+}
+
+std::string ModconfigText(int mode, const char* catagory_name, const char* group_name,
+                          const std::string& text)
+{
+    std::string result;
+    line_reader reader = make_text_line_reader(text);
+    text_writer writer = make_memory_writer(&result);
+    run_pass(mode, catagory_name, group_name, &reader, &writer);
+    flush(&writer);
+    return result;
 }
 
 void DisableSetting(const char* catagory_name, const char* group_name)

@@ -34,9 +34,18 @@ text_writer make_text_writer(int fd)
     return w;
 }
 
+text_writer make_memory_writer(std::string* text)
+{
+    text_writer w = make_text_writer(-1);
+    w.memory = text;
+    return w;
+}
+
 bool flush(text_writer* w)
 {
-    if (!w->failed && w->used > 0)
+    if (w->memory != nullptr)
+        w->memory->append(w->buffer.data(), w->used);
+    else if (!w->failed && w->used > 0)
         w->failed = !write_all(w->fd, w->buffer.data(), w->used);
     w->used = 0;
     return !w->failed;
@@ -46,6 +55,10 @@ void put_beyond_buffer(text_writer* w, const char* data, std::size_t size)
 {
     if (!flush(w))
         return;
+    if (size >= w->buffer.size() && w->memory != nullptr) {
+        w->memory->append(data, size);
+        return;
+    }
     if (size >= w->buffer.size()) {
         w->failed = !write_all(w->fd, data, size);
         return;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // Writes all of data, retrying after interruptions; false on an error.
@@ -12,10 +13,14 @@ struct text_writer {
     int fd;
     std::vector<char> buffer;
     std::size_t used = 0;
-    bool failed = false; // once set, nothing more is written
+    bool failed = false;           // once set, nothing more is written
+    std::string* memory = nullptr; // when set, the text goes here instead of to fd
 };
 
 text_writer make_text_writer(int fd);
+
+// A writer that gathers the text in memory, in *text.
+text_writer make_memory_writer(std::string* text);
 
 // Writes out the buffer and then data, which does not fit behind it.
 void put_beyond_buffer(text_writer* writer, const char* data, std::size_t size);

@@ -3,6 +3,8 @@
 // pointers into it; they never allocate and never fail.
 #include "lines.h"
 
+#include "fatal.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +33,8 @@ char* NewString(const char* text)
 {
     std::size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
-    if (copy == nullptr) {
-        std::fputs("Out of Memory\n", stderr);
-        std::exit(-1);
-    }
+    if (copy == nullptr)
+        fatal("Out of Memory\n");
     std::memcpy(copy, text, n);
     return copy;
 }

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
+#include "fatal.h"
 #include "filehandle.h"
 #include "lines.h"
 #include "setupfile.h"
@@ -21,10 +23,8 @@ namespace {
 template <typename Node> Node* new_node()
 {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
-    if (node == nullptr) {
-        std::fputs("Out of memory\n", stderr);
-        std::exit(-1);
-    }
+    if (node == nullptr)
+        fatal("Out of memory\n");
     return node;
 }
 
@@ -90,15 +90,9 @@ char* examined_text(char* line)
     return line + 5;
 }
 
-// Handles one line as read; false once the end-of-header line is reached.
-bool read_header_line(list_tails* tails, char* line)
+// Acts on one header line of the model being built; false at the end of the header.
+bool build_model(list_tails* tails, char* keyword, char* rest)
 {
-    char* text = examined_text(line);
-    if (text == nullptr || text[0] != '#' || text[1] == '#')
-        return true;
-    chomp(text);
-    char* rest = next_parm(text);
-    const char* keyword = text + 1;
     if (std::strcmp(keyword, "groups") == 0)
         read_groups(tails, rest);
     else if (std::strcmp(keyword, "cat") == 0)
@@ -112,21 +106,65 @@ bool read_header_line(list_tails* tails, char* line)
     return true;
 }
 
+// A group's setting from a #set line, for a group declared before the line,
+// as SetGroup would store it.
+void note_setting(const std::set<std::string>& declared, char* rest,
+                  std::map<std::string, std::string>* settings)
+{
+    char* value = next_parm(rest);
+    if (value != nullptr && declared.count(rest) != 0)
+        (*settings)[rest] = value;
+}
+
 } // namespace
+
+char* header_keyword(char* line, char** rest)
+{
+    char* text = examined_text(line);
+    if (text == nullptr || text[0] != '#' || text[1] == '#')
+        return nullptr;
+    chomp(text);
+    *rest = next_parm(text);
+    return text + 1;
+}
+
+void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle)
+{
+    char line[1024];
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        char* rest = nullptr;
+        char* keyword = header_keyword(line, &rest);
+        if (keyword != nullptr && !handle(keyword, rest))
+            break;
+    }
+}
 
 void LoadConfig()
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
-    if (!file) {
-        std::fprintf(stderr, "Unable to read from %s\n", CONFIG.config_file);
-        std::exit(-1);
-    }
+    if (!file)
+        fatal("Unable to read from %s\n", CONFIG.config_file);
     list_tails tails = {&GROUPS, &CATS};
-    char line[1024];
-    while (std::fgets(line, sizeof line, file.get()) != nullptr) {
-        if (!read_header_line(&tails, line))
-            break;
-    }
+    read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
+}
+
+bool ReadFileSettings(std::map<std::string, std::string>* settings)
+{
+    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    if (!file)
+        return false;
+    std::set<std::string> declared;
+    settings->clear();
+    read_header(file.get(), [&](char* keyword, char* rest) {
+        if (std::strcmp(keyword, "groups") == 0) {
+            for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
+                declared.insert(rest);
+        } else if (std::strcmp(keyword, "set") == 0) {
+            note_setting(declared, rest, settings);
+        }
+        return std::strcmp(keyword, "endheader") != 0;
+    });
+    return true;
 }
 
 group* GetGroupStruct(const char* group_name)
@@ -173,4 +211,14 @@ char* GetSetting(const char* group_name)
 {
     group* g = GetGroupStruct(group_name);
     return g != nullptr ? g->setting : nullptr;
+}
+
+catagory* GetGroupChoice(const char* group_name, const char* catagory_name)
+{
+    for (catagory* c = &CATS; c != nullptr; c = c->next) {
+        if (c->name != nullptr && std::strcmp(c->name, catagory_name) == 0
+            && std::strcmp(c->group, group_name) == 0)
+            return c;
+    }
+    return nullptr;
 }

@@ -2,6 +2,11 @@
 // configuration file's header, and lookups by name.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
 // The model only stores the button; GTK's own declaration of the type.
 typedef struct _GtkWidget GtkWidget;
 
@@ -29,9 +34,31 @@ extern catagory CATS;
 extern bool origconfig;
 
 void LoadConfig();
+
+// The keyword of a header line as read (its line end may still be on it),
+// such as "groups" or "set", with *rest pointing at the text behind it
+// (null when nothing follows). Null when the line is no header line: one
+// whose examined text (behind a leading "<!-- ") does not begin with a single
+// '#'. The line is cut in place.
+char* header_keyword(char* line, char** rest);
+
+// Reads header lines the way LoadConfig does (in pieces of at most 1023
+// characters) and hands each one's keyword and rest to handle, until handle
+// returns false or the file ends.
+void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle);
+
+// The settings that the configuration file's header gives as it is now, read
+// afresh without touching the model: group name to setting, for the groups
+// whose #set line comes after their declaration. False when the file cannot
+// be read.
+bool ReadFileSettings(std::map<std::string, std::string>* settings);
 void SetGroup(const char* group_name, const char* value);
 void SetInfo(const char* catagory_name, const char* text);
 const char* GetInfo(const char* catagory_name);
 char* GetSetting(const char* group_name);
 catagory* GetCatStruct(const char* catagory_name);
 group* GetGroupStruct(const char* group_name);
+
+// The choice of that name in that group (choice names may repeat across
+// groups); null when the group has none of that name.
+catagory* GetGroupChoice(const char* group_name, const char* catagory_name);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fatal.h"
 #include "filehandle.h"
 #include "lines.h"
 
@@ -73,12 +74,9 @@ void apply_defaults(const found_marks& found)
         CONFIG.program_name = NewString("Application");
     }
     if (!found.config_file) {
-        std::fputs(
-            "Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
-            "To specify a config file, edit setup.config and add the following line (without the <>):\n"
-            "config_file <Name of config file>\n",
-            stderr);
-        std::exit(-1);
+        fatal("Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
+              "To specify a config file, edit setup.config and add the following line (without the <>):\n"
+              "config_file <Name of config file>\n");
     }
     if (!found.temp_file) {
         std::fputs("Unable to find name of temporary file. Using default (config.temp)\n", stderr);
@@ -95,10 +93,8 @@ void apply_defaults(const found_marks& found)
 void LoadMainConfig()
 {
     FileHandle file = open_here_or_in_data_dir("setup.config", "r");
-    if (!file) {
-        std::fprintf(stderr, "Unable to read from %s\n", "setup.config");
-        std::exit(-1);
-    }
+    if (!file)
+        fatal("Unable to read from %s\n", "setup.config");
     found_marks found;
     char line[1024];
     while (std::fgets(line, sizeof line, file.get()) != nullptr) {

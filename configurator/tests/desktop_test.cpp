@@ -3,6 +3,10 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -40,19 +44,24 @@ const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
                                + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
                                  "<!-- #high\n<detail level='3'/>\n#end -->\n"
                                  "</config>\n";
+// The Detail group with no current choice: both blocks commented out.
+const std::string DETAIL_NONE = HEADER + "#set Detail none\n" + HEADER_END
+                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
+                                  "<!-- #high\n<detail level='3'/>\n#end -->\n"
+                                  "</config>\n";
 
 // A game installation: the data directory, the player's own directory named
 // by Version.txt (absolute, so the real home is never touched), an empty home
 // and a directory for stand-in programs.
 struct Game {
-    Game()
+    explicit Game(const std::string& settings_file = DETAIL_HIGH)
     {
         for (const std::string* dir : {&data, &user, &home, &bin})
             make_dirs(*dir);
         write_file(data + "/setup.config",
                    "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
         write_file(data + "/Version.txt", user + " 1.0\n");
-        write_file(user + "/settings.xml", DETAIL_HIGH);
+        write_file(user + "/settings.xml", settings_file);
         write_file(user + "/readme.txt", "Read me.\n");
     }
     TempDir t;
@@ -217,6 +226,105 @@ TEST(Desktop, ReadmeButtonWithoutAPagerEndsTheProgram)
     Session s(game, game.bin);
     s.keys(TO_DETAIL);
     s.keys({"Tab", "space"});
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    ChildResult set = run_program(game.data, CONFIGCTL, {"configctl", "set", "Detail", "low"});
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    // Within a second the window shows low as Detail's choice: keyboard focus
+    // enters the group at its active button, so Down moves on to high. A
+    // window still showing high would move to low instead, which the file
+    // already holds, and nothing would be written.
+    usleep(1000 * 1000);
+    s.keys(TO_DETAIL);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
+{
+    Game game(DETAIL_NONE);
+    Session s(game, SYSTEM_PATH);
+    // No button of the group is active, so focus enters it at its first
+    // button, and pressing it chooses it.
+    s.keys(TO_DETAIL);
+    s.keys({"space"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+// A settings file of four groups of three choices each, every group on its first choice.
+std::string four_groups()
+{
+    std::string header = "<!--\n#groups G0 G1 G2 G3\n", sets, blocks;
+    for (int g = 0; g < 4; ++g) {
+        const std::string n = std::to_string(g);
+        header += "#cat G" + n + " a" + n + " b" + n + " c" + n + "\n";
+        sets += "#set G" + n + " a" + n + "\n";
+        for (const char* c : {"a", "b", "c"}) {
+            const bool on = c[0] == 'a';
+            blocks += std::string("<!-- #") + c + n + (on ? " -->\n" : "\n") + "<setting group='" + n
+                      + "' choice='" + c + "'/>\n" + (on ? "<!-- #end -->\n" : "#end -->\n");
+        }
+    }
+    return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
+}
+
+TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
+{
+    Game game(four_groups());
+    Session s(game, SYSTEM_PATH);
+    // One writer per group, each switching its group round its choices and
+    // reading back what it set; the others touch other groups only, so any
+    // other answer is a switch lost to a concurrent writer.
+    constexpr int ROUNDS = 60;
+    std::vector<pid_t> writers;
+    for (int g = 0; g < 4; ++g) {
+        std::fflush(nullptr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int lost = 0;
+            const std::string group_name = "G" + std::to_string(g);
+            for (int i = 1; i <= ROUNDS; ++i) {
+                const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
+                ChildResult set = run_program(game.data, CONFIGCTL, {"configctl", "set", group_name, choice});
+                ChildResult get = run_program(game.data, CONFIGCTL, {"configctl", "get", group_name});
+                lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
+            }
+            _exit(lost > 255 ? 255 : lost);
+        }
+        writers.push_back(pid);
+    }
+    int lost = 0;
+    for (pid_t pid : writers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        lost += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+    }
+    std::printf("%d switches by 4 writers beside the window, %d lost\n", 4 * ROUNDS, lost);
+    EXPECT_EQ(lost, 0);
+    for (int g = 0; g < 4; ++g) {
+        ChildResult get = run_program(game.data, CONFIGCTL, {"configctl", "get", "G" + std::to_string(g)});
+        EXPECT_EQ(get.out, std::string(1, "abc"[ROUNDS % 3]) + std::to_string(g) + "\n");
+    }
+    ChildResult check = run_program(game.data, CONFIGCTL, {"configctl", "check"});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out + check.err, "");
+
+    close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
 }
 

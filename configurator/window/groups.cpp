@@ -71,12 +71,19 @@ void ShowMain()
         add_row(row);
 
     add_exit_buttons();
+    WatchConfigFile();
     gtk_main();
 }
 
 void AddCats(GtkWidget* column, char* group_name, char* setting)
 {
-    GSList* radio_group = nullptr;
+    // The group's first radio button is never shown: it is the active one
+    // while the group has no current choice, so that every shown button,
+    // the first one included, can still be clicked to choose it.
+    GtkWidget* no_choice = gtk_radio_button_new(nullptr);
+    g_object_ref_sink(no_choice);
+    g_object_set_data(G_OBJECT(no_choice), NO_CHOICE_KEY, no_choice);
+    GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(no_choice));
     for (catagory* c = &CATS; c != nullptr; c = c->next) {
         if (c->name == nullptr || std::strcmp(c->group, group_name) != 0)
             continue;

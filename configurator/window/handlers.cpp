@@ -8,59 +8,69 @@
 #include <cstring>
 #include <string>
 
-#include "lines.h"
-#include "rewrite.h"
-#include "writers_lock.h"
+#include "switchchoice.h"
 #include "widgets.h"
 
 namespace {
 
-// The group's current choice: the choice of that group named by its setting.
-// Choice names may repeat across groups, so the group must match as well;
-// otherwise a click would unmark and disable another group's choice. Null when
-// the setting is unset or names no choice of the group (such as "none").
-catagory* current_choice(const char* group_name)
-{
-    const char* setting = GetSetting(group_name);
-    if (setting == nullptr)
-        return nullptr;
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name != nullptr && std::strcmp(c->name, setting) == 0
-            && std::strcmp(c->group, group_name) == 0)
-            return c;
-    }
-    return nullptr;
-}
-
 void relabel(catagory* choice, bool chosen)
 {
-    if (choice->button == nullptr)
-        return;
     const std::string text = choice_label(choice->name, chosen);
     gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(choice->button))), text.c_str());
 }
 
+// The hidden member of a group's radio buttons.
+GtkWidget* no_choice_button(GtkWidget* member)
+{
+    for (GSList* m = gtk_radio_button_get_group(GTK_RADIO_BUTTON(member)); m != nullptr; m = m->next) {
+        if (g_object_get_data(G_OBJECT(m->data), NO_CHOICE_KEY) != nullptr)
+            return GTK_WIDGET(m->data);
+    }
+    return nullptr;
+}
+
+// Blocks or unblocks the click handler on every button of the group.
+void hold_clicks(GtkWidget* member, bool hold)
+{
+    for (GSList* m = gtk_radio_button_get_group(GTK_RADIO_BUTTON(member)); m != nullptr; m = m->next) {
+        // Matched by the function alone: each button's handler has its own data.
+        const auto match = G_SIGNAL_MATCH_FUNC;
+        const gpointer func = reinterpret_cast<gpointer>(ClickButton);
+        if (hold)
+            g_signal_handlers_block_matched(m->data, match, 0, 0, nullptr, func, nullptr);
+        else
+            g_signal_handlers_unblock_matched(m->data, match, 0, 0, nullptr, func, nullptr);
+    }
+}
+
 } // namespace
+
+void ShowChoice(const char* group_name, catagory* chosen)
+{
+    GtkWidget* member = nullptr;
+    for (catagory* c = &CATS; c != nullptr; c = c->next) {
+        if (c->name == nullptr || c->button == nullptr || std::strcmp(c->group, group_name) != 0)
+            continue;
+        relabel(c, c == chosen);
+        member = c->button;
+    }
+    if (member == nullptr)
+        return;
+    GtkWidget* active = chosen != nullptr ? chosen->button : no_choice_button(member);
+    if (active == nullptr || gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(active)))
+        return;
+    hold_clicks(member, true);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(active), TRUE);
+    hold_clicks(member, false);
+}
 
 void ClickButton(GtkWidget* button, catagory* choice)
 {
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)))
         return;
-    catagory* previous = current_choice(choice->group);
-    if (previous == choice)
-        return;
-
-    // Both passes as one change: another window's click waits for them.
-    writers_lock held = lock_writers();
-    relabel(choice, true);
-    if (group* g = GetGroupStruct(choice->group))
-        g->setting = NewString(choice->name);
-    if (previous != nullptr) {
-        relabel(previous, false);
-        DisableSetting(previous->name, previous->group);
-    }
-    EnableSetting(choice->name, choice->group);
+    SwitchChoice(choice);
+    ShowChoice(choice->group, choice);
 }
 
 void exit_0(GtkWidget*, gpointer)

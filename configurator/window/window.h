@@ -21,8 +21,19 @@ void ShowMain();
 // setting (which may be null) is bracketed and active.
 void AddCats(GtkWidget* column, char* group_name, char* setting);
 
+// Marks the group's hidden radio button, the one active while the group has no choice.
+constexpr const char* NO_CHOICE_KEY = "no-choice";
+
 // "toggled" of every radio button: switches the group to the choice.
 void ClickButton(GtkWidget* button, catagory* choice);
+
+// Shows chosen (null for none) as the group's current choice: brackets and
+// the active button. Clicks are not handled meanwhile, so nothing is written.
+void ShowChoice(const char* group_name, catagory* chosen);
+
+// Keeps the window in step with the configuration file: when another program
+// changes it, the window shows the choices the file now holds.
+void WatchConfigFile();
 
 // "destroy" and "delete_event" of the window, "clicked" of the exit button.
 [[noreturn]] void exit_0(GtkWidget* widget, gpointer data);

@@ -71,6 +71,27 @@ TEST(Install, ImageToolsRunFromTheInstalledTree)
     }
 }
 
+// The installed configctl lists the example data exactly as the one in the
+// build tree does, and names its version.
+TEST(Install, ConfigctlRunsFromTheInstalledTree)
+{
+    Installation installed;
+    TempDir home;
+    auto list_with = [&](const std::string& program) {
+        return run_program(home.path, "/usr/bin/env",
+                           {"env", "HOME=" + home.path, program, "--data", EXAMPLE_DATA, "list"});
+    };
+    ChildResult from_install = list_with(installed.bin("configctl"));
+    EXPECT_EQ(from_install.status, 0);
+    EXPECT_EQ(from_install.err, "");
+    EXPECT_NE(from_install.out.find("Resolution"), std::string::npos);
+    EXPECT_EQ(from_install.out, list_with(std::string(BUILD_DIR) + "/bin/configctl").out);
+
+    ChildResult version = run_program(home.path, installed.bin("configctl"), {"configctl", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "configctl " LC_VERSION "\n");
+}
+
 // Debian's way: the best compression, and no file name or time stamp in
 // the gzip header, so that two builds give the same bytes.
 void expect_debian_gzip(const std::string& bytes)
@@ -90,7 +111,7 @@ ChildResult show_man_page(const std::string& path)
 TEST(Install, ManPagesAreCompressedAndShowAsWritten)
 {
     Installation installed;
-    for (const std::string program : {"configurator", "heightmap", "swizzle"}) {
+    for (const std::string program : {"configurator", "configctl", "heightmap", "swizzle"}) {
         SCOPED_TRACE(program);
         const std::string page = installed.root / ("usr/share/man/man1/" + program + ".1.gz");
         expect_debian_gzip(read_file(page));

@@ -1,9 +1,11 @@
 // Benchmark of the rewriter: one pass over a large configuration file against
 // a plain copy of the same file through a temporary file and back, and clicks
-// (two passes) on a configuration file of realistic size. Prints the figures.
+// (two passes) on a configuration file of realistic size, each against the
+// same work done by the configctl program. Prints the figures.
 //   rewrite_bench [SIZE_MB]   (default 50; files go to a scratch directory)
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -132,6 +134,29 @@ void copy_through_temp(const std::string& config, const std::string& temp, bool 
     }
 }
 
+// Runs a program with the arguments and waits for it; ends the benchmark when
+// it fails (status 1 is allowed where findings give it).
+void run_program(const char* program, const std::vector<std::string>& args, int allowed_status)
+{
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(127);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != allowed_status)) {
+        std::fprintf(stderr, "%s %s failed\n", program, args.empty() ? "" : args.back().c_str());
+        std::exit(1);
+    }
+}
+
 long max_rss_kb()
 {
     rusage usage{};
@@ -160,6 +185,28 @@ void bench_clicks(const std::string& dir)
     std::printf("click (two passes) on %ld KB in %s: best %.2f ms wall, %.2f ms processor, of %d clicks\n",
                 static_cast<long>(std::filesystem::file_size(config) / 1024), dir.c_str(), m.wall, m.cpu,
                 clicks);
+
+    // The same switches by the program, in an installation whose per-user
+    // directory is the data directory itself.
+    std::FILE* setup = std::fopen((dir + "/setup.config").c_str(), "w");
+    std::fputs("program_name Bench\nconfig_file small.xml\ntemp_file small.temp\ncolumns 3\n", setup);
+    std::fclose(setup);
+    std::FILE* version = std::fopen((dir + "/Version.txt").c_str(), "w");
+    std::fprintf(version, "%s\n", dir.c_str());
+    std::fclose(version);
+    std::vector<timing> program;
+    for (int i = 0; i < clicks; ++i)
+        program.push_back(measure([&] {
+            run_program(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
+        }));
+    // What starting any program costs on this machine, which no command can go below.
+    std::vector<timing> start;
+    for (int i = 0; i < clicks; ++i)
+        start.push_back(measure([] { run_program("/bin/true", {}, 0); }));
+    timing p = best(program), t = best(start);
+    std::printf("  configctl set, same file: best %.2f ms wall; set/click %.2f; starting /bin/true %.2f ms, "
+                "(set - start)/click %.2f\n",
+                p.wall, p.wall / m.wall, t.wall, (p.wall - t.wall) / m.wall);
 }
 
 void print_ratio(const char* what, timing floor, timing pass)
@@ -186,6 +233,13 @@ void bench_large(const std::string& dir, long megabytes)
     std::printf("  %-52s %8.1f ms wall %8.1f ms processor\n", "one DisableSetting pass", p.wall, p.cpu);
     print_ratio("I/O floor: copy through temp and back, fsync, rename", best(flushed), p);
     print_ratio("I/O floor: copy through temp and back, no fsync", best(bare), p);
+
+    std::vector<timing> check;
+    for (int run = 0; run < 5; ++run)
+        check.push_back(measure([&] { run_program(CONFIGCTL, {"--file", config, "check"}, 1); }));
+    timing c = best(check);
+    std::printf("  %-52s %8.1f ms wall; check/pass %.2f\n", "configctl check (the program, whole)", c.wall,
+                c.wall / p.wall);
 }
 
 std::string scratch_dir(const std::string& parent)

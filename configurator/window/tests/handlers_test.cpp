@@ -155,4 +155,58 @@ TEST_F(WindowTest, TheChosenButtonChangesNothing)
     EXPECT_FALSE(file_exists(t / "settings.tmp"));
 }
 
+TEST_F(WindowTest, ShowingAChoiceWritesNothing)
+{
+    TempDir t;
+    const std::string before = config_file("high", false, true);
+    write_file(t / "settings.xml", before);
+    ChildResult r = run_window(
+        t.path, [] { example_model("high"); },
+        [] {
+            ShowChoice("Detail", GetCatStruct("low"));
+            print_state();
+            ShowChoice("Detail", nullptr);
+            print_state();
+        });
+    EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n"
+                     "info | Resolution(Small window [800x600]*) Detail(low high) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), before);
+    EXPECT_FALSE(file_exists(t / "settings.tmp"));
+}
+
+TEST_F(WindowTest, AClickTakesThePreviousChoiceFromTheFile)
+{
+    // The window read "high"; another program has since switched to "medium".
+    auto file = [](const char* chosen) {
+        std::string text =
+            std::string("#groups Detail\n#cat Detail low medium high\n#set Detail ") + chosen + "\n";
+        for (const char* name : {"low", "medium", "high"}) {
+            const bool on = std::string(name) == chosen;
+            text +=
+                std::string("<!-- #") + name + (on ? " -->\n<d/>\n<!-- #end -->\n" : "\n<d/>\n#end -->\n");
+        }
+        return text;
+    };
+    TempDir t;
+    write_file(t / "settings.xml", file("medium"));
+    ChildResult r = run_window(
+        t.path,
+        [] {
+            CONFIG.config_file = NewString("settings.xml");
+            CONFIG.temp_file = NewString("settings.tmp");
+            CONFIG.columns = 3;
+            add_group("Detail", "high");
+            for (const char* name : {"low", "medium", "high"})
+                add_choice("Detail", name, nullptr);
+        },
+        [] {
+            choose("low");
+            print_state();
+        });
+    EXPECT_EQ(r.out, "info | Detail([low]* medium high) | buttons\nDetail=low\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), file("low"));
+}
+
 } // namespace

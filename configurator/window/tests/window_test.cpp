@@ -114,10 +114,10 @@ TEST_F(WindowTest, ChoicesShowUnderTheirOwnGroupOnly)
         add_choice("Off", "on", nullptr);
         add_choice("Off", "off", nullptr);
     });
-    // Without a current choice no label is bracketed and the radio group's
-    // own default (its first button) shows as active.
+    // Without a current choice no label is bracketed and no button is active,
+    // so that the first one can be clicked like any other.
     EXPECT_EQ(shape,
-              "info | Sound(Stereo speakers [Surround sound]*) Empty Unset(a* b) Off(on* off) | buttons\n");
+              "info | Sound(Stereo speakers [Surround sound]*) Empty Unset(a b) Off(on off) | buttons\n");
 }
 
 TEST_F(WindowTest, LongProgramNamesGiveTheFixedTitle)

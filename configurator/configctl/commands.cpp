@@ -1,0 +1,183 @@
+// The commands of configctl. They find the files as the window does, read
+// the settings with the window's own reader and switch choices with the
+// window's own switch; problems end the command with status 1 and one line
+// on standard error.
+#include "commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "datadir.h"
+#include "fatal.h"
+#include "filehandle.h"
+#include "launch.h"
+#include "lint.h"
+#include "listing.h"
+#include "model.h"
+#include "setupfile.h"
+#include "switchchoice.h"
+#include "unidiff.h"
+
+namespace {
+
+// A problem with the request or the files: one line on standard error.
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "configctl: %s\n", message.c_str());
+    return 1;
+}
+
+std::string current_dir()
+{
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr && errno == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return buffer.data();
+}
+
+// The path a file of the game has when looked for as the window does: the
+// per-user directory first, then the data directory. Empty when it is in neither.
+std::string locate(const char* name)
+{
+    bool in_data_dir = false;
+    if (!open_here_or_in_data_dir(name, "r", &in_data_dir))
+        return "";
+    if (in_data_dir)
+        return mangle_config(name);
+    return name[0] == '/' ? name : current_dir() + "/" + name;
+}
+
+std::string not_found(const char* name)
+{
+    return "cannot read " + std::string(name) + " in " + current_dir() + " nor in " + origpath;
+}
+
+// Finds the data directory and enters the per-user directory, as the window
+// does, or takes the data directory named by --data.
+int find_directories(const request& req, const std::string& program_path)
+{
+    if (req.data_dir.empty()) {
+        std::vector<char> path(program_path.begin(), program_path.end());
+        path.push_back('\0');
+        FindDataDir(path.data());
+    } else {
+        if (::chdir(req.data_dir.c_str()) != 0)
+            return fail("cannot enter data directory " + req.data_dir + ": " + std::strerror(errno));
+        fill_origpath();
+    }
+    EnterUserDir();
+    if (req.verbose)
+        std::fprintf(stderr, "configctl: data directory %s, per-user directory %s\n", origpath,
+                     current_dir().c_str());
+    return 0;
+}
+
+// Reads setup.config and finds the settings file; *path receives its path.
+int find_settings(const request& req, std::string* path)
+{
+    if (locate("setup.config").empty())
+        return fail(not_found("setup.config"));
+    LoadMainConfig();
+    *path = locate(CONFIG.config_file);
+    if (path->empty())
+        return fail(not_found(CONFIG.config_file));
+    if (req.verbose)
+        std::fprintf(stderr, "configctl: settings file %s\n", path->c_str());
+    return 0;
+}
+
+int check(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail("cannot read " + path + ": " + std::strerror(errno));
+    lint_report report;
+    lint_settings(fd, &report);
+    const int read_errno = errno;
+    ::close(fd);
+    if (report.read_failed)
+        return fail("cannot read " + path + ": " + std::strerror(read_errno));
+    print_diagnostics(stdout, path, report);
+    long errors = 0;
+    for (const diagnostic& d : report.found)
+        errors += d.error ? 1 : 0;
+    if (errors == 0)
+        return 0;
+    return fail(path + " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors"));
+}
+
+int read_whole(const std::string& path, std::string* text)
+{
+    FileHandle f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return fail("cannot read " + path + ": " + std::strerror(errno));
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
+        text->append(buffer, got);
+    if (std::ferror(f.get()))
+        return fail("cannot read " + path);
+    return 0;
+}
+
+int set(const request& req, const std::string& path)
+{
+    if (GetGroupStruct(req.group.c_str()) == nullptr)
+        return fail("no group '" + req.group + "' in " + path);
+    catagory* choice = GetGroupChoice(req.group.c_str(), req.choice.c_str());
+    if (choice == nullptr)
+        return fail("no choice '" + req.choice + "' in group '" + req.group + "' of " + path);
+    if (!req.dry_run) {
+        if (!SwitchChoice(choice) && req.verbose)
+            std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n", choice->name,
+                         choice->group);
+        return 0;
+    }
+    std::string text;
+    if (int status = read_whole(path, &text))
+        return status;
+    const catagory* previous = FileChoice(choice->group);
+    if (previous != choice)
+        std::fputs(unified_diff(text, SwitchedText(text, previous, choice), CONFIG.config_file).c_str(),
+                   stdout);
+    return 0;
+}
+
+int get(const request& req, const std::string& path)
+{
+    const group* g = GetGroupStruct(req.group.c_str());
+    if (g == nullptr)
+        return fail("no group '" + req.group + "' in " + path);
+    if (g->setting != nullptr && GetGroupChoice(g->name, g->setting) != nullptr)
+        std::printf("%s\n", g->setting);
+    return 0;
+}
+
+} // namespace
+
+int run_request(const request& req, const std::string& program_path)
+{
+    FATAL_EXIT = {"configctl: ", 1};
+    if (!req.settings_file.empty())
+        return check(req.settings_file);
+    if (int status = find_directories(req, program_path))
+        return status;
+    std::string path;
+    if (int status = find_settings(req, &path))
+        return status;
+    if (req.command == "check")
+        return check(path);
+    LoadConfig();
+    if (req.command == "list")
+        std::fputs((req.json ? list_json() : list_table()).c_str(), stdout);
+    else if (req.command == "get")
+        return get(req, path);
+    else
+        return set(req, path);
+    return 0;
+}

@@ -1,0 +1,264 @@
+// The checks of a settings file. The header is read with the header reader's
+// own rules and every line goes through the rewriter's own line rules, so
+// what is reported is what the window and a switch would make of the file.
+// Blocks are judged once the header has ended (or at the end of the file):
+// only then are all groups and choices known.
+#include "lint.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "linereader.h"
+#include "linerules.h"
+#include "lines.h"
+#include "model.h"
+
+namespace {
+
+// The header reader takes lines in pieces of this many characters.
+constexpr std::size_t HEADER_PIECE = 1023;
+
+struct set_line {
+    long line;
+    std::string group, value;
+    bool group_declared; // before the line, so that the reader takes it
+};
+
+struct cat_line {
+    long line;
+    std::string group;
+};
+
+struct block {
+    long line;
+    std::vector<std::string> names;
+    bool live; // the marker line leaves no comment open
+};
+
+struct linter {
+    lint_report* report;
+    bool in_header = true;
+    std::map<std::string, long> groups;          // declared groups
+    std::map<std::string, std::string> choices;  // choice name to its group
+    std::map<std::string, long> choice_lines;    // where each choice is declared
+    std::vector<std::string> choice_order;       // in declaration order
+    std::map<std::string, std::string> settings; // what the reader takes as each group's setting
+    std::vector<set_line> sets;
+    std::vector<cat_line> cats;
+    std::vector<block> pending; // blocks met before the header ended
+    std::set<std::string> with_block;
+    // What was found about each kind of block, by its names and whether it is
+    // live: a large file repeats the same few kinds many times.
+    std::unordered_map<std::string, const std::string*> verdicts; // null when nothing is wrong
+    std::string key;                                              // reused for every block
+    long open_block = 0; // line of the open block's marker, 0 when none
+
+    const std::string* keep(std::string text)
+    {
+        report->texts.push_back(std::move(text));
+        return &report->texts.back();
+    }
+    void error(long line, const std::string* text) { report->found.push_back({line, true, text}); }
+    void error(long line, std::string text) { error(line, keep(std::move(text))); }
+    void warning(long line, std::string text)
+    {
+        report->found.push_back({line, false, keep(std::move(text))});
+    }
+};
+
+std::string quoted(const std::string& s)
+{
+    return "'" + s + "'";
+}
+
+void header_line(linter* l, long number, char* keyword, char* rest)
+{
+    if (std::strcmp(keyword, "groups") == 0) {
+        for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
+            l->groups.emplace(rest, number);
+    } else if (std::strcmp(keyword, "cat") == 0) {
+        char* words = next_parm(rest);
+        if (words == nullptr)
+            return;
+        l->cats.push_back({number, rest});
+        for (char* after = next_parm(words); after != nullptr; words = after, after = next_parm(words)) {
+            auto [it, added] = l->choices.emplace(words, rest);
+            if (!added) {
+                l->error(number, "choice " + quoted(words) + " is already in group " + quoted(it->second));
+                continue;
+            }
+            l->choice_lines.emplace(words, number);
+            l->choice_order.push_back(words);
+        }
+    } else if (std::strcmp(keyword, "set") == 0) {
+        char* value = next_parm(rest);
+        if (value == nullptr)
+            return;
+        const bool declared = l->groups.count(rest) != 0;
+        l->sets.push_back({number, rest, value, declared});
+        if (declared)
+            l->settings[rest] = value;
+    } else if (std::strcmp(keyword, "endheader") == 0) {
+        l->in_header = false;
+    }
+}
+
+bool names_any_choice(const linter& l, const block& b)
+{
+    return std::any_of(b.names.begin(), b.names.end(),
+                       [&](const std::string& n) { return l.choices.count(n); });
+}
+
+// A block must be live exactly when it names its group's current choice.
+// Returns the problem, or the empty text.
+std::string block_state_problem(linter* l, const block& b)
+{
+    std::map<std::string, std::string> named_in; // group to one of its choices the block names
+    std::set<std::string> chosen_groups;
+    for (const std::string& name : b.names) {
+        auto c = l->choices.find(name);
+        if (c == l->choices.end())
+            continue;
+        named_in.emplace(c->second, name);
+        auto s = l->settings.find(c->second);
+        if (s != l->settings.end() && s->second == name)
+            chosen_groups.insert(c->second);
+    }
+    for (const auto& [group_name, name] : named_in) {
+        auto s = l->settings.find(group_name);
+        if (s == l->settings.end())
+            continue; // no #set line: nothing says which block should be live
+        const bool chosen = chosen_groups.count(group_name) != 0;
+        if (chosen && !b.live)
+            return "block of " + quoted(s->second) + ", the choice of group " + quoted(group_name)
+                   + ", is commented out";
+        if (!chosen && b.live) {
+            const bool has_choice = l->choices.count(s->second) && l->choices[s->second] == group_name;
+            return "block of " + quoted(name) + " is live, but group " + quoted(group_name)
+                   + (has_choice ? " has " + quoted(s->second) + " chosen" : " has no choice");
+        }
+    }
+    return "";
+}
+
+void judge_block(linter* l, const block& b)
+{
+    l->key.clear();
+    for (const std::string& name : b.names)
+        l->key.append(name).push_back(' ');
+    l->key.push_back(b.live ? '+' : '-');
+    auto known = l->verdicts.find(l->key);
+    if (known == l->verdicts.end()) {
+        for (const std::string& name : b.names)
+            l->with_block.insert(name);
+        const std::string problem =
+            names_any_choice(*l, b) ? block_state_problem(l, b) : "marker names no declared choice";
+        known = l->verdicts.emplace(l->key, problem.empty() ? nullptr : l->keep(problem)).first;
+    }
+    if (known->second != nullptr)
+        l->error(b.line, known->second);
+}
+
+void end_of_header(linter* l)
+{
+    for (const set_line& s : l->sets) {
+        if (!s.group_declared) {
+            l->error(s.line, "#set for undeclared group " + quoted(s.group));
+            continue;
+        }
+        auto c = l->choices.find(s.value);
+        if (s.value != "none" && (c == l->choices.end() || c->second != s.group))
+            l->error(s.line,
+                     "#set gives " + quoted(s.value) + ", which is no choice of group " + quoted(s.group));
+    }
+    for (const cat_line& c : l->cats) {
+        if (l->groups.count(c.group) == 0)
+            l->error(c.line, "#cat for undeclared group " + quoted(c.group));
+    }
+    for (const block& b : l->pending)
+        judge_block(l, b);
+    l->pending.clear();
+}
+
+void marker_line(linter* l, long number, const line_parts& parts)
+{
+    if (l->open_block != 0)
+        l->error(number, "marker inside the block of line " + std::to_string(l->open_block)
+                             + ", which is not closed");
+    block b{number, {}, !parts.opened || parts.closed};
+    walk_names(parts.first_word, parts.further, [&](const char* name) {
+        b.names.emplace_back(name);
+        return true;
+    });
+    if (l->open_block == 0)
+        l->open_block = number;
+    if (l->in_header)
+        l->pending.push_back(std::move(b));
+    else
+        judge_block(l, b);
+}
+
+void body_line(linter* l, long number, char* line)
+{
+    line_parts parts;
+    switch (split_line(line, &parts, nullptr, nullptr)) {
+    case line_rule::marker:
+        marker_line(l, number, parts);
+        break;
+    case line_rule::end:
+        if (l->open_block == 0)
+            l->error(number, "end line with no open block");
+        l->open_block = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void lint_settings(int fd, lint_report* report)
+{
+    linter l;
+    l.report = report;
+    line_reader reader = make_line_reader(fd);
+    std::string header_copy;
+    long number = 0;
+    while (char* line = next_line(&reader)) {
+        ++number;
+        if (l.in_header) {
+            const std::size_t length = std::strlen(line);
+            if (length + 1 > HEADER_PIECE)
+                l.warning(number, "header line longer than " + std::to_string(HEADER_PIECE - 1)
+                                      + " characters is read in pieces");
+            header_copy.assign(line, length);
+            char* rest = nullptr;
+            if (char* keyword = header_keyword(header_copy.data(), &rest))
+                header_line(&l, number, keyword, rest);
+            if (!l.in_header)
+                end_of_header(&l);
+        }
+        body_line(&l, number, line);
+    }
+    report->read_failed = reader.failed;
+    if (l.in_header)
+        end_of_header(&l);
+    if (l.open_block != 0)
+        l.error(l.open_block, "block is never closed");
+    for (const std::string& name : l.choice_order) {
+        if (l.with_block.count(name) == 0)
+            l.warning(l.choice_lines[name], "choice " + quoted(name) + " has no block");
+    }
+    std::stable_sort(report->found.begin(), report->found.end(),
+                     [](const diagnostic& a, const diagnostic& b) { return a.line < b.line; });
+}
+
+void print_diagnostics(std::FILE* out, const std::string& file, const lint_report& report)
+{
+    for (const diagnostic& d : report.found)
+        std::fprintf(out, "%s:%ld: %s: %s\n", file.c_str(), d.line, d.error ? "error" : "warning",
+                     d.text->c_str());
+}

@@ -1,0 +1,130 @@
+// configctl: lists, reads, switches and checks the game's settings from a
+// terminal. This file reads the command line; commands.cpp does the work.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "version.h"
+
+namespace {
+
+const char USAGE[] = "Usage: configctl [--data DIR] [--verbose] list [--json]\n"
+                     "       configctl [--data DIR] [--verbose] get GROUP\n"
+                     "       configctl [--data DIR] [--verbose] set GROUP CHOICE [--dry-run]\n"
+                     "       configctl [--data DIR] [--verbose] check\n"
+                     "       configctl --file SETTINGS check\n"
+                     "       configctl --help | --version\n"
+                     "\n"
+                     "  list       every group with its choices; * marks the current one\n"
+                     "  get        the group's current choice\n"
+                     "  set        switch the group to the choice, as a click in the window does\n"
+                     "  check      report mistakes in the settings file\n"
+                     "  --data     use DIR as the data directory instead of searching for it\n"
+                     "  --file     check this settings file\n"
+                     "  --json     list as JSON\n"
+                     "  --dry-run  print what set would change as a unified diff; write nothing\n"
+                     "  --verbose  say on standard error which files are used\n";
+
+int usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "configctl: %s\n%s", message.c_str(), USAGE);
+    return 2;
+}
+
+// The words of the command, with the flags that belong to it taken out.
+bool take_flag(std::vector<std::string>* words, const char* flag)
+{
+    for (auto it = words->begin(); it != words->end(); ++it) {
+        if (*it == flag) {
+            words->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads the options in front of the command; returns the index of the command, or -1.
+int read_options(int argc, char** argv, request* req, std::string* problem)
+{
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-'; ++i) {
+        const std::string option = argv[i];
+        if (option == "--verbose") {
+            req->verbose = true;
+            continue;
+        }
+        if (option != "--data" && option != "--file") {
+            *problem = "unknown option " + option;
+            return -1;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            *problem = option + " needs a value";
+            return -1;
+        }
+        std::string& value = option == "--data" ? req->data_dir : req->settings_file;
+        if (!value.empty()) {
+            *problem = option + " given twice";
+            return -1;
+        }
+        value = argv[++i];
+    }
+    if (!req->data_dir.empty() && !req->settings_file.empty()) {
+        *problem = "--data and --file exclude each other";
+        return -1;
+    }
+    return i;
+}
+
+// Checks the command and its words against the usage; empty when they fit.
+std::string read_command(std::vector<std::string> words, request* req)
+{
+    if (words.empty())
+        return "no command given";
+    req->command = words.front();
+    words.erase(words.begin());
+    if (req->command == "list")
+        req->json = take_flag(&words, "--json");
+    else if (req->command == "set")
+        req->dry_run = take_flag(&words, "--dry-run");
+    const std::size_t wanted = req->command == "get" ? 1 : req->command == "set" ? 2 : 0;
+    if (req->command != "list" && req->command != "get" && req->command != "set" && req->command != "check")
+        return "unknown command " + req->command;
+    if (!req->settings_file.empty() && req->command != "check")
+        return "--file goes with check only";
+    for (const std::string& w : words) {
+        if (!w.empty() && w[0] == '-')
+            return "unknown option " + w + " for " + req->command;
+    }
+    if (words.size() != wanted)
+        return req->command + (words.size() < wanted ? ": too few arguments" : ": too many arguments");
+    if (wanted > 0)
+        req->group = words[0];
+    if (wanted > 1)
+        req->choice = words[1];
+    return "";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("configctl %s\n", LC_VERSION);
+        return 0;
+    }
+    request req;
+    std::string problem;
+    const int command = read_options(argc, argv, &req, &problem);
+    if (command < 0)
+        return usage_error(problem);
+    problem = read_command(std::vector<std::string>(argv + command, argv + argc), &req);
+    if (!problem.empty())
+        return usage_error(problem);
+    return run_request(req, argc > 0 && argv[0] != nullptr ? argv[0] : "");
+}

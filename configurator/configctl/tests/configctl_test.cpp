@@ -1,0 +1,404 @@
+// Tests of the configctl program itself, run as a child process on a game
+// installation in a scratch directory.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "jsonread.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The worked click example: the Detail group switched from high to low.
+const std::string HEADER = "<!--\n"
+                           "#groups Resolution Detail\n"
+                           "#cat Resolution 640x480 800x600\n"
+                           "#cat Detail low high\n"
+                           "#set Resolution 800x600\n";
+const std::string HEADER_END = "#desc 640x480 Small window\n"
+                               "#endheader\n"
+                               "-->\n"
+                               "<config>\n";
+const std::string DETAIL_HIGH = HEADER + "#set Detail high\n" + HEADER_END
+                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
+                                  "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n"
+                                  "</config>\n";
+const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
+                               + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
+                                 "<!-- #high\n<detail level='3'/>\n#end -->\n"
+                                 "</config>\n";
+
+// A data directory and the player's own directory (named absolutely in
+// Version.txt, so the real home is never used); the settings file is the
+// player's copy unless a test moves it.
+struct Install {
+    explicit Install(const std::string& settings = DETAIL_HIGH)
+    {
+        make_dirs(data);
+        make_dirs(user);
+        write_file(data + "/setup.config",
+                   "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
+        write_file(data + "/Version.txt", user + " 1.0\n");
+        write_file(user + "/settings.xml", settings);
+    }
+    // configctl --data DATA with the given arguments.
+    ChildResult run(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"configctl", "--data", data});
+        return run_program(root, CONFIGCTL, args);
+    }
+    std::string settings() const { return read_file(user + "/settings.xml"); }
+    TempDir t;
+    const std::string root = fs::canonical(t.path).string();
+    const std::string data = root + "/data";
+    const std::string user = root + "/user";
+};
+
+ChildResult configctl(const std::string& cwd, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "configctl");
+    return run_program(cwd, CONFIGCTL, args);
+}
+
+timespec modified(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+std::string usage()
+{
+    return configctl("/", {"--help"}).out;
+}
+
+// The example data as the game ships it, copied so nothing touches the repository.
+struct ExampleInstall : Install {
+    ExampleInstall() : Install(read_file(std::string(EXAMPLE_DATA) + "/settings.xml"))
+    {
+        fs::copy_file(std::string(EXAMPLE_DATA) + "/setup.config", data + "/setup.config",
+                      fs::copy_options::overwrite_existing);
+    }
+};
+
+TEST(Configctl, ListsTheExampleData)
+{
+    ExampleInstall game;
+    ChildResult r = game.run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Resolution\n"
+                     "    640x480       640 x 480 (safe mode)\n"
+                     "    800x600       800 x 600\n"
+                     "  * 1024x768      1024 x 768\n"
+                     "    1280x1024     1280 x 1024\n"
+                     "Detail\n"
+                     "    low           Low detail\n"
+                     "  * medium        Medium detail\n"
+                     "    high          High detail\n"
+                     "Shadows\n"
+                     "    noshadows     No shadows\n"
+                     "  * softshadows   Soft shadows\n"
+                     "    sharpshadows  Sharp shadows\n"
+                     "Sound\n"
+                     "  * stereo        Stereo speakers\n"
+                     "    surround      Surround sound (5.1)\n"
+                     "    nosound       No sound\n"
+                     "Music\n"
+                     "  * musicon       Music on\n"
+                     "    musicoff      Music off\n");
+    EXPECT_EQ(r.err, "");
+
+    r = game.run({"list", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        parse_json(r.out),
+        "[{<group>=<Resolution>,<current>=<1024x768>,<choices>=["
+        "{<name>=<640x480>,<description>=<640 x 480 (safe mode)>},"
+        "{<name>=<800x600>,<description>=<800 x 600>},{<name>=<1024x768>,<description>=<1024 x 768>},"
+        "{<name>=<1280x1024>,<description>=<1280 x 1024>}]},"
+        "{<group>=<Detail>,<current>=<medium>,<choices>=[{<name>=<low>,<description>=<Low detail>},"
+        "{<name>=<medium>,<description>=<Medium detail>},{<name>=<high>,<description>=<High detail>}]},"
+        "{<group>=<Shadows>,<current>=<softshadows>,<choices>=["
+        "{<name>=<noshadows>,<description>=<No shadows>},"
+        "{<name>=<softshadows>,<description>=<Soft shadows>},"
+        "{<name>=<sharpshadows>,<description>=<Sharp shadows>}]},"
+        "{<group>=<Sound>,<current>=<stereo>,<choices>=[{<name>=<stereo>,<description>=<Stereo speakers>},"
+        "{<name>=<surround>,<description>=<Surround sound (5.1)>},"
+        "{<name>=<nosound>,<description>=<No sound>}]},"
+        "{<group>=<Music>,<current>=<musicon>,<choices>=[{<name>=<musicon>,<description>=<Music on>},"
+        "{<name>=<musicoff>,<description>=<Music off>}]}]");
+}
+
+TEST(Configctl, JsonKeepsHostileDescriptionsAndMissingChoices)
+{
+    Install game("#groups Look Empty\n#cat Look plain fancy\n#set Look none\n"
+                 "#desc fancy say \"hi\" \\o/ \tcaf\xC3\xA9\n#endheader\n");
+    ChildResult r = game.run({"list", "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(parse_json(r.out),
+              "[{<group>=<Look>,<current>=null,<choices>=[{<name>=<plain>,<description>=<plain>},"
+              "{<name>=<fancy>,<description>=<say \"hi\" \\o/ \tcaf\xC3\xA9>}]},"
+              "{<group>=<Empty>,<current>=null,<choices>=[]}]");
+}
+
+TEST(Configctl, GetPrintsTheCurrentChoice)
+{
+    Install game(DETAIL_HIGH + "");
+    ChildResult r = game.run({"get", "Detail"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "high\n");
+    EXPECT_EQ(r.err, "");
+
+    Install none("#groups A B\n#cat A x y\n#set A none\n#endheader\n");
+    for (const char* group_name : {"A", "B"}) {
+        r = none.run({"get", group_name});
+        EXPECT_EQ(r.status, 0) << group_name;
+        EXPECT_EQ(r.out, "") << group_name;
+    }
+}
+
+TEST(Configctl, SetGivesTheFileOfTheClick)
+{
+    Install game;
+    ChildResult r = game.run({"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    r = game.run({"set", "Detail", "high"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+}
+
+TEST(Configctl, SetToTheCurrentChoiceWritesNothing)
+{
+    Install game;
+    fs::remove(game.user + "/settings.tmp");
+    const timespec before = modified(game.user + "/settings.xml");
+    ChildResult r = game.run({"set", "Detail", "high"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+    const timespec after = modified(game.user + "/settings.xml");
+    EXPECT_TRUE(before.tv_sec == after.tv_sec && before.tv_nsec == after.tv_nsec);
+    EXPECT_FALSE(file_exists(game.user + "/settings.tmp"));
+}
+
+TEST(Configctl, SetInTheDataDirectoryWhenThePlayerHasNoCopy)
+{
+    Install game;
+    fs::rename(game.user + "/settings.xml", game.data + "/settings.xml");
+    EXPECT_EQ(game.run({"set", "Detail", "low"}).status, 0);
+    EXPECT_EQ(read_file(game.data + "/settings.xml"), DETAIL_LOW);
+    EXPECT_FALSE(file_exists(game.user + "/settings.xml"));
+}
+
+TEST(Configctl, DryRunPrintsTheDiffAndWritesNothing)
+{
+    // The example data's Detail group, switched from medium to high for real
+    // in one copy and by a dry run in another.
+    ExampleInstall real, dry;
+    ASSERT_EQ(real.run({"set", "Detail", "high"}).status, 0);
+    const std::string before = dry.settings();
+    const timespec mtime = modified(dry.user + "/settings.xml");
+    ChildResult r = dry.run({"set", "Detail", "high", "--dry-run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+
+    write_file(dry.root + "/after.xml", real.settings());
+    ChildResult diff =
+        run_program(dry.root, "/usr/bin/diff", {"diff", "-u", dry.user + "/settings.xml", "after.xml"});
+    ASSERT_EQ(diff.status, 1);
+    const std::size_t body = diff.out.find('\n', diff.out.find('\n') + 1) + 1;
+    EXPECT_EQ(r.out, "--- a/settings.xml\n+++ b/settings.xml\n" + diff.out.substr(body));
+
+    EXPECT_EQ(dry.settings(), before);
+    const timespec after = modified(dry.user + "/settings.xml");
+    EXPECT_TRUE(mtime.tv_sec == after.tv_sec && mtime.tv_nsec == after.tv_nsec);
+    EXPECT_EQ(dir_entries(dry.user), std::vector<std::string>{"settings.xml"});
+    EXPECT_EQ(dir_entries(dry.data), (std::vector<std::string>{"Version.txt", "setup.config"}));
+
+    // Already the current choice: no diff at all.
+    r = dry.run({"set", "Detail", "medium", "--dry-run"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Configctl, FindsTheDataDirectoryAsTheWindowDoesAndPrintsNoFoundLine)
+{
+    Install game;
+    ChildResult r = configctl(game.data, {"get", "Detail"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "high\n");
+    EXPECT_EQ(r.err, "");
+    r = configctl(game.data, {"--verbose", "get", "Detail"});
+    EXPECT_EQ(r.out, "high\n");
+    EXPECT_EQ(r.err, "configctl: data directory " + game.data + ", per-user directory " + game.user
+                         + "\nconfigctl: settings file " + game.user + "/settings.xml\n");
+}
+
+TEST(Configctl, CheckFindsEachProblemOnItsLine)
+{
+    const std::string long_note = "## " + std::string(1100, 'x');
+    Install game("<!--\n" // 1
+                 + long_note
+                 + "\n"                                // 2
+                   "#groups Detail Sound\n"            // 3
+                   "#cat Detail low high\n"            // 4
+                   "#cat Sound stereo surround high\n" // 5
+                   "#cat Music on\n"                   // 6
+                   "#set Detail high\n"                // 7
+                   "#set Sound mono\n"                 // 8
+                   "#set Volume loud\n"                // 9
+                   "#endheader\n"                      // 10
+                   "-->\n"                             // 11
+                   "<!-- #low -->\n"                   // 12
+                   "<a/>\n"                            // 13
+                   "<!-- #end -->\n"                   // 14
+                   "<!-- #high\n"                      // 15
+                   "<b/>\n"                            // 16
+                   "#end -->\n"                        // 17
+                   "<!-- #ultra -->\n"                 // 18
+                   "<!-- #end -->\n"                   // 19
+                   "<!-- #end -->\n"                   // 20
+                   "<!-- #stereo -->\n"                // 21
+                   "<!-- #surround\n"                  // 22
+                   "#end -->\n"                        // 23
+                   "<!-- #low\n"                       // 24
+                   "<c/>\n");                          // 25
+    ChildResult r = game.run({"check"});
+    const std::string f = game.user + "/settings.xml:";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, f + "2: warning: header line longer than 1022 characters is read in pieces\n" + f
+                         + "5: error: choice 'high' is already in group 'Detail'\n" + f
+                         + "6: error: #cat for undeclared group 'Music'\n" + f
+                         + "6: warning: choice 'on' has no block\n" + f
+                         + "8: error: #set gives 'mono', which is no choice of group 'Sound'\n" + f
+                         + "9: error: #set for undeclared group 'Volume'\n" + f
+                         + "12: error: block of 'low' is live, but group 'Detail' has 'high' chosen\n" + f
+                         + "15: error: block of 'high', the choice of group 'Detail', is commented out\n" + f
+                         + "18: error: marker names no declared choice\n" + f
+                         + "20: error: end line with no open block\n" + f
+                         + "21: error: block of 'stereo' is live, but group 'Sound' has no choice\n" + f
+                         + "22: error: marker inside the block of line 21, which is not closed\n" + f
+                         + "24: error: block is never closed\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 11 errors\n");
+
+    // The same file named directly.
+    ChildResult direct = configctl(game.root, {"--file", "user/settings.xml", "check"});
+    EXPECT_EQ(direct.status, 1);
+    EXPECT_EQ(direct.out.substr(0, 20), "user/settings.xml:2:");
+}
+
+TEST(Configctl, CheckIsQuietOnGoodFiles)
+{
+    ExampleInstall game;
+    ChildResult r = game.run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+    // Every file a switch leaves behind is as good as the one before.
+    for (const char* choice : {"high", "low", "medium"}) {
+        ASSERT_EQ(game.run({"set", "Detail", choice}).status, 0);
+        r = game.run({"check"});
+        EXPECT_EQ(r.status, 0) << choice;
+        EXPECT_EQ(r.out + r.err, "") << choice;
+    }
+    // Warnings alone leave the status at 0.
+    Install warned("#groups A\n#cat A x\n#endheader\n");
+    r = warned.run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, warned.user + "/settings.xml:2: warning: choice 'x' has no block\n");
+}
+
+TEST(Configctl, UsageErrors)
+{
+    const std::string help = usage();
+    EXPECT_EQ(help.substr(0, 7), "Usage: ");
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{}, "no command given"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"get"}, "get: too few arguments"},
+        {{"get", "A", "B"}, "get: too many arguments"},
+        {{"set", "A"}, "set: too few arguments"},
+        {{"list", "--dry-run"}, "unknown option --dry-run for list"},
+        {{"--colour", "list"}, "unknown option --colour"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data", "a", "--data", "b", "list"}, "--data given twice"},
+        {{"--data", "a", "--file", "b", "check"}, "--data and --file exclude each other"},
+        {{"--file", "x.xml", "list"}, "--file goes with check only"},
+    };
+    for (const auto& c : cases) {
+        ChildResult r = configctl("/", c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "configctl: " + c.message + "\n" + help) << c.message;
+    }
+    ChildResult version = configctl("/", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, 10), "configctl ");
+}
+
+TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
+{
+    Install game;
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"get", "Colour"}, "no group 'Colour' in " + game.user + "/settings.xml"},
+        {{"set", "Colour", "red"}, "no group 'Colour' in " + game.user + "/settings.xml"},
+        {{"set", "Detail", "640x480"},
+         "no choice '640x480' in group 'Detail' of " + game.user + "/settings.xml"},
+        {{"set", "Detail", "ultra", "--dry-run"},
+         "no choice 'ultra' in group 'Detail' of " + game.user + "/settings.xml"},
+    };
+    for (const auto& c : cases) {
+        ChildResult r = game.run(c.args);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_EQ(r.err, "configctl: " + c.message + "\n") << c.message;
+    }
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    ChildResult r = configctl(game.root, {"--data", "nowhere", "list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot enter data directory nowhere: No such file or directory\n");
+
+    r = configctl(game.root, {"--file", "missing.xml", "check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read missing.xml: No such file or directory\n");
+
+    fs::remove(game.user + "/settings.xml");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read settings.xml in " + game.user + " nor in " + game.data + "\n");
+
+    fs::remove(game.data + "/setup.config");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
+}
+
+TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    Install game;
+    fs::permissions(game.root, fs::perms::all);
+    chmod(game.user.c_str(), 0555);
+    chmod((game.user + "/settings.xml").c_str(), 0644);
+    ChildResult r = run_program(game.root, "/usr/bin/setpriv",
+                                {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CONFIGCTL,
+                                 "--data", game.data, "set", "Detail", "low"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: Unable to write to settings.tmp\n");
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+}
+
+} // namespace
