@@ -14,6 +14,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_WERROR=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
+# The desktop entry, its metadata and the man pages as distributions check
+# them; then the Debian package as a packager builds it, in a tree without
+# tests that must configure and build with GoogleTest hidden.
+scripts/check_desktop_files.sh build
+scripts/package.sh
+
 # The same suite built again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any sanitizer report fails the run.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON -DLC_WERROR=ON

@@ -12,6 +12,7 @@ lc_packages=(
   xvfb xauth xdotool imagemagick less util-linux diffutils
   clang-format-$lc_llvm_version clang-$lc_llvm_version llvm-$lc_llvm_version
   libclang-rt-$lc_llvm_version-dev libfuzzer-$lc_llvm_version-dev
+  librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
 )
 
 lc_install_deps() {

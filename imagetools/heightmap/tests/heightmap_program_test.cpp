@@ -4,6 +4,7 @@
 #include "pngtest/png_chunks.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
+#include "version.h"
 #include "worked_example.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
     lstat((dir / "pipe").c_str(), &st);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "pipe"}));
+}
+
+TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
+{
+    ChildResult run = heightmap({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "heightmap " LC_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+
+    ChildResult full = run_program("/bin/sh", {"/bin/sh", "-c", HEIGHTMAP_PROGRAM " --version >/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "heightmap: standard output: No space left on device\n");
 }
 
 TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)

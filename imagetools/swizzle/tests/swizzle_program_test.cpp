@@ -4,6 +4,7 @@
 #include "pngtest/png_chunks.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
+#include "version.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -104,6 +105,18 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     }
 }
 
+TEST(SwizzleProgram, VersionAlonePrintsTheReleaseNumber)
+{
+    ChildResult run = swizzle({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "swizzle " LC_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+
+    ChildResult full = run_program("/bin/sh", {"/bin/sh", "-c", SWIZZLE_PROGRAM " --version >/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "swizzle: standard output: No space left on device\n");
+}
+
 TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
 {
     TempDir dir;
@@ -112,6 +125,7 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
         {},
         {dir / "in.png"},
         {dir / "in.png", dir / "out.png"},
+        {"--version", dir / "out.png"},
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
