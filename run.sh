@@ -34,7 +34,7 @@ if [ -n "${DISPLAY:-}" ] && xdotool getmouselocation >/dev/null 2>&1; then
 fi
 
 # No display: run the window under Xvfb long enough to take its picture.
-exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp 2>/dev/null)
+exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp -noreset 2>/dev/null)
 xvfb_pid=$!
 read -r -t 10 display_number <&3
 export DISPLAY=":$display_number"

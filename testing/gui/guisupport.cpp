@@ -53,8 +53,11 @@ XServer::XServer() : owner(getpid())
         dup2(devnull, 1);
         dup2(devnull, 2);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: by default the server resets when its last client leaves,
+        // and refuses connections meanwhile; the readiness check below is such
+        // a client, and a program started right after it would find no display.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
