@@ -15,6 +15,7 @@
 #include "gui/guisupport.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
+#include "testing/worked_click.h"
 
 namespace {
 
@@ -25,31 +26,6 @@ namespace fs = std::filesystem;
 constexpr double PATIENCE = 60;
 
 const std::string TITLE = "Program Configuration - Demo - Version 0.5.0";
-
-const std::string HEADER = "<!--\n"
-                           "#groups Resolution Detail\n"
-                           "#cat Resolution 640x480 800x600\n"
-                           "#cat Detail low high\n"
-                           "#set Resolution 800x600\n";
-const std::string HEADER_END = "#desc 640x480 Small window\n"
-                               "#endheader\n"
-                               "-->\n"
-                               "<config>\n";
-
-// The configuration file before and after the user picks "low" in the Detail group.
-const std::string DETAIL_HIGH = HEADER + "#set Detail high\n" + HEADER_END
-                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
-                                  "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n"
-                                  "</config>\n";
-const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
-                               + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
-                                 "<!-- #high\n<detail level='3'/>\n#end -->\n"
-                                 "</config>\n";
-// The Detail group with no current choice: both blocks commented out.
-const std::string DETAIL_NONE = HEADER + "#set Detail none\n" + HEADER_END
-                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
-                                  "<!-- #high\n<detail level='3'/>\n#end -->\n"
-                                  "</config>\n";
 
 // A game installation: the data directory, the player's own directory named
 // by Version.txt (absolute, so the real home is never touched), an empty home

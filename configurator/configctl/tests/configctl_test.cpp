@@ -10,29 +10,11 @@
 #include "jsonread.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
+#include "testing/worked_click.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The worked click example: the Detail group switched from high to low.
-const std::string HEADER = "<!--\n"
-                           "#groups Resolution Detail\n"
-                           "#cat Resolution 640x480 800x600\n"
-                           "#cat Detail low high\n"
-                           "#set Resolution 800x600\n";
-const std::string HEADER_END = "#desc 640x480 Small window\n"
-                               "#endheader\n"
-                               "-->\n"
-                               "<config>\n";
-const std::string DETAIL_HIGH = HEADER + "#set Detail high\n" + HEADER_END
-                                + "<!-- #low\n<detail level='1'/>\n#end -->\n"
-                                  "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n"
-                                  "</config>\n";
-const std::string DETAIL_LOW = HEADER + "#set Detail low\n" + HEADER_END
-                               + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
-                                 "<!-- #high\n<detail level='3'/>\n#end -->\n"
-                                 "</config>\n";
 
 // A data directory and the player's own directory (named absolutely in
 // Version.txt, so the real home is never used); the settings file is the

@@ -6,20 +6,11 @@
 #include "settings/lines.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
+#include "testing/worked_click.h"
 #include "window/window.h"
 #include "windowfixture.h"
 
 namespace {
-
-const std::string HEADER_START = "<!--\n"
-                                 "#groups Resolution Detail\n"
-                                 "#cat Resolution 640x480 800x600\n"
-                                 "#cat Detail low high\n"
-                                 "#set Resolution 800x600\n";
-const std::string HEADER_END = "#desc 640x480 Small window\n"
-                               "#endheader\n"
-                               "-->\n"
-                               "<config>\n";
 
 // The configuration file with the Detail group's #set line and its two blocks.
 std::string config_file(const char* detail_setting, bool low_on, bool high_on)
@@ -28,7 +19,7 @@ std::string config_file(const char* detail_setting, bool low_on, bool high_on)
         return std::string("<!-- #") + name + (on ? " -->\n" : "\n") + element + "\n"
                + (on ? "<!-- #end -->\n" : "#end -->\n");
     };
-    return HEADER_START + "#set Detail " + detail_setting + "\n" + HEADER_END
+    return HEADER + "#set Detail " + detail_setting + "\n" + HEADER_END
            + block("low", "<detail level='1'/>", low_on) + block("high", "<detail level='3'/>", high_on)
            + "</config>\n";
 }
