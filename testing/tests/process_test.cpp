@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "testing/process.h"
+#include "testing/users.h"
 
 namespace {
 
@@ -44,6 +45,20 @@ TEST(Process, TimedOutChildIsKilled)
     ChildResult r = finish_child(child, 0.2);
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(child.pid, -1);
+}
+
+// The shared-group users exist after the call, and a program run as either
+// has that user's id and the shared group among its groups.
+TEST(SharedGroupUsers, RunAsEither)
+{
+    shared_group_users users = get_shared_group_users();
+    if (!users.why_not.empty())
+        GTEST_SKIP() << users.why_not;
+    for (const test_user* user : {&users.alice, &users.bob}) {
+        ChildResult r = run_program(SETPRIV, as_user(*user, {"/bin/sh", "-c", "id -u; id -G"}));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::to_string(user->uid) + "\n" + std::to_string(users.game_gid) + "\n");
+    }
 }
 
 } // namespace
