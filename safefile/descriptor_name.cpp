@@ -29,6 +29,19 @@ bool starts_with(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The descriptor number of a name "fd/N" or "task/TID/fd/N" behind a
+// process's /proc directory, or -1.
+int fd_behind(std::string tail)
+{
+    if (starts_with(tail, "task/")) {
+        std::size_t slash = tail.find('/', 5);
+        if (slash == std::string::npos || descriptor_number(tail.substr(5, slash - 5)) < 0)
+            return -1;
+        tail.erase(0, slash + 1);
+    }
+    return starts_with(tail, "fd/") ? descriptor_number(tail.substr(3)) : -1;
+}
+
 } // namespace
 
 int named_descriptor(const std::string& path)
@@ -39,10 +52,25 @@ int named_descriptor(const std::string& path)
         return 1;
     if (path == "/dev/stderr")
         return 2;
-    const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/",
-                                    "/proc/" + std::to_string(getpid()) + "/fd/"};
-    for (const std::string& prefix : prefixes)
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
         if (starts_with(path, prefix))
-            return descriptor_number(path.substr(prefix.size()));
-    return -1;
+            return descriptor_number(path.substr(std::string(prefix).size()));
+    // Every thread of the process shares its descriptors.
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/";
+    if (starts_with(path, "/proc/self/task/"))
+        return fd_behind(path.substr(11));
+    return starts_with(path, own) ? fd_behind(path.substr(own.size())) : -1;
+}
+
+bool is_descriptor_link(const std::string& path)
+{
+    if (!starts_with(path, "/proc/"))
+        return false;
+    std::size_t slash = path.find('/', 6);
+    if (slash == std::string::npos)
+        return false;
+    std::string process = path.substr(6, slash - 6);
+    if (process != "self" && process != "thread-self" && descriptor_number(process) < 0)
+        return false;
+    return fd_behind(path.substr(slash + 1)) >= 0;
 }

@@ -2,11 +2,7 @@
 // replaced and the links stay links.
 #include "safefile/safefile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <vector>
+#include "path_walk.h"
 
 std::string directory_of(const std::string& path)
 {
@@ -24,27 +20,9 @@ std::string base_of(const std::string& path)
 
 bool resolve_links(std::string path, std::string& target)
 {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            target = path;
-            return true;
-        }
-        // A link's size may be 0 (on /proc) or wrong; grow until it fits.
-        std::vector<char> link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256);
-        ssize_t got;
-        while ((got = readlink(path.c_str(), link.data(), link.size())) >= 0
-               && static_cast<std::size_t>(got) >= link.size())
-            link.resize(link.size() * 2);
-        if (got < 0)
-            return false;
-        if (got == 0) {
-            errno = ENOENT;
-            return false;
-        }
-        std::string next(link.data(), static_cast<std::size_t>(got));
-        path = next[0] == '/' ? next : directory_of(path) + "/" + next;
-    }
-    errno = ELOOP;
-    return false;
+    walked_name walked;
+    if (!walk_name(path, false, walked))
+        return false;
+    target = walked.path;
+    return true;
 }

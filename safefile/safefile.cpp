@@ -1,7 +1,7 @@
 // Replacing a file safely: a staging file in the target's directory takes the
-// target's permission bits, owner and group, reaches the disk and is renamed
-// over the target. Every call is checked; every failure removes the staging
-// file and leaves the target as it was.
+// target's group, permission bits, access control list and owner where it may,
+// reaches the disk and is renamed over the target. Every call is checked;
+// every failure removes the staging file and leaves the target as it was.
 #include "safefile/safefile.h"
 
 #include <fcntl.h>
@@ -10,8 +10,10 @@
 
 #include <cerrno>
 
-#include "descriptor_name.h"
+#include "in_place.h"
+#include "path_walk.h"
 #include "staging.h"
+#include "target_status.h"
 
 namespace {
 
@@ -22,13 +24,6 @@ void close_keeping_errno(int fd)
     if (fd >= 0)
         close(fd);
     errno = error;
-}
-
-mode_t current_umask()
-{
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
 }
 
 // The already open descriptor fd, for writing where it stands.
@@ -46,30 +41,6 @@ bool open_descriptor(int fd, safe_file& out)
     return out.fd >= 0;
 }
 
-bool open_in_place(const std::string& target, safe_file& out)
-{
-    out.fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    out.mode = safe_mode::in_place;
-    return out.fd >= 0;
-}
-
-// Gives the staging file the target's owner and group (the file is new, so
-// they are the process's) and its permission bits. False with errno EPERM when
-// the owner or group cannot be given, which calls for writing in place.
-bool take_target_status(int fd, const struct stat* target)
-{
-    if (target == nullptr)
-        return fchmod(fd, 0666 & ~current_umask()) == 0;
-    struct stat now;
-    if (fstat(fd, &now) != 0)
-        return false;
-    if ((now.st_uid != target->st_uid || now.st_gid != target->st_gid)
-        && fchown(fd, target->st_uid, target->st_gid) != 0)
-        return false;
-    // After the owner, since a change of owner clears set-id bits.
-    return fchmod(fd, target->st_mode & 07777) == 0;
-}
-
 // A staging file in out.dir_fd: nameless where the file system allows it.
 int open_staging(safe_file& out)
 {
@@ -83,7 +54,8 @@ void release(safe_file& out)
 {
     close_keeping_errno(out.fd);
     close_keeping_errno(out.dir_fd);
-    out.fd = out.dir_fd = -1;
+    close_keeping_errno(out.target_fd);
+    out.fd = out.dir_fd = out.target_fd = -1;
     out.staging.clear();
 }
 
@@ -97,24 +69,40 @@ int open_directory(const std::string& dir)
     return fd;
 }
 
+// In a sticky directory only the owner of a file or of the directory may
+// rename over it, so another user's file there is written in place.
+bool rename_refused(int dir_fd, const struct stat& target)
+{
+    struct stat dir;
+    uid_t me = geteuid();
+    return me != 0 && fstat(dir_fd, &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && target.st_uid != me
+           && dir.st_uid != me;
+}
+
 bool open_replacement(const std::string& target, const struct stat* existing, safe_file& out)
 {
     out.dir_fd = open_directory(directory_of(target));
     if (out.dir_fd < 0)
         return false;
+    if (existing != nullptr && rename_refused(out.dir_fd, *existing)) {
+        release(out);
+        return open_in_place(target, out);
+    }
     out.name = base_of(target);
     out.mode = safe_mode::replace;
     sweep_abandoned(out.dir_fd);
     out.fd = open_staging(out);
-    if (out.fd >= 0 && take_target_status(out.fd, existing))
+    if (out.fd < 0) {
+        // No new file may be made here: an existing target is written where it is.
+        bool write_in_place = existing != nullptr && (errno == EACCES || errno == EPERM);
+        safe_discard(out);
+        return write_in_place && open_in_place(target, out);
+    }
+    status_kept kept = take_target_status(out.fd, target, existing);
+    if (kept == status_kept::all)
         return true;
-    // No new file may be made here, or it cannot be the target's owner's or
-    // group's: the target is written where it is.
-    bool write_in_place = errno == EACCES || errno == EPERM;
     safe_discard(out);
-    if (write_in_place)
-        return open_in_place(target, out);
-    return false;
+    return kept == status_kept::not_group && open_in_place(target, out);
 }
 
 } // namespace
@@ -122,12 +110,12 @@ bool open_replacement(const std::string& target, const struct stat* existing, sa
 bool safe_open(const std::string& path, safe_file& out)
 {
     out = safe_file{};
-    int named = named_descriptor(path);
-    if (named >= 0)
-        return open_descriptor(named, out);
-    std::string target;
-    if (!resolve_links(path, target))
+    walked_name walked;
+    if (!walk_name(path, true, walked))
         return false;
+    if (walked.descriptor >= 0)
+        return open_descriptor(walked.descriptor, out);
+    const std::string& target = walked.path;
     struct stat st;
     bool exists = stat(target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
@@ -163,18 +151,19 @@ bool commit_replacement(safe_file& out)
 
 bool safe_commit(safe_file& out)
 {
-    bool done;
-    if (out.mode == safe_mode::replace) {
+    bool done = true;
+    if (out.mode == safe_mode::replace)
         done = commit_replacement(out);
-        if (!done)
-            safe_discard(out);
-    } else {
-        done = true;
+    else if (out.target_fd >= 0)
+        done = commit_in_place(out);
+    if (!done) {
+        safe_discard(out);
+        return false;
     }
-    if (out.fd >= 0) {
-        int fd = out.fd;
-        out.fd = -1;
-        if (close(fd) != 0 && done)
+    for (int* fd : {&out.target_fd, &out.fd}) {
+        int closing = *fd;
+        *fd = -1;
+        if (closing >= 0 && close(closing) != 0)
             done = false;
     }
     release(out);

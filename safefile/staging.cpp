@@ -20,11 +20,12 @@ namespace {
 
 constexpr int name_tries = 100;
 constexpr char name_prefix[] = ".lcnew-";
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t random_length = 10;
 
 std::string fresh_name()
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char random[10];
+    unsigned char random[random_length];
     if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
         // Without the kernel's randomness the name need only differ from its
         // neighbours; the exclusive create catches the rest.
@@ -55,18 +56,34 @@ int claimed(int fd)
     return fd;
 }
 
+// Whether name has exactly the form fresh_name gives: anything else, such as
+// a user's own ".lcnew-notes", was not made here.
+bool generated_name(const char* name)
+{
+    if (std::strncmp(name, name_prefix, sizeof name_prefix - 1) != 0)
+        return false;
+    const char* random = name + sizeof name_prefix - 1;
+    if (std::strlen(random) != random_length)
+        return false;
+    for (const char* c = random; *c != '\0'; ++c)
+        if (std::strchr(alphabet, *c) == nullptr)
+            return false;
+    return true;
+}
+
 // Removes the staging file name from dir_fd when no writer holds it any more:
-// one whose writer was killed between naming it and renaming it. The name must
-// still be the file that was locked, so a file put there since stays.
+// one whose writer, this user, was killed between naming it and renaming it.
+// The name must still be the file that was locked, so a file put there since
+// stays.
 void remove_if_abandoned(int dir_fd, const char* name)
 {
     int fd = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
     struct stat opened, named;
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0
-        && fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
-        && named.st_ino == opened.st_ino)
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid()
+        && flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dir_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
         unlinkat(dir_fd, name, 0);
     close(fd);
 }
@@ -93,7 +110,7 @@ void sweep_abandoned(int dir_fd)
         return;
     }
     while (const dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, name_prefix, sizeof name_prefix - 1) == 0)
+        if (generated_name(entry->d_name))
             remove_if_abandoned(dir_fd, entry->d_name);
     }
     closedir(dir);

@@ -20,9 +20,11 @@ int open_named(int dir_fd, std::string& name);
 // removal on a signal. False with errno set.
 bool name_nameless(int fd, int dir_fd, std::string& name);
 
-// Removes the staging files of writers that died in dir_fd. Each writer
-// holds a lock on its staging file until it is done, so a file that can be
-// locked is nobody's any more. A directory that cannot be read keeps them.
+// Removes the staging files of this user's writers that died in dir_fd: the
+// regular files of this user whose names have exactly the generated form.
+// Each writer holds a lock on its staging file until it is done, so a file
+// that can be locked is nobody's any more. A directory that cannot be read
+// keeps them.
 void sweep_abandoned(int dir_fd);
 
 // Removes a named staging file and its registration; errno is kept.

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -200,7 +201,8 @@ TEST(SafeFile, SignalRemovesANamedStagingFile)
 }
 
 // A writer killed outright leaves its named staging file; the next replacement
-// in that directory removes it, but never the staging file of a live writer.
+// in that directory removes it, but never the staging file of a live writer,
+// nor a file of the prefix that no writer named.
 TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
 {
     TempDir dir;
@@ -220,10 +222,59 @@ TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
     EXPECT_EQ(dir_entries(dir.path).size(), 4u);
 
     EXPECT_TRUE(write_through(dir / "out", "new"));
-    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{live, "kept", "out"}));
+    EXPECT_EQ(dir_entries(dir.path),
+              (std::vector<std::string>{live, ".lcnew-written-by-hand", "kept", "out"}));
     remove_staging(dir_fd, live);
     close(live_fd);
     close(dir_fd);
+}
+
+// An access control list in its extended attribute's form: the owner, the
+// user uid and the mask read and write, the group and others read.
+std::string acl_granting(uint32_t uid)
+{
+    auto entry = [](uint16_t tag, uint16_t perm, uint32_t id) {
+        std::string bytes(8, '\0');
+        std::memcpy(&bytes[0], &tag, 2);
+        std::memcpy(&bytes[2], &perm, 2);
+        std::memcpy(&bytes[4], &id, 4);
+        return bytes;
+    };
+    uint32_t version = 2;
+    std::string acl(reinterpret_cast<const char*>(&version), 4);
+    return acl + entry(0x01, 6, ~0u) + entry(0x02, 6, uid) + entry(0x04, 4, ~0u) + entry(0x10, 6, ~0u)
+           + entry(0x20, 4, ~0u);
+}
+
+std::string acl_of(const std::string& path, const char* name = "system.posix_acl_access")
+{
+    char buffer[256];
+    ssize_t got = getxattr(path.c_str(), name, buffer, sizeof buffer);
+    return got < 0 ? "none" : std::string(buffer, static_cast<std::size_t>(got));
+}
+
+// The replacement carries the target's access control list, and only that:
+// a default list of the directory does not reach it.
+TEST(SafeFile, ReplacementKeepsTheAccessControlListAndNoOther)
+{
+    TempDir dir;
+    const std::string acl = acl_granting(12345);
+    write_file(dir / "listed", "old");
+    if (setxattr((dir / "listed").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access control lists here: " << std::strerror(errno);
+    ASSERT_EQ(setxattr(dir.path.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    write_file(dir / "plain", "old");
+    ASSERT_EQ(removexattr((dir / "plain").c_str(), "system.posix_acl_access"), 0);
+    chmod((dir / "plain").c_str(), 0640);
+    ino_t before = status_of(dir / "listed").st_ino;
+
+    EXPECT_TRUE(write_through(dir / "listed", "new"));
+    EXPECT_TRUE(write_through(dir / "plain", "new"));
+    EXPECT_NE(status_of(dir / "listed").st_ino, before);
+    EXPECT_EQ(acl_of(dir / "listed"), acl);
+    EXPECT_EQ(status_of(dir / "listed").st_mode, S_IFREG | 0664u);
+    EXPECT_EQ(acl_of(dir / "plain"), "none");
+    EXPECT_EQ(status_of(dir / "plain").st_mode, S_IFREG | 0640u);
 }
 
 // Root bypasses permissions, so these cases run as nobody through the probe.
@@ -280,29 +331,36 @@ TEST(SafeFile, WhatTheUserMayNotWriteIsRefused)
     EXPECT_EQ(dir_entries(tree.root / "mine"), (std::vector<std::string>{"file", "link"}));
 }
 
-// A writable file whose owner or group a new file could not keep, or in a
-// directory where no new file may be made, is written in place: it keeps its
-// inode, owner, group and mode, so a file shared by a group stays shared.
+// A writable file whose group a new file could not keep, or in a directory
+// where no new file may be made, is written in place: it keeps its inode,
+// owner, group and mode. A file of the writer's own group is replaced, and
+// its owner becomes the writer.
 TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     NobodyTree tree;
-    std::string shared = tree.dir_with_file("shared", 0775, 0, 65534, 0664);
-    std::string locked = tree.dir_with_file("locked", 0755, 0, 0, 0666);
-    for (const std::string& file : {shared, locked}) {
-        SCOPED_TRACE(file);
-        struct stat before = status_of(file);
-        ChildResult r = tree.write_as_nobody(file, "new");
+    struct place_case {
+        std::string file;
+        bool replaced;
+    } cases[] = {
+        {tree.dir_with_file("shared", 0775, 0, 65534, 0664), true},
+        {tree.dir_with_file("foreign_group", 0777, 0, 0, 0666), false},
+        {tree.dir_with_file("locked", 0755, 0, 0, 0666), false},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        struct stat before = status_of(c.file);
+        ChildResult r = tree.write_as_nobody(c.file, "new");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(read_file(file), "new");
-        struct stat after = status_of(file);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(read_file(c.file), "new");
+        struct stat after = status_of(c.file);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        EXPECT_EQ(after.st_uid, c.replaced ? 65534u : before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_EQ(dir_entries(directory_of(file)), std::vector<std::string>{"file"});
+        EXPECT_EQ(dir_entries(directory_of(c.file)), std::vector<std::string>{"file"});
     }
 }
 
