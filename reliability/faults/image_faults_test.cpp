@@ -3,6 +3,8 @@
 // as it was or as the tool made it, and a tool that could not write it must
 // end with a failure status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "pngio/pngio.h"
 #include "testing/faults.h"
 #include "testing/testsupport.h"
+#include "testing/users.h"
 
 namespace {
 
@@ -199,5 +202,63 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
             "%d left files beside it, %d more removed by the next run\n",
             t.name, run_us, kills, old_kept, new_written, left_behind, swept);
         EXPECT_EQ(left_behind, 0) << t.name;
+    }
+}
+
+// The same kills of a second member of the output's group: bob's run on
+// alice's group-shared OUTPUT, in a directory both may write, SIGKILL and
+// SIGTERM in turn. OUTPUT is always whole, and after a SIGKILL that left a
+// staging file bob's next run removes it. LC_SOAK_KILLS sets the number.
+TEST(ImageFaults, KillOfAGroupMembersRunLeavesTheSharedOutputWhole)
+{
+    shared_group_users users = get_shared_group_users();
+    if (!users.why_not.empty())
+        GTEST_SKIP() << users.why_not;
+    setenv("LC_THREADS", "3", 1);
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    write_noise_png(dir / "in.png", noise_size);
+    ASSERT_EQ(chmod((dir / "in.png").c_str(), 0644), 0);
+    const std::string shared = dir / "shared";
+    make_dirs(shared);
+    ASSERT_EQ(chown(shared.c_str(), users.alice.uid, users.game_gid), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    const std::string output = shared + "/out.png";
+    auto give_to_alice = [&] {
+        write_file(output, old_output);
+        return chown(output.c_str(), users.alice.uid, users.game_gid) == 0
+               && chmod(output.c_str(), 0664) == 0;
+    };
+    const char* soak = std::getenv("LC_SOAK_KILLS");
+    const int kills = soak != nullptr ? std::atoi(soak) : 10;
+    std::mt19937 random(17);
+    for (const tool& t : tools) {
+        const std::string new_output = clean_output(t, dir / "in.png");
+        std::vector<std::string> argv = as_user(users.bob, command(t, dir / "in.png", output));
+        ASSERT_TRUE(give_to_alice());
+        long run_us = timed_in_child([&] { run_to_end(argv); });
+        RunOptions for_kill;
+        for_kill.leak_check = false;
+        int old_kept = 0, new_written = 0, swept = 0;
+        for (int i = 0; i < kills; ++i) {
+            ASSERT_TRUE(give_to_alice());
+            Child child;
+            start_program(child, argv[0], argv, for_kill);
+            kill_after_random_delay(child, run_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
+            std::string now = read_file(output);
+            ASSERT_TRUE(now == old_output || now == new_output)
+                << t.name << ", kill " << i << " left " << now.size() << " bytes";
+            ++(now == old_output ? old_kept : new_written);
+            if (entries_of(shared) != "out.png") {
+                ASSERT_EQ(i % 2, 0) << t.name << ", SIGTERM left " << entries_of(shared);
+                ++swept;
+                ASSERT_TRUE(give_to_alice());
+                ASSERT_EQ(run_to_end(argv), 0);
+                ASSERT_EQ(entries_of(shared), "out.png") << t.name << ", after kill " << i;
+            }
+        }
+        std::printf("%s by a group member, kill during a run of %ld us: %d kills, %d kept the old OUTPUT, "
+                    "%d wrote the new one, %d staging files removed by the next run\n",
+                    t.name, run_us, kills, old_kept, new_written, swept);
     }
 }

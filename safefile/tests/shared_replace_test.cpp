@@ -130,14 +130,26 @@ TEST(SharedReplace, FullDiskLeavesAFileWrittenInPlaceWhole)
                          + dir + "/out.png: No space left on device\n");
 }
 
+// A settings text made long with lines that no switch touches, so that
+// kills land while the file is written, not only while the program starts.
+std::string padded(const std::string& text)
+{
+    std::string filler;
+    for (int i = 0; i < 40000; ++i)
+        filler += "<value i='" + std::to_string(i) + "' unchanged='by any switch'/>\n";
+    std::string out = text;
+    out.insert(out.find("<config>\n") + 9, filler);
+    return out;
+}
+
 // The old, half-switched or new settings text: a switch writes the file twice.
 bool whole_settings(const std::string& text)
 {
-    return text == DETAIL_HIGH || text == DETAIL_NONE || text == DETAIL_LOW;
+    return text == padded(DETAIL_HIGH) || text == padded(DETAIL_NONE) || text == padded(DETAIL_LOW);
 }
 
 // Kills of bob's switch at random moments, SIGKILL and SIGTERM in turn, on
-// alice's group-shared settings file: the file is always whole, and the next
+// alice's group-shared settings file of 2 MB: the file is always whole, and the next
 // switch leaves no staging file behind. LC_SOAK_KILLS sets the number.
 TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
 {
@@ -145,7 +157,8 @@ TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
     if (!tree.why_not.empty())
         GTEST_SKIP() << tree.why_not;
     const std::string dir = tree.shared_dir("both", &tree.users.alice, 0775);
-    const program_case p = tree.programs(dir, true).back();
+    program_case p = tree.programs(dir, true).back();
+    p.old_text = padded(DETAIL_HIGH);
     const char* soak = std::getenv("LC_SOAK_KILLS");
     const int kills = soak != nullptr ? std::atoi(soak) : 12;
     tree.give(p.target, p.old_text, &tree.users.alice, 0664);
