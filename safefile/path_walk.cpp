@@ -79,6 +79,10 @@ bool read_link(const std::string& path, std::size_t size_hint, std::string& text
 bool walk_name(const std::string& path, bool stop_at_descriptors, walked_name& out)
 {
     out = walked_name{};
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     position at;
     at.absolute = !path.empty() && path[0] == '/';
     std::deque<std::string> rest;

@@ -136,6 +136,9 @@ TEST(SafeFile, ReportsWhatCannotBeOpened)
         {dir / "missing/out", ENOENT},
         {dir / "loop", ELOOP},
         {"/dev/fd/999", EBADF},
+        {"", ENOENT},
+        {dir / "missing/../out", ENOENT},
+        {dir / "directory/", EISDIR},
     };
     for (const open_case& c : cases) {
         SCOPED_TRACE(c.path);
