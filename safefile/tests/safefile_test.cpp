@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -225,8 +226,9 @@ TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
     EXPECT_EQ(dir_entries(dir.path).size(), 4u);
 
     EXPECT_TRUE(write_through(dir / "out", "new"));
-    EXPECT_EQ(dir_entries(dir.path),
-              (std::vector<std::string>{live, ".lcnew-written-by-hand", "kept", "out"}));
+    std::vector<std::string> left = {live, ".lcnew-written-by-hand", "kept", "out"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(dir_entries(dir.path), left);
     remove_staging(dir_fd, live);
     close(live_fd);
     close(dir_fd);
