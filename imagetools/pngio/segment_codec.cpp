@@ -32,6 +32,8 @@ bool find_final_block(const unsigned char* bytes, size_t size, size_t expected_l
     static thread_local unsigned char scratch[64 * 1024];
     stream.next_in = const_cast<unsigned char*>(bytes);
     uint64_t block_start = 0;
+    bool final_seen = false;
+    padding_bits = 0;
     size_t consumed = 0, inflated = 0;
     for (;;) {
         // zlib takes at most 4 GiB in one call.
@@ -42,21 +44,27 @@ bool find_final_block(const unsigned char* bytes, size_t size, size_t expected_l
         int result = inflate(&stream, Z_BLOCK);
         consumed = size_t(stream.next_in - bytes);
         inflated += sizeof scratch - stream.avail_out;
-        unsigned unused = unsigned(stream.data_type) & 7;
+        // The bits zlib holds but has not used, which after a slow decode
+        // may be more than a byte's worth; the flags start at 64.
+        unsigned unused = unsigned(stream.data_type) & 63;
         if (result == Z_STREAM_END) {
             final_bit = block_start;
-            padding_bits = unused;
-            return consumed == size && inflated == expected_length;
+            return final_seen && consumed == size && padding_bits < 8 && inflated == expected_length;
         }
-        if (result == Z_MEM_ERROR)
-            throw std::bad_alloc();
         if (result != Z_OK && result != Z_BUF_ERROR)
             return false;
         if (result == Z_BUF_ERROR && consumed == size && stream.avail_out > 0)
             return false; // the stream ends without a final block
-        // Stopped just after an end-of-block code: the next block starts here.
-        if (stream.data_type & 128)
-            block_start = uint64_t(consumed) * 8 - unused;
+        // Stopped just after an end-of-block code: the next block starts
+        // here, unless the block that ended was the final one (bit 64).
+        if ((stream.data_type & 128) && !final_seen) {
+            if (stream.data_type & 64) {
+                final_seen = true;
+                padding_bits = unused;
+            } else {
+                block_start = uint64_t(consumed) * 8 - unused;
+            }
+        }
     }
 }
 
@@ -65,7 +73,9 @@ void make_joinable(std::vector<unsigned char>& bytes, uint64_t final_bit, unsign
     bytes[size_t(final_bit / 8)] &= static_cast<unsigned char>(~(1u << (final_bit % 8)));
     // An empty stored block: three zero header bits, zero bits up to the
     // byte boundary, then LEN 0 and NLEN 0xFFFF. The padding bits of the
-    // last byte are zero already; fewer than three need one more byte.
+    // last byte (its highest ones) are made zero; fewer than three need one
+    // more byte.
+    bytes.back() &= static_cast<unsigned char>((1u << (8 - padding_bits)) - 1);
     if (padding_bits < 3)
         bytes.push_back(0);
     const unsigned char stored[] = {0x00, 0x00, 0xFF, 0xFF};
