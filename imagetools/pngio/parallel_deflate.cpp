@@ -115,7 +115,8 @@ void help(deflate_job& j)
     compressor_ptr compressor;
     std::unique_lock<std::mutex> hold(j.lock);
     for (;;) {
-        j.changed.wait(hold, [&] { return j.stop || j.failure != deflate_failure::none || !j.queued.empty(); });
+        j.changed.wait(hold,
+                       [&] { return j.stop || j.failure != deflate_failure::none || !j.queued.empty(); });
         if (j.stop || j.failure != deflate_failure::none)
             return;
         deflate_queued(j, compressor, hold);
@@ -233,7 +234,8 @@ unsigned deflate_threads()
     return std::clamp(n, 1u, most_threads);
 }
 
-deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflate_plan& plan, piece_writer write)
+deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflate_plan& plan,
+                              piece_writer write)
 {
     try {
         stream.job = std::make_unique<deflate_job>();

@@ -87,7 +87,8 @@ segment_result deflate_segment(libdeflate_compressor* compressor, const unsigned
 {
     try {
         out.bytes.resize(libdeflate_deflate_compress_bound(compressor, length) + 5);
-        size_t size = libdeflate_deflate_compress(compressor, data, length, out.bytes.data(), out.bytes.size());
+        size_t size =
+            libdeflate_deflate_compress(compressor, data, length, out.bytes.data(), out.bytes.size());
         if (size == 0)
             return segment_result::bad_stream;
         out.bytes.resize(size);

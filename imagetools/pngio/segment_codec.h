@@ -25,8 +25,8 @@ enum class segment_result { ok, out_of_memory, bad_stream };
 
 // Deflates length bytes at data into out; last keeps the final block.
 // bad_stream when the piece does not inflate back to exactly length bytes.
-segment_result deflate_segment(libdeflate_compressor* compressor, const unsigned char* data, size_t length, bool last,
-                     segment_piece& out);
+segment_result deflate_segment(libdeflate_compressor* compressor, const unsigned char* data, size_t length,
+                               bool last, segment_piece& out);
 
 // Where the final block of a raw deflate stream starts, in bits from its
 // first byte, and how many padding bits its last byte holds; found by

@@ -39,7 +39,8 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
             return false;
         }
         for (uint32_t i = 0; i < count; i++)
-            swizzle_row(out + i * row_bytes, out + i * row_bytes, source.format.width, bytes_per_pixel, codes);
+            swizzle_row(out + i * row_bytes, out + i * row_bytes, source.format.width, bytes_per_pixel,
+                        codes);
         return true;
     };
     rows.finish = [&] {

@@ -71,8 +71,8 @@ bool drain(const row_source& source, size_t row_bytes)
 // said why), else status tells how the writing went.
 bool write_all(const row_source& source, size_t row_bytes, png_write_stream& writer, png_status& status)
 {
-    uint32_t batch = uint32_t(std::clamp<size_t>(batch_bytes / std::max<size_t>(row_bytes, 1), 1,
-                                                 source.format.height));
+    uint32_t batch =
+        uint32_t(std::clamp<size_t>(batch_bytes / std::max<size_t>(row_bytes, 1), 1, source.format.height));
     std::vector<unsigned char> rows;
     if (!allocate(rows, batch * row_bytes))
         return false;

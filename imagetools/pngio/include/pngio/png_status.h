@@ -7,14 +7,14 @@
 
 enum class png_failure {
     none,
-    libpng,          // libpng raised an error: message is its text
-    not_png,         // the signature check failed
-    no_read_struct,  // libpng could not make its structure
-    no_info_struct,  // libpng could not make its info structure
-    too_large,       // more pixels than the tools take
-    layout,          // libpng's rows are not what was asked for
-    out_of_memory,   // a block or a thread's buffers could not be had
-    internal,        // a deflated segment did not inflate back
+    libpng,         // libpng raised an error: message is its text
+    not_png,        // the signature check failed
+    no_read_struct, // libpng could not make its structure
+    no_info_struct, // libpng could not make its info structure
+    too_large,      // more pixels than the tools take
+    layout,         // libpng's rows are not what was asked for
+    out_of_memory,  // a block or a thread's buffers could not be had
+    internal,       // a deflated segment did not inflate back
 };
 
 struct png_status {
