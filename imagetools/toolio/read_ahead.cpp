@@ -1,6 +1,7 @@
 // A decoding thread feeding the caller batches of rows through a few
 // buffers: the decoder fills a free one, the caller empties a full one.
 #include "toolio/read_ahead.h"
+#include "pngio/parallel_deflate.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -115,6 +116,9 @@ bool read_rows_ahead(png_source& source,
         fputs("Out of memory\n", stderr);
         return false;
     }
+    // LC_THREADS=1 asks for one thread in all.
+    if (deflate_threads() <= 1)
+        return read_in_turn(source, pool.front(), per_batch, take);
     decoder_thread decoder{p, {}};
     try {
         decoder.thread = std::thread(decode, std::ref(source), std::ref(p), per_batch);
