@@ -188,3 +188,31 @@ TEST(ParallelDeflate, ThreadCountComesFromLcThreadsOrTheProcessors)
 }
 
 } // namespace
+
+namespace {
+
+// The plan's format carries colour type and bit depth: 16-bit grey, whose
+// samples go big-endian into the file, reads back (as 8-bit RGB) from the
+// high bytes, split on several threads.
+TEST(ParallelDeflate, WritesSixteenBitGrey)
+{
+    TempDir dir;
+    pixel_image image;
+    ASSERT_EQ(make_image(image_format{300, 200, 16, 0}, image), image_alloc::ok);
+    std::vector<unsigned char> expected;
+    for (size_t i = 0; i < size_t(300) * 200; i++) {
+        image.pixels[2 * i] = static_cast<unsigned char>(i * 13);
+        image.pixels[2 * i + 1] = static_cast<unsigned char>(i);
+        expected.insert(expected.end(), 3, static_cast<unsigned char>(i * 13));
+    }
+    FILE* file = fopen((dir / "grey.png").c_str(), "wb");
+    ASSERT_TRUE(write_png(file, image, {3, 10000}).ok());
+    fclose(file);
+    png_file parsed = parse_png(read_file(dir / "grey.png"));
+    EXPECT_EQ(parsed.bit_depth, 16);
+    EXPECT_EQ(parsed.color_type, 0);
+    EXPECT_EQ(parsed.scanlines.size(), size_t(200) * (600 + 1));
+    EXPECT_EQ(decode_with_libpng(dir / "grey.png", 3), expected);
+}
+
+} // namespace
