@@ -1,13 +1,75 @@
 // heightmap INPUT OUTPUT: turns a normal map into an RGBA height map;
-// heightmap --version prints the release number.
+// heightmap --version prints the release number. The source is integrated
+// row by row as it is read; OUTPUT is written once the last row is in.
 #include "heightmap/heightmap.h"
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
+#include "toolio/read_ahead.h"
+#include "toolio/tool_files.h"
 #include "version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+const char* const program = "heightmap";
+
+bool start_field(const image_format& format, height_field& field)
+{
+    switch (start_height_field(format.width, format.height, field)) {
+    case image_alloc::ok:
+        return true;
+    case image_alloc::too_large:
+        report_read_failure(png_failed(png_failure::too_large, format.width, format.height));
+        return false;
+    default:
+        fputs("Out of memory\n", stderr);
+        return false;
+    }
+}
+
+// Integrates every row of source; false, the reason printed, when the
+// source is bad or memory runs out. An interlaced source comes whole.
+bool integrate_source(png_source& source, height_field& field)
+{
+    size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
+    if (png_read_interlaced(source.stream)) {
+        pixel_image image;
+        if (!read_rest(source, image) || !start_field(source.format, field))
+            return false;
+        for (uint32_t y = 0; y < source.format.height; y++)
+            integrate_row(field, image_row(image, y), bytes_per_pixel);
+        return true;
+    }
+    if (!start_field(source.format, field))
+        return false;
+    // Decoding, about three quarters of the reading, runs beside the
+    // integration of the rows already decoded.
+    return read_rows_ahead(source, [&](const unsigned char* rows, uint32_t count) {
+        for (uint32_t i = 0; i < count; i++)
+            integrate_row(field, rows + size_t(i) * field.width * bytes_per_pixel, bytes_per_pixel);
+    });
+}
+
+int make_height_map(const char* input, const char* output)
+{
+    png_source source;
+    height_field field;
+    if (!open_source(program, input, {}, source) || !integrate_source(source, field))
+        return 1;
+    source = png_source{};
+    uint32_t next_row = 0;
+    row_source rows;
+    rows.format = image_format{field.width, field.height, 8, 6};
+    rows.next = [&](unsigned char* out, uint32_t count) {
+        height_rows(field, next_row, count, out);
+        next_row += count;
+        return true;
+    };
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,9 +86,5 @@ int main(int argc, char** argv)
         fputs("usage: heightmap INPUT OUTPUT\n", stderr);
         return 2;
     }
-    decoded_image image;
-    if (!load_png("heightmap", argv[1], image) || !MakeHeightMap(image))
-        return 1;
-    return save_png("heightmap", argv[2], image.pixels, image.width, image.height, image.bit_depth,
-                    image.color_type & PNG_HAS_ALPHA);
+    return make_height_map(argv[1], argv[2]);
 }
