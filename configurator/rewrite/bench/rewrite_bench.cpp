@@ -210,13 +210,22 @@ void bench_clicks(const std::string& dir)
                 p.wall, p.wall / m.wall, t.wall, (p.wall - t.wall) / m.wall);
 }
 
+// What a click does once the lock is free.
+void click(catagory* choice)
+{
+    writers_lock held;
+    try_lock_writers(settings_file_path(), &held);
+    switch_locked(request_for(choice), held);
+}
+
 // Clicks and configctl set per second on the example data (EXAMPLE_DATA), in
 // an installation whose per-user directory is the data directory itself.
 void bench_example(const std::string& dir)
 {
     namespace fs = std::filesystem;
     for (const char* name : {"setup.config", "settings.xml", "readme.txt"})
-        fs::copy_file(std::string(EXAMPLE_DATA) + "/" + name, dir + "/" + name, fs::copy_options::overwrite_existing);
+        fs::copy_file(std::string(EXAMPLE_DATA) + "/" + name, dir + "/" + name,
+                      fs::copy_options::overwrite_existing);
     std::FILE* version = std::fopen((dir + "/Version.txt").c_str(), "w");
     std::fprintf(version, "%s\n", dir.c_str());
     std::fclose(version);
@@ -230,7 +239,7 @@ void bench_example(const std::string& dir)
     const int clicks = 200;
     auto click_runs = measure([&] {
         for (int i = 0; i < clicks; ++i)
-            SwitchChoice(GetGroupChoice("Detail", i % 2 == 0 ? "low" : "high"));
+            click(GetGroupChoice("Detail", i % 2 == 0 ? "low" : "high"));
     });
     auto set_runs = measure([&] {
         for (int i = 0; i < clicks; ++i)
