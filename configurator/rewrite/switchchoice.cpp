@@ -14,6 +14,7 @@
 #include "safefile/safefile.h"
 #include "settings/datadir.h"
 #include "settings/setupfile.h"
+#include "tempfile.h"
 #include "textwriter.h"
 
 namespace {
@@ -39,17 +40,10 @@ bool replace_with(const std::string& path, const std::string& text)
     return safe_commit(out);
 }
 
-// The temporary file at one of its places. It is a new file renamed over the
-// name, so a link planted there is removed, never followed, and two games
-// that share the name each write their own. Never the settings file itself.
+// The temporary file at one of its places, never the settings file itself.
 bool write_temp(const std::string& path, const std::string& settings_path, const std::string& text)
 {
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(path.c_str()) != 0)
-        return false;
-    if (same_file(path, settings_path))
-        return false;
-    return replace_with(path, text);
+    return !same_file(path, settings_path) && write_temp_file(path, text);
 }
 
 switch_result failed(const char* format, const std::string& name)
