@@ -61,6 +61,9 @@ bool read_whole_file(const std::string& path, std::string* text)
     if (fd < 0)
         return false;
     text->clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        text->reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
