@@ -21,6 +21,8 @@
 #include "settings/model.h"
 #include "settings/setupfile.h"
 #include "rewrite/switchchoice.h"
+#include "rewrite/writers_lock.h"
+#include "settings/lines.h"
 #include "unidiff.h"
 
 namespace {
@@ -125,26 +127,72 @@ int read_whole(const std::string& path, std::string* text)
     return 0;
 }
 
-int set(const request& req, const std::string& path)
+// The group and choice of the request in the model; 0 when both are there.
+int find_choice(const request& req, const std::string& path, catagory** choice)
 {
     if (GetGroupStruct(req.group.c_str()) == nullptr)
         return fail("no group '" + req.group + "' in " + path);
-    catagory* choice = GetGroupChoice(req.group.c_str(), req.choice.c_str());
-    if (choice == nullptr)
+    *choice = GetGroupChoice(req.group.c_str(), req.choice.c_str());
+    if (*choice == nullptr)
         return fail("no choice '" + req.choice + "' in group '" + req.group + "' of " + path);
-    if (!req.dry_run) {
-        if (!SwitchChoice(choice) && req.verbose)
-            std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n", choice->name,
-                         choice->group);
-        return 0;
-    }
+    return 0;
+}
+
+int dry_run(const request& req, const std::string& path)
+{
+    LoadConfig();
+    catagory* choice = nullptr;
+    if (int status = find_choice(req, path, &choice))
+        return status;
     std::string text;
     if (int status = read_whole(path, &text))
         return status;
-    const catagory* previous = FileChoice(choice->group);
-    if (previous != choice)
-        std::fputs(unified_diff(text, SwitchedText(text, previous, choice), CONFIG.config_file).c_str(),
-                   stdout);
+    switch_request sw = request_for(choice);
+    bool unchanged = false;
+    const std::string result = switched_text(text, sw, &unchanged);
+    if (!unchanged && result != text)
+        std::fputs(unified_diff(text, result, CONFIG.config_file).c_str(), stdout);
+    return 0;
+}
+
+// Waits for the writers' lock as --wait allows, saying so after a second.
+int lock_for_set(const request& req, const std::string& path, writers_lock* held)
+{
+    const lock_attempt got = lock_writers_waiting(path, req.wait_seconds, held, [&path] {
+        std::fprintf(stderr, "configctl: waiting for another program writing %s\n", path.c_str());
+    });
+    if (got.status == lock_status::busy)
+        return fail(path + " is still being written by another program; nothing changed");
+    if (got.status == lock_status::failed)
+        return fail("cannot lock " + got.lock_path + ": " + got.reason);
+    return 0;
+}
+
+// The whole switch under the lock: the header is read only once it is held,
+// so another writer's switch is never half seen.
+int set(const request& req, const std::string& path)
+{
+    if (req.dry_run)
+        return dry_run(req, path);
+    writers_lock held;
+    if (int status = lock_for_set(req, path, &held))
+        return status;
+    LoadConfig();
+    catagory* choice = nullptr;
+    if (int status = find_choice(req, path, &choice))
+        return status;
+    switch_request sw = request_for(choice);
+    sw.settings_path = path;
+    const switch_result done = switch_locked(sw, held);
+    if (done.status == switch_status::failed) {
+        std::fprintf(stderr, "configctl: %s", done.message.c_str());
+        return 1;
+    }
+    if (done.status == switch_status::unchanged && req.verbose)
+        std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n", choice->name,
+                     choice->group);
+    if (GetGroupStruct(choice->group) != nullptr)
+        GetGroupStruct(choice->group)->setting = NewString(choice->name);
     return 0;
 }
 
@@ -172,12 +220,12 @@ int run_request(const request& req, const std::string& program_path)
         return status;
     if (req.command == "check")
         return check(path);
+    if (req.command == "set")
+        return set(req, path);
     LoadConfig();
     if (req.command == "list")
         std::fputs((req.json ? list_json() : list_table()).c_str(), stdout);
-    else if (req.command == "get")
-        return get(req, path);
     else
-        return set(req, path);
+        return get(req, path);
     return 0;
 }

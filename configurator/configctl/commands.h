@@ -11,6 +11,7 @@ struct request {
     bool json = false;
     bool dry_run = false;
     bool verbose = false;
+    double wait_seconds = 10; // --wait: how long set waits for another writer
 };
 
 // Carries out the request; returns the exit status. program_path is the

@@ -1,6 +1,8 @@
 // configctl: lists, reads, switches and checks the game's settings from a
 // terminal. This file reads the command line; commands.cpp does the work.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,22 +12,24 @@
 
 namespace {
 
-const char USAGE[] = "Usage: configctl [--data DIR] [--verbose] list [--json]\n"
-                     "       configctl [--data DIR] [--verbose] get GROUP\n"
-                     "       configctl [--data DIR] [--verbose] set GROUP CHOICE [--dry-run]\n"
-                     "       configctl [--data DIR] [--verbose] check\n"
-                     "       configctl --file SETTINGS check\n"
-                     "       configctl --help | --version\n"
-                     "\n"
-                     "  list       every group with its choices; * marks the current one\n"
-                     "  get        the group's current choice\n"
-                     "  set        switch the group to the choice, as a click in the window does\n"
-                     "  check      report mistakes in the settings file\n"
-                     "  --data     use DIR as the data directory instead of searching for it\n"
-                     "  --file     check this settings file\n"
-                     "  --json     list as JSON\n"
-                     "  --dry-run  print what set would change as a unified diff; write nothing\n"
-                     "  --verbose  say on standard error which files are used\n";
+const char USAGE[] =
+    "Usage: configctl [--data DIR] [--verbose] list [--json]\n"
+    "       configctl [--data DIR] [--verbose] get GROUP\n"
+    "       configctl [--data DIR] [--verbose] [--wait SECONDS] set GROUP CHOICE [--dry-run]\n"
+    "       configctl [--data DIR] [--verbose] check\n"
+    "       configctl --file SETTINGS check\n"
+    "       configctl --help | --version\n"
+    "\n"
+    "  list       every group with its choices; * marks the current one\n"
+    "  get        the group's current choice\n"
+    "  set        switch the group to the choice, as a click in the window does\n"
+    "  check      report mistakes in the settings file\n"
+    "  --data     use DIR as the data directory instead of searching for it\n"
+    "  --file     check this settings file\n"
+    "  --json     list as JSON\n"
+    "  --dry-run  print what set would change as a unified diff; write nothing\n"
+    "  --wait     how long set waits for another program writing the file (10; 0: not at all)\n"
+    "  --verbose  say on standard error which files are used\n";
 
 int usage_error(const std::string& message)
 {
@@ -45,6 +49,18 @@ bool take_flag(std::vector<std::string>* words, const char* flag)
     return false;
 }
 
+// The value of --wait: a number of seconds, not negative.
+bool read_seconds(const std::string& text, double* seconds)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos || *end != '\0'
+        || !std::isfinite(value))
+        return false;
+    *seconds = value;
+    return true;
+}
+
 // Reads the options in front of the command; returns the index of the command, or -1.
 int read_options(int argc, char** argv, request* req, std::string* problem)
 {
@@ -53,6 +69,14 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
         const std::string option = argv[i];
         if (option == "--verbose") {
             req->verbose = true;
+            continue;
+        }
+        if (option == "--wait") {
+            if (i + 1 >= argc || !read_seconds(argv[i + 1], &req->wait_seconds)) {
+                *problem = "--wait needs a number of seconds";
+                return -1;
+            }
+            ++i;
             continue;
         }
         if (option != "--data" && option != "--file") {

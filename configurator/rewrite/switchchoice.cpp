@@ -1,42 +1,157 @@
-// Switching a group's choice: the current choice is taken from the file, not
-// from the model, so a switch made meanwhile by another program is undone
-// properly rather than leaving two live choices.
+// One switch, one commit: read the settings file under the writers' lock,
+// run both passes in memory, write the temporary file, and replace the
+// settings file once from the text in memory.
 #include "rewrite/switchchoice.h"
 
-#include <map>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "settings/lines.h"
+#include <cerrno>
+#include <cstring>
+
 #include "rewrite/rewrite.h"
-#include "rewrite/writers_lock.h"
+#include "safefile/safefile.h"
+#include "settings/datadir.h"
+#include "settings/setupfile.h"
+#include "tempfile.h"
+#include "textwriter.h"
 
-catagory* FileChoice(const char* group_name)
+namespace {
+
+bool same_file(const std::string& a, const std::string& b)
 {
-    std::map<std::string, std::string> settings;
-    if (!ReadFileSettings(&settings))
-        return nullptr;
-    auto found = settings.find(group_name);
-    return found == settings.end() ? nullptr : GetGroupChoice(group_name, found->second.c_str());
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
-bool SwitchChoice(catagory* choice)
+// Replaces the file at path with text; false when it cannot be done, the
+// file then as it was (unless it had to be written in place).
+bool replace_with(const std::string& path, const std::string& text)
 {
-    // From reading the current choice to the second pass, one change: any
-    // other writer, a window or a script, waits for it.
-    writers_lock held = lock_writers();
-    catagory* previous = FileChoice(choice->group);
-    if (previous == choice)
+    safe_file out;
+    if (!safe_open(path, out))
         return false;
-    if (group* g = GetGroupStruct(choice->group))
-        g->setting = NewString(choice->name);
-    if (previous != nullptr)
-        DisableSetting(previous->name, previous->group);
-    EnableSetting(choice->name, choice->group);
+    if (!write_all(out.fd, text.data(), text.size())) {
+        safe_discard(out);
+        return false;
+    }
+    return safe_commit(out);
+}
+
+// Whether a place of the temporary file is the settings file itself or its
+// lock file (a new file there would let the next writer in).
+bool clashes(const std::string& temp, const std::string& settings_path)
+{
+    return same_file(temp, settings_path) || same_file(temp, lock_path_of(settings_path));
+}
+
+switch_result failed(const char* format, const std::string& name)
+{
+    switch_result r;
+    r.message = format + name + "\n";
+    return r;
+}
+
+} // namespace
+
+bool read_whole_file(const std::string& path, std::string* text)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    text->clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        text->reserve(static_cast<std::size_t>(st.st_size) + 1);
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int saved = errno;
+            close(fd);
+            errno = saved;
+            return false;
+        }
+        text->append(buffer, static_cast<std::size_t>(got));
+    }
+    close(fd);
     return true;
 }
 
-std::string SwitchedText(const std::string& text, const catagory* previous, const catagory* choice)
+std::string switched_text(const std::string& text, const switch_request& req, bool* unchanged)
 {
-    std::string disabled =
-        previous != nullptr ? ModconfigText(pass_mode::disable, previous->name, previous->group, text) : text;
-    return ModconfigText(pass_mode::enable, choice->name, choice->group, disabled);
+    bool named = false;
+    const std::vector<std::string> previous = previous_choices(text, req.group, req.choices, &named);
+    *unchanged = named && previous.front() == req.choice;
+    if (*unchanged)
+        return text;
+    std::string result = text;
+    for (const std::string& p : previous) {
+        if (p != req.choice)
+            result = ModconfigText(pass_mode::disable, p.c_str(), req.group.c_str(), result);
+    }
+    return ModconfigText(pass_mode::enable, req.choice.c_str(), req.group.c_str(), result);
+}
+
+switch_result switch_locked(const switch_request& req, const writers_lock&)
+{
+    std::string text;
+    if (!read_whole_file(req.settings_path, &text))
+        return failed("Unable to read from ", req.settings_name);
+    bool unchanged = false;
+    const std::string result = switched_text(text, req, &unchanged);
+    switch_result r;
+    if (unchanged || result == text) {
+        r.status = switch_status::unchanged;
+        return r;
+    }
+    for (const std::string& temp : req.temp_paths) {
+        if (clashes(temp, req.settings_path))
+            return failed("Unable to write to ", req.temp_name);
+    }
+    bool temp_written = false;
+    for (const std::string& temp : req.temp_paths) {
+        if ((temp_written = write_temp_file(temp, result)))
+            break;
+    }
+    if (!temp_written)
+        return failed("Unable to write to ", req.temp_name);
+    if (!replace_with(req.settings_path, result))
+        return failed("Unable to write  to ", req.settings_name);
+    r.status = switch_status::switched;
+    return r;
+}
+
+std::string settings_file_path()
+{
+    return origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
+}
+
+std::vector<std::string> choices_of(const char* group_name)
+{
+    std::vector<std::string> choices;
+    for (const catagory* c = &CATS; c != nullptr; c = c->next) {
+        if (c->name != nullptr && std::strcmp(c->group, group_name) == 0)
+            choices.emplace_back(c->name);
+    }
+    return choices;
+}
+
+switch_request request_for(const catagory* choice)
+{
+    switch_request req;
+    req.settings_path = settings_file_path();
+    req.settings_name = CONFIG.config_file;
+    req.temp_paths = {CONFIG.temp_file, mangle_config(CONFIG.temp_file)};
+    req.temp_name = CONFIG.temp_file;
+    req.group = choice->group;
+    req.choice = choice->name;
+    req.choices = choices_of(choice->group);
+    return req;
 }

@@ -1,5 +1,5 @@
-// The writers' lock of the settings file: flock on a lock file beside it, or
-// on its directory where no lock file can be had.
+// The writers' lock of the settings file: flock on SETTINGS.lock beside it,
+// made and kept readable by exactly the settings file's writers.
 #include "rewrite/writers_lock.h"
 
 #include <fcntl.h>
@@ -8,86 +8,151 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
-#include "settings/datadir.h"
-#include "settings/model.h"
 #include "safefile/safefile.h"
-#include "settings/setupfile.h"
 
 namespace {
 
-int nesting_depth = 0;
+// Read bits for exactly those whom the settings file's write bits let write it.
+mode_t lock_mode(const struct stat& settings)
+{
+    mode_t mode = 0;
+    if (settings.st_mode & S_IWUSR)
+        mode |= S_IRUSR;
+    if (settings.st_mode & S_IWGRP)
+        mode |= S_IRGRP;
+    if (settings.st_mode & S_IWOTH)
+        mode |= S_IROTH;
+    return mode;
+}
 
-// The lock file, made readable by everyone so that every user who shares the
-// settings file opens and locks the same one, whatever their umask. flock
-// needs no more than a read-only descriptor. O_NOFOLLOW and O_NONBLOCK keep a
-// planted link or pipe from being followed or from blocking.
-int open_lock_file(const std::string& path)
+// The owner of the lock file keeps its mode and group in line with the
+// settings file; nobody else can, and nobody else needs to.
+void mend(int fd, const std::string& settings_path)
+{
+    struct stat settings, lock;
+    if (stat(settings_path.c_str(), &settings) != 0 || fstat(fd, &lock) != 0 || lock.st_uid != geteuid())
+        return;
+    if (lock.st_gid != settings.st_gid) [[maybe_unused]]
+        int ignored = fchown(fd, static_cast<uid_t>(-1), settings.st_gid);
+    if ((lock.st_mode & 07777) != lock_mode(settings)) [[maybe_unused]]
+        int ignored = fchmod(fd, lock_mode(settings));
+}
+
+// A lock file that its own owner cannot read (the settings file was not
+// writable when it was made) gets the mode it should have now.
+bool mend_unreadable(const std::string& path, mode_t mode)
+{
+    struct stat st;
+    const bool mine = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (!mine || chmod(path.c_str(), mode) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+// Opens the lock file, making it when missing. flock needs no more than a
+// read-only descriptor. O_NOFOLLOW and O_NONBLOCK keep a planted link or
+// pipe from being followed or from blocking. -1 with errno set on failure.
+int open_lock_file(const std::string& path, mode_t mode)
 {
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int tries = 0; tries < 10; ++tries) {
         int fd = open(path.c_str(), flags);
+        if (fd < 0 && errno == EACCES && mend_unreadable(path, mode))
+            fd = open(path.c_str(), flags);
         if (fd >= 0 || errno != ENOENT)
             return fd;
-        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0444);
-        if (fd >= 0) {
-            if (fchmod(fd, 0444) != 0) {
-                close(fd);
-                return -1;
-            }
+        // Made with its mode at once; mend then undoes what the umask took
+        // away and gives it the settings file's group.
+        fd = open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd >= 0)
             return fd;
-        }
         if (errno != EEXIST)
             return -1;
     }
+    errno = EAGAIN;
     return -1;
-}
-
-// The file the passes write, with its links followed.
-std::string settings_path()
-{
-    std::string destination =
-        origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
-    std::string target;
-    return resolve_links(destination, target) ? target : destination;
 }
 
 } // namespace
 
-writers_lock::writers_lock(writers_lock&& other) noexcept : fd(other.fd), counted(other.counted)
+writers_lock::writers_lock(writers_lock&& other) noexcept : fd(other.fd)
 {
     other.fd = -1;
-    other.counted = false;
+}
+
+writers_lock& writers_lock::operator=(writers_lock&& other) noexcept
+{
+    if (this != &other) {
+        if (fd >= 0)
+            close(fd);
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
 }
 
 writers_lock::~writers_lock()
 {
-    if (counted)
-        --nesting_depth;
     // Closing the last descriptor of the open file releases the lock.
     if (fd >= 0)
         close(fd);
 }
 
-writers_lock lock_writers()
+std::string lock_path_of(const std::string& settings_path)
 {
-    writers_lock held;
-    held.counted = true;
-    if (nesting_depth++ > 0)
-        return held;
-    const std::string settings = settings_path();
-    held.fd = open_lock_file(settings + ".lock");
-    if (held.fd < 0)
-        held.fd = open(directory_of(settings).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (held.fd < 0)
-        return held;
-    while (flock(held.fd, LOCK_EX) != 0) {
+    std::string target;
+    return (resolve_links(settings_path, target) ? target : settings_path) + ".lock";
+}
+
+lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held)
+{
+    lock_attempt attempt;
+    attempt.lock_path = lock_path_of(settings_path);
+    writers_lock lock;
+    struct stat settings;
+    const mode_t mode = stat(settings_path.c_str(), &settings) == 0 ? lock_mode(settings) : S_IRUSR;
+    lock.fd = open_lock_file(attempt.lock_path, mode);
+    if (lock.fd < 0) {
+        attempt.reason = std::strerror(errno);
+        return attempt;
+    }
+    mend(lock.fd, settings_path);
+    while (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            attempt.status = lock_status::busy;
+            return attempt;
+        }
         if (errno != EINTR) {
-            close(held.fd);
-            held.fd = -1;
-            break;
+            attempt.reason = std::strerror(errno);
+            return attempt;
         }
     }
-    return held;
+    *held = std::move(lock);
+    attempt.status = lock_status::held;
+    return attempt;
+}
+
+lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_seconds, writers_lock* held,
+                                  const std::function<void()>& waiting)
+{
+    using clock = std::chrono::steady_clock;
+    const auto start = clock::now();
+    bool told = false;
+    for (;;) {
+        lock_attempt attempt = try_lock_writers(settings_path, held);
+        const double waited = std::chrono::duration<double>(clock::now() - start).count();
+        if (attempt.status != lock_status::busy || waited >= wait_seconds)
+            return attempt;
+        if (!told && waited >= 1.0) {
+            told = true;
+            waiting();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }

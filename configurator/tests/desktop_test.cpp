@@ -6,13 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gui/guisupport.h"
+#include "testing/faults.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
 #include "testing/worked_click.h"
@@ -245,6 +249,82 @@ TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
 
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
+}
+
+// The worked click's file without a #set line for Detail; the live blocks say
+// which choice a switch gives up.
+std::string detail_without_set(bool low_on, bool high_on)
+{
+    auto block = [](const char* name, const char* element, bool on) {
+        return std::string("<!-- #") + name + (on ? " -->\n" : "\n") + element + "\n"
+               + (on ? "<!-- #end -->\n" : "#end -->\n");
+    };
+    return HEADER + HEADER_END + block("low", "<detail level='1'/>", low_on)
+           + block("high", "<detail level='3'/>", high_on) + "</config>\n";
+}
+
+TEST(Desktop, AGroupWithoutSetLineKeepsOneChoiceLive)
+{
+    Game game(detail_without_set(false, false));
+    Session s(game, SYSTEM_PATH);
+    s.keys(TO_DETAIL);
+    s.keys({"space"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(true, false); }, PATIENCE));
+    // The arrow key moves to the next button of the group and chooses it.
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(false, true); }, PATIENCE));
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(true, false); }, PATIENCE));
+    EXPECT_EQ(game.settings(), detail_without_set(true, false));
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+// The worked click's file made large with lines no rule touches, so that a
+// click takes long enough to be killed in the middle.
+std::string padded(const std::string& text)
+{
+    std::string padding;
+    for (int i = 0; i < 200000; ++i)
+        padding += "<pad n='" + std::to_string(i) + "'/>\n";
+    return text.substr(0, text.rfind("</config>")) + padding + "</config>\n";
+}
+
+TEST(Desktop, KillDuringAClickLeavesTheOldFileOrTheNewOne)
+{
+    const std::string old_text = padded(DETAIL_HIGH), new_text = padded(DETAIL_LOW);
+    const char* trials_env = std::getenv("LC_KILL_TRIALS");
+    const int kills = trials_env != nullptr ? std::atoi(trials_env) : 20;
+    long click_us = 0;
+    {
+        Game game(old_text);
+        Session s(game, SYSTEM_PATH);
+        s.keys(TO_DETAIL);
+        const auto start = std::chrono::steady_clock::now();
+        s.keys({"Up"});
+        ASSERT_TRUE(wait_until([&] { return game.settings() == new_text; }, PATIENCE));
+        click_us = long(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::mt19937 random(16);
+    int seen_old = 0, seen_new = 0, other = 0;
+    for (int i = 0; i < kills; ++i) {
+        Game game(old_text);
+        Session s(game, SYSTEM_PATH);
+        s.keys(TO_DETAIL);
+        s.keys({"Up"});
+        kill_after_random_delay(s.app, click_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
+        const std::string now = game.settings();
+        seen_old += now == old_text ? 1 : 0;
+        seen_new += now == new_text ? 1 : 0;
+        other += now != old_text && now != new_text ? 1 : 0;
+    }
+    std::printf(
+        "%d kills of the configurator during a click (%ld us from the key): %d old, %d new, %d neither\n",
+        kills, click_us, seen_old, seen_new, other);
+    EXPECT_EQ(other, 0);
 }
 
 // A settings file of four groups of three choices each, every group on its first choice.

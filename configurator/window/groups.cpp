@@ -16,7 +16,7 @@ GtkWidget* group_column(group* g)
     GtkWidget* label = gtk_label_new(g->name);
     add_to_box(column, label);
     gtk_widget_show(label);
-    AddCats(column, g->name, g->setting);
+    AddCats(column, g->name, ShownSetting(g));
     return column;
 }
 

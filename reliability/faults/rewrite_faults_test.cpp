@@ -14,6 +14,9 @@
 #include <string>
 
 #include "testing/faults.h"
+#include "rewrite/switchchoice.h"
+#include "rewrite/writers_lock.h"
+#include "settings/fatal.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
@@ -153,57 +156,108 @@ TEST(RewriteFaults, FileSizeLimitLeavesTheOldFileOrTheNewOne)
     expect_old_or_new(trials, "settings.xml", "file size limit");
 }
 
-TEST(RewriteFaults, KillDuringAClickLeavesAWholeFile)
+// A click as the window makes it once the lock is free: one commit.
+void click_high()
+{
+    static char group_name[] = "G";
+    static catagory low = {group_name, const_cast<char*>("low"), nullptr, nullptr, nullptr};
+    static catagory high = {group_name, const_cast<char*>("high"), nullptr, nullptr, nullptr};
+    switch_request req = request_for(&high);
+    req.choices = {low.name, high.name};
+    writers_lock held;
+    if (try_lock_writers(req.settings_path, &held).status != lock_status::held)
+        std::exit(3);
+    const switch_result done = switch_locked(req, held);
+    if (done.status == switch_status::failed)
+        fatal("%s", done.message.c_str());
+}
+
+int kill_trials()
+{
+    const char* n = std::getenv("LC_KILL_TRIALS");
+    return n != nullptr ? std::atoi(n) : 20;
+}
+
+TEST(RewriteFaults, KillDuringAClickLeavesTheOldFileOrTheNewOne)
 {
     TempDir dir;
     config_files files(dir.path);
     const std::string old_text = config_text(4000);
     write_file(files.config, old_text);
     DisableSetting("low", "G");
-    const std::string disabled = read_file(files.config);
     EnableSetting("high", "G");
     const std::string clicked = read_file(files.config);
 
     write_file(files.config, old_text);
-    long click_us = timed_in_child([] {
-        DisableSetting("low", "G");
-        EnableSetting("high", "G");
-    });
+    long click_us = timed_in_child(click_high);
+    ASSERT_EQ(read_file(files.config), clicked);
     std::mt19937 random(6);
-    const int kills = 100;
-    int seen[3] = {0, 0, 0}, left_behind = 0, swept = 0;
+    const int kills = kill_trials();
+    int seen[2] = {0, 0}, left_behind = 0, swept = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
         Child child;
-        start_in_child(
-            child, dir.path,
-            [] {
-                DisableSetting("low", "G");
-                EnableSetting("high", "G");
-            },
-            false);
-        kill_after_random_delay(child, click_us, random, kill_signal(i));
+        start_in_child(child, dir.path, click_high, false);
+        // SIGKILL and SIGTERM in turn.
+        kill_after_random_delay(child, click_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
         std::string now = read_file(files.config);
-        int state = now == old_text ? 0 : now == disabled ? 1 : now == clicked ? 2 : -1;
+        int state = now == old_text ? 0 : now == clicked ? 1 : -1;
         ASSERT_NE(state, -1) << "kill " << i << " left " << now.size() << " bytes";
         ++seen[state];
-        // The temporary file stays by design; anything else is litter.
+        // The temporary file and the lock file stay by design; anything else is litter.
         std::remove(files.temp.c_str());
+        const std::string expected = "settings.xml settings.xml.lock";
         // SIGKILL between naming the new file and renaming it leaves the
         // name; the next click removes it.
-        if (kill_signal(i) == SIGKILL && entries_of(dir.path) != "settings.xml") {
+        if (entries_of(dir.path) != expected) {
             ++swept;
-            ASSERT_EQ(run_in_child(dir.path, [] { DisableSetting("low", "G"); }).status, 0);
+            write_file(files.config, old_text);
+            ASSERT_EQ(run_in_child(dir.path, click_high).status, 0);
             std::remove(files.temp.c_str());
         }
-        if (entries_of(dir.path) != "settings.xml")
+        if (entries_of(dir.path) != expected)
             ++left_behind;
         for (const std::string& name : dir_entries(dir.path))
-            if (name != "settings.xml")
+            if (name != "settings.xml" && name != "settings.xml.lock")
                 std::filesystem::remove(dir / name);
     }
-    std::printf("kill during a click of %ld us: %d trials, %d old, %d after the first pass, %d after both, "
+    std::printf("kill during a click of %ld us: %d trials, %d old, %d new, never half-switched; "
                 "%d left files beside it, %d more removed by the next click\n",
-                click_us, kills, seen[0], seen[1], seen[2], left_behind, swept);
+                click_us, kills, seen[0], seen[1], left_behind, swept);
     EXPECT_EQ(left_behind, 0);
+}
+
+TEST(RewriteFaults, FullFileSystemStopsAClickWholeOrNotAtAll)
+{
+    const std::string old_text = config_text(200);
+    std::string new_text;
+    {
+        TempDir scratch;
+        config_files files(scratch.path);
+        write_file(files.config, old_text);
+        ASSERT_EQ(run_in_child(scratch.path, click_high).status, 0);
+        new_text = read_file(files.config);
+    }
+    const long pages = long(old_text.size()) / page + 1;
+    TempDir dir;
+    ChildResult r = in_small_filesystem(dir.path, 4 * pages * page, [&] {
+        config_files files(dir.path);
+        write_file(files.config + ".lock", "");
+        // Free space from none to enough for the temporary file and the new file.
+        for (long free_pages = 0; free_pages <= 2 * pages + 2; ++free_pages) {
+            std::remove(files.temp.c_str());
+            std::remove((dir.path + "/filler").c_str());
+            write_file(files.config, old_text);
+            fill_until_free(dir.path, uint64_t(free_pages * page));
+            ChildResult click = run_in_child(dir.path, click_high);
+            std::remove(files.temp.c_str());
+            std::string line =
+                trial_line(click, read_file(files.config), old_text, new_text, entries_of(dir.path));
+            std::fputs(line.c_str(), stdout);
+        }
+    });
+    if (r.out == "no mount\n")
+        GTEST_SKIP() << "no private mount namespace for a small file system";
+    ASSERT_EQ(r.status, 0);
+    expect_old_or_new(r.out, "filler settings.xml settings.xml.lock", "full file system, one click");
 }

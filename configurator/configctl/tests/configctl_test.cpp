@@ -381,7 +381,8 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
                                  "--data", game.data, "set", "Detail", "low"},
                                 in_dir(game.root));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "configctl: Unable to write to settings.tmp\n");
+    // No lock file can be made beside the settings file, so nothing is tried.
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.user + "/settings.xml.lock: Permission denied\n");
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 }
 

@@ -21,6 +21,7 @@
 #include "settings/datadir.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
+#include "rewrite/switchchoice.h"
 #include "settings/setupfile.h"
 
 namespace {
@@ -209,6 +210,46 @@ void bench_clicks(const std::string& dir)
                 p.wall, p.wall / m.wall, t.wall, (p.wall - t.wall) / m.wall);
 }
 
+// What a click does once the lock is free.
+void click(catagory* choice)
+{
+    writers_lock held;
+    try_lock_writers(settings_file_path(), &held);
+    switch_locked(request_for(choice), held);
+}
+
+// Clicks and configctl set per second on the example data (EXAMPLE_DATA), in
+// an installation whose per-user directory is the data directory itself.
+void bench_example(const std::string& dir)
+{
+    namespace fs = std::filesystem;
+    for (const char* name : {"setup.config", "settings.xml", "readme.txt"})
+        fs::copy_file(std::string(EXAMPLE_DATA) + "/" + name, dir + "/" + name,
+                      fs::copy_options::overwrite_existing);
+    std::FILE* version = std::fopen((dir + "/Version.txt").c_str(), "w");
+    std::fprintf(version, "%s\n", dir.c_str());
+    std::fclose(version);
+    std::snprintf(origpath, ORIGPATH_SIZE, "%s", dir.c_str());
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir);
+    static char config_file[] = "settings.xml", temp_file[] = "settings.tmp";
+    CONFIG.config_file = config_file;
+    CONFIG.temp_file = temp_file;
+    LoadConfig();
+    const int clicks = 200;
+    auto click_runs = measure([&] {
+        for (int i = 0; i < clicks; ++i)
+            click(GetGroupChoice("Detail", i % 2 == 0 ? "low" : "high"));
+    });
+    auto set_runs = measure([&] {
+        for (int i = 0; i < clicks; ++i)
+            run_program(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
+    });
+    fs::current_path(cwd);
+    std::printf("example data in %s: %.0f clicks/s, %.0f configctl set/s\n", dir.c_str(),
+                clicks * 1000.0 / click_runs.wall, clicks * 1000.0 / set_runs.wall);
+}
+
 void print_ratio(const char* what, timing floor, timing pass)
 {
     std::printf("  %-52s %8.1f ms wall %8.1f ms processor; pass/floor %.2f wall, %.2f processor\n", what,
@@ -261,6 +302,9 @@ int main(int argc, char** argv)
     std::snprintf(origpath, ORIGPATH_SIZE, "%s", dir.c_str());
     origconfig = false;
 
+    bench_example(dir);
+    if (argc > 2 && std::string(argv[2]) == "example")
+        return 0;
     bench_clicks(dir);
     // A memory file system shows the cost of a click without the disk flushes.
     if (std::filesystem::is_directory("/dev/shm")) {

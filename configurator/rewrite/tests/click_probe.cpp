@@ -2,35 +2,17 @@
 // does, many times, in a process of its own, so that tests can run two windows'
 // worth of clicks at once on one settings file:
 //   click_probe CONFIG_FILE TEMP_FILE GROUP FIRST SECOND CLICKS
-// FIRST is the group's choice in the file at the start. Before each click it
-// checks, under the lock, that the file still holds its last choice; a click
-// another writer undid counts as lost. Prints "clicks N lost L".
+// FIRST is the group's choice in the file at the start. Each click reads the
+// file under the lock before it switches; a click that finds the file not
+// holding its last choice (another writer undid it) counts as lost. Prints
+// "clicks N lost L"; ends with status 1 and the message when a switch fails.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "settings/model.h"
-#include "rewrite/rewrite.h"
-#include "settings/setupfile.h"
+#include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-
-namespace {
-
-bool holds_choice(const char* path, const std::string& group, const std::string& choice)
-{
-    std::FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    const std::string wanted = "#set " + group + " " + choice + "\n";
-    char line[1024];
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, file) != nullptr)
-        found = wanted == line;
-    std::fclose(file);
-    return found;
-}
-
-} // namespace
+#include "settings/setupfile.h"
 
 int main(int argc, char** argv)
 {
@@ -40,18 +22,32 @@ int main(int argc, char** argv)
     }
     CONFIG.config_file = argv[1];
     CONFIG.temp_file = argv[2];
-    const char* group = argv[3];
-    const char* choices[2] = {argv[4], argv[5]};
+    const std::string group = argv[3];
+    const std::string choices[2] = {argv[4], argv[5]};
     const int clicks = std::atoi(argv[6]);
     int lost = 0;
     for (int i = 0; i < clicks; ++i) {
-        const char* now = choices[i % 2];
-        const char* next = choices[(i + 1) % 2];
-        writers_lock held = lock_writers();
-        if (!holds_choice(argv[1], group, now))
+        switch_request req;
+        req.settings_path = req.settings_name = argv[1];
+        req.temp_paths = {argv[2]};
+        req.temp_name = argv[2];
+        req.group = group;
+        req.choice = choices[(i + 1) % 2];
+        req.choices = {choices[0], choices[1]};
+        writers_lock held;
+        const lock_attempt got = lock_writers_waiting(argv[1], 60, &held, [] {});
+        if (got.status != lock_status::held) {
+            std::fprintf(stderr, "no lock: %s\n", got.reason.c_str());
+            return 1;
+        }
+        std::string text;
+        if (!read_whole_file(argv[1], &text) || current_choice(text, group, req.choices) != choices[i % 2])
             ++lost;
-        DisableSetting(now, group);
-        EnableSetting(next, group);
+        const switch_result done = switch_locked(req, held);
+        if (done.status == switch_status::failed) {
+            std::fputs(done.message.c_str(), stderr);
+            return 1;
+        }
     }
     std::printf("clicks %d lost %d\n", clicks, lost);
     return 0;

@@ -47,8 +47,7 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     use_files(&config, &temp);
     const std::string start = two_groups();
-    // The valid states: each group on either choice, or between the two
-    // passes of a click, with its blocks all disabled and its setting "none".
+    // The valid states: each group on either choice.
     std::map<std::string, std::string> states;
     for (const char* g_state : {"g1", "g2", "none"}) {
         for (const char* h_state : {"h1", "h2", "none"}) {
@@ -69,6 +68,9 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
 
     // An odd count ends on the second choice of each group.
     const std::string clicks = "201";
+    // The states mid-click no longer exist: one switch is one commit.
+    for (auto it = states.begin(); it != states.end();)
+        it = it->second.find("none") != std::string::npos ? states.erase(it) : std::next(it);
     Child g, h;
     start_program(g, CLICK_PROBE, {CLICK_PROBE, config, temp, "G", "g1", "g2", clicks});
     start_program(h, CLICK_PROBE, {CLICK_PROBE, config, temp, "H", "h1", "h2", clicks});
@@ -91,13 +93,12 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
                 clicks.c_str(), g_run.out == h_run.out ? "none" : "some", reads, invalid);
 }
 
-// A second writer waits while the first holds the lock, and gets it as soon
-// as the first lets go or dies; within one process the lock nests.
-TEST(WritersLock, WaitsForTheHolderAndNests)
+// A second writer finds the lock busy while the first holds it, and gets it
+// as soon as the first lets go or dies.
+TEST(WritersLock, BusyWhileHeldFreeWhenTheHolderDies)
 {
     TempDir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
-    use_files(&config, &temp);
     write_file(config, two_groups());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -105,9 +106,8 @@ TEST(WritersLock, WaitsForTheHolderAndNests)
     start_in_child(
         holder, dir.path,
         [&] {
-            writers_lock held = lock_writers();
-            writers_lock inner = lock_writers();
-            char byte = inner.fd < 0 && held.fd >= 0 ? 'y' : 'n';
+            writers_lock held;
+            char byte = try_lock_writers(config, &held).status == lock_status::held ? 'y' : 'n';
             if (write(ready[1], &byte, 1) != 1)
                 _exit(1);
             pause();
@@ -116,12 +116,10 @@ TEST(WritersLock, WaitsForTheHolderAndNests)
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
-    int probe = open((config + ".lock").c_str(), O_RDONLY);
-    ASSERT_GE(probe, 0);
-    EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0);
+    writers_lock mine;
+    EXPECT_EQ(try_lock_writers(config, &mine).status, lock_status::busy);
     kill_child(holder);
-    EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0);
-    close(probe);
+    EXPECT_EQ(try_lock_writers(config, &mine).status, lock_status::held);
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml", "settings.xml.lock"}));

@@ -1,7 +1,13 @@
 // Tests of the click handler: labels, the model's settings and the rewritten
 // configuration file after switches made through the radio buttons.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "settings/lines.h"
 #include "settings/model.h"
@@ -75,6 +81,169 @@ TEST_F(MainWindow, SwitchMovesTheMarkAndRewritesTheFile)
                            "Resolution=800x600\nDetail=high\n");
     EXPECT_EQ(read_file(t / "settings.xml"), before);
     EXPECT_EQ(r.err, "");
+}
+
+// The line under the info text ("-" when there is none) and whether the
+// Detail buttons take clicks.
+std::string status_line()
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(main_vbox));
+    GtkWidget* second = GTK_WIDGET(g_list_nth_data(children, 1));
+    g_list_free(children);
+    const std::string text = GTK_IS_LABEL(second) ? gtk_label_get_text(GTK_LABEL(second)) : "-";
+    return text + (gtk_widget_get_sensitive(GetCatStruct("low")->button) ? "" : " (no clicks)");
+}
+
+// Runs the main loop until done or the time is up.
+void run_until(const std::function<bool()>& done, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Holds the writers' lock of settings.xml in dir, as another program would,
+// until released (or for seconds, from a thread of its own).
+struct OtherWriter {
+    explicit OtherWriter(const std::string& dir)
+        : fd(open((dir + "/settings.xml.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600))
+    {
+        EXPECT_EQ(flock(fd, LOCK_EX), 0);
+    }
+    ~OtherWriter()
+    {
+        if (releaser.joinable())
+            releaser.join();
+        close(fd);
+    }
+    void release_after(double seconds)
+    {
+        releaser = std::thread([this, seconds] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            flock(fd, LOCK_UN);
+        });
+    }
+    int fd;
+    std::thread releaser;
+};
+
+TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
+{
+    TempDir t;
+    auto file = [](bool low_on, bool high_on) {
+        auto block = [](const char* name, const char* element, bool on) {
+            return std::string("<!-- #") + name + (on ? " -->\n" : "\n") + element + "\n"
+                   + (on ? "<!-- #end -->\n" : "#end -->\n");
+        };
+        return HEADER + HEADER_END + block("low", "<detail level='1'/>", low_on)
+               + block("high", "<detail level='3'/>", high_on) + "</config>\n";
+    };
+    write_file(t / "settings.xml", file(false, false));
+    ChildResult r = run_window(
+        t.path, [] { example_model(nullptr); },
+        [] {
+            choose("high");
+            print_state();
+            // The window, following the file it wrote, still shows the choice.
+            run_until([] { return false; }, 1.2);
+            std::printf("%s\n", window_shape().c_str());
+            choose("low");
+            print_state();
+        });
+    EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n"
+                     "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                     "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
+                     "Resolution=800x600\nDetail=low\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), file(true, false));
+
+    // The window shows the choice a click gives up: here the one live block.
+    write_file(t / "settings.xml", file(false, true));
+    r = run_window(
+        t.path, [] { example_model(nullptr); }, [] { std::printf("%s\n", window_shape().c_str()); });
+    EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n");
+}
+
+TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
+{
+    TempDir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    OtherWriter other(t.path);
+    other.release_after(1.5);
+    const int inherited = other.fd;
+    ChildResult r = run_window(
+        t.path,
+        [&] {
+            // The window's process must not share the other writer's lock.
+            close(inherited);
+            example_model("high");
+        },
+        [] {
+            choose("low");
+            std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
+            // Clicks are not taken meanwhile; the exit button waits for the switch.
+            choose("high");
+            exit_0(nullptr, nullptr);
+            std::printf("%s\n", status_line().c_str());
+            std::fflush(stdout);
+            run_until([] { return false; }, 5);
+            std::printf("still running\n");
+        });
+    EXPECT_EQ(r.status, 0);
+    // The click shows; the brackets stay on the choice the file holds.
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low* [high]) | buttons\n"
+                     "Waiting for another program writing settings.xml... (no clicks)\n"
+                     "Waiting for another program writing settings.xml... (no clicks)\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
+}
+
+TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
+{
+    TempDir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    OtherWriter other(t.path);
+    const int inherited = other.fd;
+    ChildResult r = run_window(
+        t.path,
+        [&] {
+            close(inherited);
+            example_model("high");
+        },
+        [] {
+            choose("low");
+            const auto start = std::chrono::steady_clock::now();
+            run_until([] { return status_line().rfind("Waiting", 0) != 0; }, 15);
+            const double waited =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::printf("%s\n%s\nwaited %s\n", window_shape().c_str(), status_line().c_str(),
+                        waited >= 10 && waited < 12 ? "10 s" : "wrong");
+            // The message goes after a few seconds.
+            run_until([] { return status_line() == "-"; }, 8);
+            std::printf("%s\n", status_line().c_str());
+        });
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                     "Another program is still writing settings.xml; your choice was not saved.\n"
+                     "waited 10 s\n-\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
+}
+
+TEST_F(MainWindow, NoLockNoSwitch)
+{
+    TempDir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    // A link in the lock file's place is never followed.
+    ASSERT_EQ(symlink("elsewhere", (t / "settings.xml.lock").c_str()), 0);
+    ChildResult r = run_window(
+        t.path, [] { example_model("high"); },
+        [] {
+            choose("low");
+            std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
+        });
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                     "cannot lock settings.xml.lock: Too many levels of symbolic links\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
 }
 
 TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)

@@ -55,7 +55,7 @@ TEST_F(MainWindow, WidgetTreeTextsAndSignals)
         [] { std::printf("%s", describe_tree().c_str()); });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, std::string("window \"Program Configuration - Demo - Version 0.5.0\" 600x400 border 0"
-                                 " destroy:exit_0 delete-event:exit_0\n"
+                                 " destroy:exit_0 delete-event:window_closed\n"
                                  "  vbox spacing 1 border 1\n"
                                  "    label \"")
                          + INFO

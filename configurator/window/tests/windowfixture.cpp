@@ -91,6 +91,8 @@ std::string handlers_of(GtkWidget* w)
             out += std::string(" ") + s + ":exit_0";
         if (connected(w, s, reinterpret_cast<void*>(myexit), nullptr))
             out += std::string(" ") + s + ":myexit";
+        if (connected(w, s, reinterpret_cast<void*>(window_closed), nullptr))
+            out += std::string(" ") + s + ":window_closed";
     }
     catagory* c = record_of(w);
     if (c != nullptr && connected(w, "toggled", reinterpret_cast<void*>(ClickButton), c))

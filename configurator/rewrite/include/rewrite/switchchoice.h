@@ -1,24 +1,66 @@
-// Switching a group to another choice: what a click in the window does and
-// what the command-line tool does, in one place.
+// Switching a group to another choice: what a click in the window and
+// configctl set both do. One switch is one commit: under the writers' lock
+// the settings file is read, both passes run in memory, the temporary file is
+// written, and the settings file is replaced once from the text in memory.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "rewrite/writers_lock.h"
 #include "settings/model.h"
 
-// The group's current choice in the configuration file as it is now (another
-// program may have switched it since the model was read): the choice of that
-// group that its #set line names. Null when it names none, or the file cannot
-// be read.
-catagory* FileChoice(const char* group_name);
+// Everything a switch needs, as values.
+struct switch_request {
+    std::string settings_path;           // the file read and replaced
+    std::string settings_name;           // its name in messages (config_file)
+    std::vector<std::string> temp_paths; // where the temporary file may go, in order
+    std::string temp_name;               // its name in messages (temp_file)
+    std::string group, choice;
+    std::vector<std::string> choices; // the group's choices, in header order
+};
 
-// Switches the choice's group to it under the writers' lock: disables the
-// group's current choice in the file (when it has one), then enables the new
-// one, two passes, and
-// records the choice as the group's setting in the model. Nothing is written
-// when the choice is already the current one; then it returns false.
-bool SwitchChoice(catagory* choice);
+enum class switch_status {
+    switched,  // the new file is in place
+    unchanged, // the choice was already current: nothing written
+    failed,    // nothing changed; message says why
+};
 
-// What the switch would make of the file's text, computed in memory by the
-// same two passes, from the current choice previous (which may be null).
-std::string SwitchedText(const std::string& text, const catagory* previous, const catagory* choice);
+struct switch_result {
+    switch_status status = switch_status::failed;
+    std::string message; // for failed: the line to report, with its line feed
+};
+
+// The choices a switch of the group gives up, from the file's text: the one
+// its #set line names when that is a choice of the group; otherwise every
+// choice whose own blocks (markers naming that choice alone) are live, in
+// header order. Empty when no block is live. *named tells whether the #set
+// line named it.
+std::vector<std::string> previous_choices(const std::string& text, const std::string& group,
+                                          const std::vector<std::string>& choices, bool* named = nullptr);
+
+// The choice the group has in the text as a switch sees it: the one previous
+// choice, or empty when there are none or several.
+std::string current_choice(const std::string& text, const std::string& group,
+                           const std::vector<std::string>& choices);
+
+// What the switch makes of the text: every previous choice disabled, then
+// the new one enabled, pass by pass in memory. *unchanged is set when the
+// #set line already names the choice (the text is then returned as it is).
+std::string switched_text(const std::string& text, const switch_request& req, bool* unchanged);
+
+// The switch itself; the caller holds the writers' lock of settings_path.
+switch_result switch_locked(const switch_request& req, const writers_lock& held);
+
+// The program's switch of choice, from CONFIG, origconfig and the model.
+switch_request request_for(const catagory* choice);
+
+// The settings file that switches read and replace: config_file, or its path
+// in the data directory when it was read from there.
+std::string settings_file_path();
+
+// The group's choices in header order.
+std::vector<std::string> choices_of(const char* group_name);
+
+// Reads the whole file; false with errno set when it cannot be read.
+bool read_whole_file(const std::string& path, std::string* text);

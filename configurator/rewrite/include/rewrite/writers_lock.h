@@ -1,36 +1,51 @@
-// The writers' lock: one writer of a settings file at a time, across windows
-// and processes. Every change of the file (both passes of a click, or any
-// read-then-write of it) runs while a writers_lock is held:
+// The writers' lock: one writer of a settings file at a time, across windows,
+// scripts and users. A switch takes it before it reads the file and keeps it
+// until the new file has taken the old one's name.
 //
-//   {
-//       writers_lock held = lock_writers(); // waits for any other writer
-//       ...read the current choice from the file, DisableSetting, EnableSetting...
-//   }                                       // released here
-//
-// The lock is flock's exclusive lock on the lock file beside the settings
-// file (CONFIG.config_file, or its data-directory path when origconfig is
-// set; symbolic links followed): its name with ".lock" added, made once and
-// left in place. Where that file cannot be made or opened (a directory the
-// user may not write, a name too long), the directory itself is locked. The
-// kernel drops the lock when its holder dies, so a killed writer never blocks
-// the next. Within one process the lock nests: an inner lock_writers() while
-// one is held returns at once. For one thread; the passes are not
-// thread-safe anyway.
+// The lock is flock's exclusive lock on SETTINGS.lock beside the settings
+// file (symbolic links followed). The first writer who can makes that file;
+// it is readable by exactly those who may write the settings file (its write
+// bits become read bits) and belongs to the settings file's group, so nobody
+// else can open it, let alone hold the lock. The lock file's owner brings an
+// existing one into line each time. There is no fallback: where the lock file
+// cannot be made or opened, nothing may be written. The kernel drops the lock
+// when its holder dies, so a killed writer never blocks the next.
 #pragma once
 
+#include <functional>
+#include <string>
+
+// A held lock; released when it goes out of scope.
 struct writers_lock {
     writers_lock() = default;
     writers_lock(writers_lock&& other) noexcept;
+    writers_lock& operator=(writers_lock&& other) noexcept;
     writers_lock(const writers_lock&) = delete;
     writers_lock& operator=(const writers_lock&) = delete;
-    writers_lock& operator=(writers_lock&&) = delete;
     ~writers_lock();
 
-    int fd = -1;          // the locked file or directory; -1 when nested or unlockable
-    bool counted = false; // counted in the process's nesting depth
+    int fd = -1; // the locked lock file; -1 when not held
 };
 
-// Blocks until this process holds the writers' lock of the settings file.
-// Where no lock can be taken at all (no such directory, a file system without
-// locks) it returns without one and the pass reports its own failure.
-writers_lock lock_writers();
+enum class lock_status {
+    held,   // the lock is ours
+    busy,   // another program holds it
+    failed, // no lock can be had: the lock file cannot be made or opened
+};
+
+struct lock_attempt {
+    lock_status status = lock_status::failed;
+    std::string lock_path; // SETTINGS.lock, beside the settings file after links
+    std::string reason;    // why it failed: the system's error text
+};
+
+// The lock file of the settings file at settings_path.
+std::string lock_path_of(const std::string& settings_path);
+
+// One try, without waiting.
+lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held);
+
+// Tries until the lock is had or wait_seconds have passed (0: one try).
+// waiting is called once, when a second has passed without the lock.
+lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_seconds, writers_lock* held,
+                                  const std::function<void()>& waiting);

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "settings/model.h"
 
 // The one top-level window and the vertical box that holds everything in it.
@@ -35,8 +37,21 @@ void ShowChoice(const char* group_name, catagory* chosen);
 // changes it, the window shows the choices the file now holds.
 void WatchConfigFile();
 
-// "destroy" and "delete_event" of the window, "clicked" of the exit button.
-[[noreturn]] void exit_0(GtkWidget* widget, gpointer data);
+// The choice the window shows for the group while the file holds text: the
+// one a click would give up, where that is one choice; else none.
+catagory* ShownChoice(const char* group_name, const std::string& text);
 
-// "clicked" of the read-me button: replaces the process with the pager.
-[[noreturn]] void myexit(GtkWidget* widget, gpointer data);
+// The setting the window shows for the group: its setting where that names
+// one of its choices, else the one choice whose blocks are live in the file.
+char* ShownSetting(group* g);
+
+// "destroy" of the window, "clicked" of the exit button: ends the program,
+// or, while a click waits for another program, once that click is done.
+void exit_0(GtkWidget* widget, gpointer data);
+
+// "delete_event" of the window: exit_0, and the window stays meanwhile.
+gboolean window_closed(GtkWidget* widget, GdkEvent* event, gpointer data);
+
+// "clicked" of the read-me button: replaces the process with the pager, or
+// does so once a waiting click is done.
+void myexit(GtkWidget* widget, gpointer data);

@@ -1,0 +1,88 @@
+// The temporary file, made anew on every switch: an unnamed file in its
+// directory that is written whole and then linked in under the name, so no
+// half-written temporary file and no stray name is ever left by a kill.
+#include "tempfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "safefile/safefile.h"
+#include "textwriter.h"
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+struct fd_guard {
+    int fd;
+    explicit fd_guard(int descriptor) : fd(descriptor) {}
+    fd_guard(const fd_guard&) = delete;
+    fd_guard& operator=(const fd_guard&) = delete;
+    ~fd_guard()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+mode_t default_mode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Takes the name for the unnamed file fd: whatever has the name is removed
+// and the new file linked in; another program doing the same may get in
+// between, so it is tried again.
+bool link_in(int fd, const std::string& path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        if (unlink(path.c_str()) != 0 && errno != ENOENT)
+            return false;
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// A new file without a name in the directory; -1 where none can be made.
+int unnamed_file(const std::string& path)
+{
+    const int fd = open(directory_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, default_mode()) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The fallback where no new file can be made: a regular file at the name,
+// emptied and written again; never through a link.
+bool write_in_place(const std::string& path, const std::string& text)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    fd_guard out(open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    return out.fd >= 0 && write_all(out.fd, text.data(), text.size());
+}
+
+} // namespace
+
+bool write_temp_file(const std::string& path, const std::string& text)
+{
+    fd_guard out(unnamed_file(path));
+    if (out.fd < 0)
+        return write_in_place(path, text);
+    if (!write_all(out.fd, text.data(), text.size()))
+        return false;
+    // A name that cannot be taken over (another user's file in a sticky
+    // directory) may still be written.
+    return link_in(out.fd, path) || write_in_place(path, text);
+}

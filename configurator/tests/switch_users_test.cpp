@@ -1,0 +1,247 @@
+// Two users who share a game, against the real configctl run as lc-alice and
+// lc-bob of the group lc-game: the writers' lock is never skipped, only the
+// settings file's writers can hold it, and hundreds of switches by both at
+// once, with readers sampling the file, lose nothing and break nothing.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/process.h"
+#include "testing/testsupport.h"
+#include "testing/users.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two groups, G and H, of two choices each; "12" has g1 and h2 live.
+std::string text_for(const std::string& chosen)
+{
+    std::string text = std::string("<!--\n#groups G H\n#cat G g1 g2\n#cat H h1 h2\n#set G g") + chosen[0]
+                       + "\n#set H h" + chosen[1] + "\n#endheader\n-->\n";
+    for (int n = 0; n < 20; ++n)
+        for (const char* name : {"g1", "g2", "h1", "h2"}) {
+            const bool live = chosen[name[0] == 'g' ? 0 : 1] == name[1];
+            text += live ? std::string("<!-- #") + name + " -->\n<x/>\n<!-- #end -->\n"
+                         : std::string("<!-- #") + name + "\n<x/>\n#end -->\n";
+        }
+    return text;
+}
+
+// A game whose player's directory and settings file belong to alice; dir_mode
+// and file_mode are theirs, the group is lc-game.
+struct SharedGame {
+    SharedGame(const shared_group_users& u, mode_t dir_mode, mode_t file_mode) : users(u)
+    {
+        chmod(root.c_str(), 0755);
+        make_dirs(data);
+        make_dirs(user);
+        // The temporary file in a directory that both users may write.
+        make_dirs(scratch);
+        chmod(scratch.c_str(), 0777);
+        write_file(data + "/setup.config", "program_name Demo\nconfig_file settings.xml\ntemp_file " + scratch
+                                               + "/settings.tmp\ncolumns 3\n");
+        write_file(data + "/Version.txt", user + " 1.0\n");
+        write_file(settings_path(), text_for("11"));
+        EXPECT_EQ(chown(user.c_str(), u.alice.uid, u.game_gid), 0);
+        EXPECT_EQ(chown(settings_path().c_str(), u.alice.uid, u.game_gid), 0);
+        chmod(user.c_str(), dir_mode);
+        chmod(settings_path().c_str(), file_mode);
+    }
+    std::vector<std::string> args(const test_user& who, const std::string& group,
+                                  const std::string& choice) const
+    {
+        return as_user(who, {CONFIGCTL, "--data", data, "set", group, choice});
+    }
+    ChildResult set(const test_user& who, const std::string& group, const std::string& choice) const
+    {
+        return run_program(SETPRIV, args(who, group, choice), in_dir(root));
+    }
+    std::string settings_path() const { return user + "/settings.xml"; }
+    std::string lock_path() const { return user + "/settings.xml.lock"; }
+    shared_group_users users;
+    TempDir t;
+    const std::string root = fs::canonical(t.path).string();
+    const std::string data = root + "/data";
+    const std::string user = root + "/user";
+    const std::string scratch = root + "/scratch";
+};
+
+std::string mode_owner_group(const std::string& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return "missing";
+    char text[64];
+    std::snprintf(text, sizeof text, "%04o %u %u", st.st_mode & 07777, st.st_uid, st.st_gid);
+    return text;
+}
+
+std::string expected_mode(mode_t mode, const test_user& owner, gid_t group)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04o %u %u", mode, owner.uid, group);
+    return text;
+}
+
+#define NEED_USERS(u)                                                                                        \
+    const shared_group_users u = get_shared_group_users();                                                   \
+    if (!u.why_not.empty())                                                                                  \
+    GTEST_SKIP() << u.why_not
+
+TEST(SwitchUsers, WithoutALockNothingIsWritten)
+{
+    NEED_USERS(u);
+    // Bob may write the file but may neither make a lock file in alice's
+    // directory nor list it.
+    SharedGame game(u, 0711, 0666);
+    ChildResult r = game.set(u.bob, "G", "g2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
+    EXPECT_EQ(read_file(game.settings_path()), text_for("11"));
+    EXPECT_EQ(dir_entries(game.user), std::vector<std::string>{"settings.xml"});
+}
+
+TEST(SwitchUsers, TheFirstWriterWhoCanMakesTheLockForEveryWriter)
+{
+    NEED_USERS(u);
+    SharedGame game(u, 0755, 0664);
+    // Before alice made it, bob finds no lock and writes nothing.
+    ChildResult r = game.set(u.bob, "G", "g2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
+    EXPECT_EQ(read_file(game.settings_path()), text_for("11"));
+    r = game.set(u.alice, "H", "h2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Read bits for the owner and the group, who may write the file.
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0440, u.alice, u.game_gid));
+    r = game.set(u.bob, "G", "g2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(game.settings_path()), text_for("22"));
+}
+
+TEST(SwitchUsers, OnlyTheFilesWritersCanHoldTheLock)
+{
+    NEED_USERS(u);
+    // Only alice may write the file; today's lock files were readable by all.
+    SharedGame game(u, 0755, 0644);
+    write_file(game.lock_path(), "");
+    EXPECT_EQ(chown(game.lock_path().c_str(), u.alice.uid, u.alice.gid), 0);
+    chmod(game.lock_path().c_str(), 0444);
+    ChildResult r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0400, u.alice, u.game_gid));
+    // Bob can no longer open it, so he cannot hang alice's switches.
+    r = run_program(SETPRIV, as_user(u.bob, {"/usr/bin/flock", "-n", game.lock_path(), "true"}),
+                    in_dir(game.root));
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(game.set(u.alice, "G", "g1").status, 0);
+}
+
+TEST(SwitchUsers, ALockFileMadeWhileTheFileWasReadOnlyIsMendedLater)
+{
+    NEED_USERS(u);
+    SharedGame game(u, 0755, 0444);
+    ChildResult r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: Unable to write  to settings.xml\n");
+    // Nobody may write the file, so nobody may read the lock, its owner neither.
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0000, u.alice, u.game_gid));
+    r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
+    chmod(game.settings_path().c_str(), 0644);
+    r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0400, u.alice, u.game_gid));
+    EXPECT_EQ(read_file(game.settings_path()), text_for("21"));
+}
+
+// One user's loop of switches: after each set that says it switched, the
+// file holds that choice unless other loops switch the same group.
+std::string switch_loop(const SharedGame& game, const test_user& who, const std::string& group, int sets,
+                        bool group_is_mine)
+{
+    int failed = 0, lost_quietly = 0;
+    for (int i = 0; i < sets; ++i) {
+        const std::string choice = group == "G" ? (i % 2 == 0 ? "g2" : "g1") : (i % 2 == 0 ? "h2" : "h1");
+        ChildResult r = run_program(SETPRIV, game.args(who, group, choice), in_dir(game.root));
+        if (r.status != 0) {
+            ++failed;
+            continue;
+        }
+        // Read as the next writer would, under the lock.
+        const int lock = open(game.lock_path().c_str(), O_RDONLY | O_CLOEXEC);
+        flock(lock, LOCK_EX);
+        const std::string now = read_file(game.settings_path());
+        close(lock);
+        const std::string line = "#set " + group + " " + choice + "\n";
+        if (group_is_mine && now.find(line) == std::string::npos)
+            ++lost_quietly;
+    }
+    return "failed " + std::to_string(failed) + " lost " + std::to_string(lost_quietly);
+}
+
+TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
+{
+    NEED_USERS(u);
+    SharedGame game(u, 02775, 0664);
+    std::map<std::string, int> valid;
+    for (const char* s : {"11", "12", "21", "22"})
+        valid[text_for(s)] = 0;
+    // Bob's switch replaces alice's file rather than writing it in place.
+    struct stat before {
+    }, after{};
+    stat(game.settings_path().c_str(), &before);
+    ASSERT_EQ(game.set(u.bob, "H", "h2").status, 0);
+    ASSERT_EQ(game.set(u.bob, "H", "h1").status, 0);
+    stat(game.settings_path().c_str(), &after);
+    const bool written_in_place = before.st_ino == after.st_ino;
+    const int sets = 150;
+    // Bob alone on H, where a lost switch shows; alice and bob both on G.
+    Child loops[4];
+    start_in_child(loops[0], game.root,
+                   [&] { std::printf("%s\n", switch_loop(game, u.alice, "G", sets, false).c_str()); });
+    start_in_child(loops[1], game.root,
+                   [&] { std::printf("%s\n", switch_loop(game, u.bob, "H", sets, true).c_str()); });
+    start_in_child(loops[2], game.root,
+                   [&] { std::printf("%s\n", switch_loop(game, u.bob, "G", sets, false).c_str()); });
+    start_in_child(loops[3], game.root,
+                   [&] { std::printf("%s\n", switch_loop(game, u.alice, "G", sets / 2, false).c_str()); });
+    int samples = 0, invalid = 0, empty = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (const Child& c : loops)
+            running = running || !has_ended(c);
+        const std::string now = read_file(game.settings_path());
+        ++samples;
+        invalid += valid.count(now) == 0 ? 1 : 0;
+        empty += now.empty() ? 1 : 0;
+    }
+    std::string results;
+    for (Child& c : loops) {
+        ChildResult r = finish_child(c);
+        EXPECT_EQ(r.status, 0);
+        results += r.out;
+    }
+    std::printf("two users, %d + %d + %d + %d switches: %s%d samples, %d no valid state, %d empty\n", sets,
+                sets, sets, sets / 2, results.c_str(), samples, invalid, empty);
+    EXPECT_EQ(results, "failed 0 lost 0\nfailed 0 lost 0\nfailed 0 lost 0\nfailed 0 lost 0\n");
+    // In a directory both may write, bob's switch replaces alice's file by a
+    // new one of the same group and mode, so a reader without the lock only
+    // ever meets a whole file.
+    EXPECT_FALSE(written_in_place);
+    EXPECT_EQ(invalid, 0);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(valid.count(read_file(game.settings_path())), 1u);
+}
+
+} // namespace
