@@ -385,4 +385,87 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 }
 
+// configctl with the standard streams redirected by the shell: redirection
+// is a word such as ">/dev/full" or ">&-".
+ChildResult configctl_redirected(const Install& game, const std::string& redirection,
+                                 std::vector<std::string> args)
+{
+    if (args[0] != "--version" && args[0] != "--help")
+        args.insert(args.begin(), {"--data", game.data});
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh", CONFIGCTL});
+    return run_program("/bin/sh", args, in_dir(game.root));
+}
+
+TEST(Configctl, OutputThatNeverArrivesIsAFailure)
+{
+    ExampleInstall game;
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},      {"list", "--json"}, {"get", "Detail"}, {"set", "Detail", "high", "--dry-run"},
+        {"--version"}, {"--help"}};
+    for (const auto& command : commands) {
+        ChildResult full = configctl_redirected(game, ">/dev/full", command);
+        EXPECT_EQ(full.status, 1) << command[0];
+        EXPECT_EQ(full.err, "configctl: standard output: No space left on device\n") << command[0];
+        ChildResult closed = configctl_redirected(game, ">&-", command);
+        EXPECT_EQ(closed.status, 1) << command[0];
+        EXPECT_EQ(closed.err, "configctl: standard output: Bad file descriptor\n") << command[0];
+    }
+    // check's report, long enough to fill the output buffer more than once.
+    std::string many = "#groups A\n#cat A a\n#set A a\n#endheader\n";
+    for (int i = 0; i < 2000; ++i)
+        many += "#end\n";
+    Install broken(many);
+    ChildResult r = configctl_redirected(broken, ">/dev/full", {"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "configctl: standard output: No space left on device\n");
+    // Nothing to say and nowhere to say it is no failure.
+    r = configctl_redirected(game, ">&-", {"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Configctl, AClosedStandardDescriptorNeverBecomesAFile)
+{
+    Install game;
+    // With standard error closed, the first file opened would take
+    // descriptor 2 and the verbose note would land in it.
+    ChildResult r = configctl_redirected(game, "2>&-", {"--verbose", "set", "Detail", "high"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+    for (const std::string& name : dir_entries(game.user)) {
+        if (name != "settings.xml") {
+            EXPECT_EQ(read_file(game.user + "/" + name), "") << name;
+        }
+    }
+    r = configctl_redirected(game, "2>&- >&-", {"--verbose", "set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    r = configctl_redirected(game, "<&-", {"get", "Detail"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "low\n");
+}
+
+TEST(Configctl, DoubleDashEndsTheOptions)
+{
+    Install game("#groups -g\n#cat -g -x --json\n#set -g --json\n#endheader\n<!-- #-x\n#end -->\n"
+                 "<!-- #--json -->\n<!-- #end -->\n");
+    ChildResult r = game.run({"set", "--", "-g", "-x"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(game.settings(), "#groups -g\n#cat -g -x --json\n#set -g -x\n#endheader\n<!-- #-x -->\n"
+                               "<!-- #end -->\n<!-- #--json\n#end -->\n");
+    r = game.run({"get", "--", "-g"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-x\n");
+    r = game.run({"set", "--dry-run", "--", "-g", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, "");
+    EXPECT_EQ(game.settings().find("#set -g -x\n") != std::string::npos, true);
+    r = configctl(game.root, {"--data", game.data, "--", "get", "-g"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "configctl: unknown option -g for get");
+    r = configctl(game.root, {"--data", game.data, "--", "get", "--", "-g"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-x\n");
+}
+
 } // namespace
