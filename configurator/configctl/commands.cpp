@@ -54,7 +54,10 @@ std::string locate(const char* name)
 
 std::string not_found(const char* name)
 {
-    return "cannot read " + std::string(name) + " in " + current_dir() + " nor in " + origpath;
+    const std::string here = current_dir();
+    if (here == origpath)
+        return "cannot read " + std::string(name) + " in " + here;
+    return "cannot read " + std::string(name) + " in " + here + " nor in " + origpath;
 }
 
 // Finds the data directory and enters the per-user directory, as the window

@@ -77,8 +77,10 @@ std::string quoted(const std::string& s)
 void header_line(linter* l, long number, char* keyword, char* rest)
 {
     if (std::strcmp(keyword, "groups") == 0) {
-        for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
-            l->groups.emplace(rest, number);
+        for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest)) {
+            if (!l->groups.emplace(rest, number).second)
+                l->error(number, "group " + quoted(rest) + " is declared twice");
+        }
     } else if (std::strcmp(keyword, "cat") == 0) {
         char* words = next_parm(rest);
         if (words == nullptr)
@@ -87,7 +89,9 @@ void header_line(linter* l, long number, char* keyword, char* rest)
         for (char* after = next_parm(words); after != nullptr; words = after, after = next_parm(words)) {
             auto [it, added] = l->choices.emplace(words, rest);
             if (!added) {
-                l->error(number, "choice " + quoted(words) + " is already in group " + quoted(it->second));
+                l->error(number, it->second == rest ? "choice " + quoted(words) + " is declared twice"
+                                                    : "choice " + quoted(words) + " is already in group "
+                                                          + quoted(it->second));
                 continue;
             }
             l->choice_lines.emplace(words, number);

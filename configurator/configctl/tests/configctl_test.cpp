@@ -468,4 +468,52 @@ TEST(Configctl, DoubleDashEndsTheOptions)
     EXPECT_EQ(r.out, "-x\n");
 }
 
+TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
+{
+    Install game("#groups Resolution Detail Detail\n"  // 1
+                 "#cat Resolution 640x480 640x480\n"    // 2
+                 "#cat Detail low high\n"               // 3
+                 "#cat Detail high\n"                   // 4
+                 "#set Resolution 640x480\n"            // 5
+                 "#set Detail high\n"                   // 6
+                 "#endheader\n"                         // 7
+                 "<!-- #640x480 -->\n<!-- #end -->\n"   // 8, 9
+                 "<!-- #low\n#end -->\n"                // 10, 11
+                 "<!-- #high -->\n<!-- #end -->\n");    // 12, 13
+    ChildResult r = game.run({"check"});
+    const std::string f = game.user + "/settings.xml:";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, f + "1: error: group 'Detail' is declared twice\n" + f
+                         + "2: error: choice '640x480' is declared twice\n" + f
+                         + "4: error: choice 'high' is declared twice\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 3 errors\n");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Resolution\n"
+                     "  * 640x480  640x480\n"
+                     "    640x480  640x480\n"
+                     "Detail\n"
+                     "    low      low\n"
+                     "  * high     high\n"
+                     "    high     high\n"
+                     "Detail\n"
+                     "    low      low\n"
+                     "    high     high\n"
+                     "    high     high\n");
+}
+
+TEST(Configctl, NamesEachPlaceItLookedInOnce)
+{
+    Install game;
+    fs::remove(game.data + "/setup.config");
+    ChildResult r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
+    // The per-user directory is the data directory itself.
+    write_file(game.data + "/Version.txt", game.data + "\n");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.data + "\n");
+}
+
 } // namespace
