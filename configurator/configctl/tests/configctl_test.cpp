@@ -470,16 +470,16 @@ TEST(Configctl, DoubleDashEndsTheOptions)
 
 TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
 {
-    Install game("#groups Resolution Detail Detail\n"  // 1
-                 "#cat Resolution 640x480 640x480\n"    // 2
-                 "#cat Detail low high\n"               // 3
-                 "#cat Detail high\n"                   // 4
-                 "#set Resolution 640x480\n"            // 5
-                 "#set Detail high\n"                   // 6
-                 "#endheader\n"                         // 7
-                 "<!-- #640x480 -->\n<!-- #end -->\n"   // 8, 9
-                 "<!-- #low\n#end -->\n"                // 10, 11
-                 "<!-- #high -->\n<!-- #end -->\n");    // 12, 13
+    Install game("#groups Resolution Detail Detail\n" // 1
+                 "#cat Resolution 640x480 640x480\n"  // 2
+                 "#cat Detail low high\n"             // 3
+                 "#cat Detail high\n"                 // 4
+                 "#set Resolution 640x480\n"          // 5
+                 "#set Detail high\n"                 // 6
+                 "#endheader\n"                       // 7
+                 "<!-- #640x480 -->\n<!-- #end -->\n" // 8, 9
+                 "<!-- #low\n#end -->\n"              // 10, 11
+                 "<!-- #high -->\n<!-- #end -->\n");  // 12, 13
     ChildResult r = game.run({"check"});
     const std::string f = game.user + "/settings.xml:";
     EXPECT_EQ(r.status, 1);

@@ -8,6 +8,9 @@
 struct fatal_exit {
     const char* prefix; // written before the message
     int status;
+    // Unless null, also shows the message (without the prefix) before the
+    // process ends: the window's message dialog.
+    void (*show)(const char* message) = nullptr;
 };
 
 extern fatal_exit FATAL_EXIT;

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "settings/model.h"
 
 // The one top-level window and the vertical box that holds everything in it.
@@ -34,6 +36,10 @@ void ShowChoice(const char* group_name, catagory* chosen);
 // Keeps the window in step with the configuration file: when another program
 // changes it, the window shows the choices the file now holds.
 void WatchConfigFile();
+
+// Shows a fatal message in a message dialog and returns once the player
+// closed it; does nothing where GTK finds no display.
+void ShowFatalDialog(const char* message);
 
 // "destroy" and "delete_event" of the window, "clicked" of the exit button.
 [[noreturn]] void exit_0(GtkWidget* widget, gpointer data);
