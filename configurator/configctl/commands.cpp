@@ -32,6 +32,12 @@ int fail(const std::string& message)
     return 1;
 }
 
+// Every byte of the text to standard output, NUL bytes included.
+void put_out(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 std::string current_dir()
 {
     std::vector<char> buffer(4096);
@@ -146,8 +152,7 @@ int set(const request& req, const std::string& path)
         return status;
     const catagory* previous = FileChoice(choice->group);
     if (previous != choice)
-        std::fputs(unified_diff(text, SwitchedText(text, previous, choice), CONFIG.config_file).c_str(),
-                   stdout);
+        put_out(unified_diff(text, SwitchedText(text, previous, choice), CONFIG.config_file));
     return 0;
 }
 
@@ -177,7 +182,7 @@ int run_request(const request& req, const std::string& program_path)
         return check(path);
     LoadConfig();
     if (req.command == "list")
-        std::fputs((req.json ? list_json() : list_table()).c_str(), stdout);
+        put_out(req.json ? list_json() : list_table());
     else if (req.command == "get")
         return get(req, path);
     else

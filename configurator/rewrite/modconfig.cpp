@@ -66,9 +66,10 @@ FileHandle create_temp(bool* in_data_dir)
 void run_pass(pass_mode mode, const char* catagory_name, const char* group_name, line_reader* reader,
               text_writer* writer)
 {
-    pass_state pass{mode, catagory_name, group_name, block_state::none, {}, {}};
-    while (char* line = next_line(reader))
-        rewrite_line(&pass, line, writer);
+    pass_state pass{mode, catagory_name, group_name, block_state::none};
+    std::size_t size = 0;
+    while (const char* line = next_line(reader, &size))
+        rewrite_line(&pass, line, size, writer);
 }
 
 // Streams the configuration file through the rules into the temporary file.

@@ -516,4 +516,52 @@ TEST(Configctl, NamesEachPlaceItLookedInOnce)
     EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.data + "\n");
 }
 
+// A settings file with NUL bytes in a header line, a content line and a
+// marker line, in the form the rewriter leaves it in: Detail on high, or on low.
+std::string with_nul_bytes(bool low)
+{
+    const std::string nul(1, '\0');
+    return "<!--\n#groups Resolution Detail\n#cat Resolution 640x480 800x600\n#cat Detail low me" + nul
+           + "dium high\n#set Resolution 800x600\n#set Detail " + (low ? "low" : "high")
+           + "\n#endheader\n-->\n<config a='" + nul + "'>\n" + (low ? "<!-- #low -->\n" : "<!-- #low\n")
+           + "<detail level='1'/>\n" + (low ? "<!-- #end -->\n" : "#end -->\n")
+           + (low ? "<!-- #high\n" : "<!-- #high -->\n") + "<detail level='3'" + nul + "/>\n"
+           + (low ? "#end -->\n" : "<!-- #end -->\n") + "<!-- #me" + nul + "dium\n<x" + nul + "/>\n#end -->\n"
+           + "</config>" + nul + "\n";
+}
+
+TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
+{
+    Install game(with_nul_bytes(false)), dry(with_nul_bytes(false));
+    ChildResult r = game.run({"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(game.settings(), with_nul_bytes(true));
+    r = game.run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, game.user + "/settings.xml:3: warning: choice '640x480' has no block\n" + game.user
+                         + "/settings.xml:3: warning: choice '800x600' has no block\n");
+
+    // The dry run's diff holds every byte, and GNU patch makes of it what set wrote.
+    r = dry.run({"set", "Detail", "low", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    write_file(dry.root + "/change.diff", r.out);
+    ChildResult patch =
+        run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
+    EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
+    EXPECT_EQ(dry.settings(), with_nul_bytes(true));
+
+    // A name with a NUL byte in it, given twice, is reported whole; the model
+    // of the window and of list cannot hold such a name and leaves it out.
+    const std::string nul(1, '\0');
+    Install twice("#groups Detail\n#cat Detail low me" + nul + "dium me" + nul + "dium\n#endheader\n");
+    r = twice.run({"check"});
+    EXPECT_EQ(r.status, 1);
+    const std::string f = twice.user + "/settings.xml:";
+    EXPECT_EQ(r.out, f + "2: error: choice 'me" + nul + "dium' is declared twice\n" + f
+                         + "2: warning: choice 'low' has no block\n" + f + "2: warning: choice 'me" + nul
+                         + "dium' has no block\n");
+    r = twice.run({"list"});
+    EXPECT_EQ(r.out, "Detail\n    low  low\n");
+}
+
 } // namespace
