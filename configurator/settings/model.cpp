@@ -3,6 +3,7 @@
 // by name. Every list ends in a node whose name is null.
 #include "settings/model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -190,7 +191,7 @@ void LoadConfig()
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
     if (!file)
-        fatal("Unable to read from %s\n", CONFIG.config_file);
+        file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
     list_tails tails = {&GROUPS, &CATS};
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
 }

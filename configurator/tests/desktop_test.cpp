@@ -327,7 +327,7 @@ TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
     ChildResult plain = run_program(CONFIGURATOR, {CONFIGURATOR}, options);
     EXPECT_EQ(plain.status, 255);
     EXPECT_EQ(plain.out, "");
-    EXPECT_EQ(plain.err, "Unable to read from setup.config\n");
+    EXPECT_EQ(plain.err, "Unable to read from setup.config\n  (No such file or directory)\n");
 
     Child app;
     start_program(app, CONFIGURATOR, {CONFIGURATOR, "--dialogs"}, options);
@@ -347,7 +347,7 @@ TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
     ChildResult r = finish_child(app, PATIENCE);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to read from setup.config\n");
+    EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
 }
 
 } // namespace

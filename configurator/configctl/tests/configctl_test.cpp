@@ -381,7 +381,7 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
                                  "--data", game.data, "set", "Detail", "low"},
                                 in_dir(game.root));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "configctl: Unable to write to settings.tmp\n");
+    EXPECT_EQ(r.err, "configctl: cannot write settings.tmp: Permission denied\n");
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 }
 
@@ -562,6 +562,49 @@ TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
                          + "dium' has no block\n");
     r = twice.run({"list"});
     EXPECT_EQ(r.out, "Detail\n    low  low\n");
+}
+
+// Settings files, setup files and version files that are no regular files
+// are refused at once, and the refusal names the file.
+TEST(Configctl, OnlyRegularFilesAreRead)
+{
+    Install game;
+    const std::string settings = game.user + "/settings.xml";
+    fs::remove(settings);
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get", "Detail"}, {"list"}, {"check"}, {"set", "Detail", "low"}}) {
+        ChildResult r = game.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n") << args[0];
+    }
+    fs::remove(settings);
+    fs::create_symlink("/dev/zero", settings);
+    ChildResult r = game.run({"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n");
+    r = configctl(game.root, {"--file", "/dev/zero", "check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: /dev/zero is not a regular file\n");
+    r = configctl(game.root, {"--file", game.user, "check"});
+    EXPECT_EQ(r.err, "configctl: " + game.user + " is not a regular file\n");
+
+    // The regular file back in its place is read as ever.
+    fs::remove(settings);
+    write_file(settings, DETAIL_HIGH);
+    fs::rename(game.data + "/setup.config", game.root + "/setup.config");
+    ASSERT_EQ(mkfifo((game.data + "/setup.config").c_str(), 0600), 0);
+    r = game.run({"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: " + game.data + "/setup.config is not a regular file\n");
+    fs::remove(game.data + "/setup.config");
+    fs::rename(game.root + "/setup.config", game.data + "/setup.config");
+
+    // A Version.txt that never ends leaves the default per-user directory.
+    fs::remove(game.data + "/Version.txt");
+    fs::create_symlink("/dev/zero", game.data + "/Version.txt");
+    r = configctl(game.data, {"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
 }
 
 } // namespace
