@@ -72,6 +72,12 @@ void ClickButton(GtkWidget* button, catagory* choice)
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)))
         return;
+    // A choice the file no longer declares is never written; the window
+    // follows the file's new header instead.
+    if (!FileDeclaresChoice(choice->group, choice->name)) {
+        FollowConfigFileSoon();
+        return;
+    }
     SwitchChoice(choice);
     ShowChoice(choice->group, choice);
 }

@@ -19,6 +19,10 @@ void InitGraphics(int* argc, char*** argv);
 // and runs the GTK main loop.
 void ShowMain();
 
+// Builds the group columns and the two buttons again from the model, as
+// ShowMain built them, in place of the ones shown.
+void RebuildColumns();
+
 // Adds the radio buttons of one group to its column; the choice named by
 // setting (which may be null) is bracketed and active.
 void AddCats(GtkWidget* column, char* group_name, char* setting);
@@ -36,6 +40,10 @@ void ShowChoice(const char* group_name, catagory* chosen);
 // Keeps the window in step with the configuration file: when another program
 // changes it, the window shows the choices the file now holds.
 void WatchConfigFile();
+
+// Looks at the configuration file as soon as the main loop is idle, whether
+// or not it seems changed.
+void FollowConfigFileSoon();
 
 // Shows a fatal message in a message dialog and returns once the player
 // closed it; does nothing where GTK finds no display.
