@@ -607,4 +607,28 @@ TEST(Configctl, OnlyRegularFilesAreRead)
     EXPECT_EQ(r.status, 1);
 }
 
+// The dry run's diff, applied by GNU patch to the file as it was, gives
+// exactly the file that set writes, whatever bytes and line ends it holds.
+TEST(Configctl, GnuPatchMakesOfTheDryRunWhatSetWrites)
+{
+    std::string crlf;
+    for (char c : DETAIL_HIGH)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string no_final_newline = DETAIL_HIGH.substr(0, DETAIL_HIGH.size() - 1);
+    const std::string last_line_changes = HEADER + "#set Detail high\n" + HEADER_END
+                                          + "<!-- #low\n<a/>\n#end -->\n<!-- #high -->\n<b/>\n<!-- #end -->";
+    for (const std::string& text : {with_nul_bytes(false), crlf, no_final_newline, last_line_changes}) {
+        Install real(text), dry(text);
+        ASSERT_EQ(real.run({"set", "Detail", "low"}).status, 0);
+        ChildResult r = dry.run({"set", "Detail", "low", "--dry-run"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        write_file(dry.root + "/change.diff", r.out);
+        ChildResult patch =
+            run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
+        EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
+        EXPECT_EQ(dry.settings(), real.settings());
+        EXPECT_NE(real.settings(), text);
+    }
+}
+
 } // namespace
