@@ -27,7 +27,8 @@ bool read_hunk_header(const std::string& line, long* old_first, long* old_count,
 {
     long new_first = 0;
     *old_count = *new_count = 1;
-    if (std::sscanf(line.c_str(), "@@ -%ld,%ld +%ld,%ld @@", old_first, old_count, &new_first, new_count) == 4)
+    if (std::sscanf(line.c_str(), "@@ -%ld,%ld +%ld,%ld @@", old_first, old_count, &new_first, new_count)
+        == 4)
         return true;
     *old_count = *new_count = 1;
     if (std::sscanf(line.c_str(), "@@ -%ld +%ld,%ld @@", old_first, &new_first, new_count) == 3)
