@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "rewrite/rewrite.h"
 #include "safefile/safefile.h"
 #include "settings/datadir.h"
+#include "settings/filehandle.h"
 #include "settings/setupfile.h"
 #include "tempfile.h"
 #include "textwriter.h"
@@ -47,23 +49,43 @@ bool clashes(const std::string& temp, const std::string& settings_path)
     return same_file(temp, settings_path) || same_file(temp, lock_path_of(settings_path));
 }
 
+// A failed switch: the message, and the reason errno holds now.
 switch_result failed(const char* format, const std::string& name)
 {
     switch_result r;
+    r.reason = errno;
     r.message = format + name + "\n";
+    r.file = name;
+    r.format = std::string(format) + "%s\n";
+    r.writing = std::strncmp(format, "Unable to read", 14) != 0;
     return r;
+}
+
+// Whether the header of text declares the group and the choice.
+bool declares(const std::string& text, const switch_request& req)
+{
+    if (text.empty())
+        return false;
+    FileHandle stream(fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
+    return !stream || HeaderDeclaresChoice(stream.get(), req.group.c_str(), req.choice.c_str());
 }
 
 } // namespace
 
 bool read_whole_file(const std::string& path, std::string* text)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     text->clear();
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0)
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int reason = S_ISREG(st.st_mode) ? errno : NOT_REGULAR_FILE;
+        close(fd);
+        errno = reason;
+        return false;
+    }
+    if (st.st_size > 0)
         text->reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buffer[1 << 16];
     for (;;) {
@@ -104,16 +126,28 @@ switch_result switch_locked(const switch_request& req, const writers_lock&)
     std::string text;
     if (!read_whole_file(req.settings_path, &text))
         return failed("Unable to read from ", req.settings_name);
+    switch_result r;
+    // Another program may have changed the header since the caller looked:
+    // a choice the file no longer declares is never written.
+    if (!declares(text, req)) {
+        r.status = switch_status::undeclared;
+        r.message =
+            "no choice '" + req.choice + "' in group '" + req.group + "' of " + req.settings_name + "\n";
+        return r;
+    }
     bool unchanged = false;
     const std::string result = switched_text(text, req, &unchanged);
-    switch_result r;
     if (unchanged || result == text) {
         r.status = switch_status::unchanged;
         return r;
     }
     for (const std::string& temp : req.temp_paths) {
-        if (clashes(temp, req.settings_path))
-            return failed("Unable to write to ", req.temp_name);
+        if (clashes(temp, req.settings_path)) {
+            errno = 0;
+            switch_result clash = failed("Unable to write to ", req.temp_name);
+            clash.why = "it is the settings file or its lock file";
+            return clash;
+        }
     }
     bool temp_written = false;
     for (const std::string& temp : req.temp_paths) {

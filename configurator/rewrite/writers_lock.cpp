@@ -110,32 +110,53 @@ std::string lock_path_of(const std::string& settings_path)
     return (resolve_links(settings_path, target) ? target : settings_path) + ".lock";
 }
 
-lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held)
+namespace {
+
+// Opens (or makes) the lock file of the settings file and puts its mode and
+// group right; lock.fd stays -1, and attempt says why, when it cannot be had.
+lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
 {
     lock_attempt attempt;
     attempt.lock_path = lock_path_of(settings_path);
-    writers_lock lock;
     struct stat settings;
     const mode_t mode = stat(settings_path.c_str(), &settings) == 0 ? lock_mode(settings) : S_IRUSR;
-    lock.fd = open_lock_file(attempt.lock_path, mode);
-    if (lock.fd < 0) {
+    lock->fd = open_lock_file(attempt.lock_path, mode);
+    if (lock->fd < 0) {
         attempt.reason = std::strerror(errno);
         return attempt;
     }
-    mend(lock.fd, settings_path);
-    while (flock(lock.fd, LOCK_EX | LOCK_NB) != 0) {
+    mend(lock->fd, settings_path);
+    attempt.status = lock_status::busy;
+    return attempt;
+}
+
+// One try of the lock on the open lock file: held (moved into *held), busy
+// (the file stays open for the next try) or failed.
+lock_attempt try_flock(writers_lock* lock, lock_attempt attempt, writers_lock* held)
+{
+    while (flock(lock->fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
             attempt.status = lock_status::busy;
             return attempt;
         }
         if (errno != EINTR) {
+            attempt.status = lock_status::failed;
             attempt.reason = std::strerror(errno);
             return attempt;
         }
     }
-    *held = std::move(lock);
+    *held = std::move(*lock);
     attempt.status = lock_status::held;
     return attempt;
+}
+
+} // namespace
+
+lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held)
+{
+    writers_lock lock;
+    lock_attempt attempt = open_lock(settings_path, &lock);
+    return lock.fd < 0 ? attempt : try_flock(&lock, attempt, held);
 }
 
 lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_seconds, writers_lock* held,
@@ -144,8 +165,13 @@ lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     bool told = false;
+    // The lock file stays open while this process waits on it.
+    writers_lock lock;
+    const lock_attempt opened = open_lock(settings_path, &lock);
+    if (lock.fd < 0)
+        return opened;
     for (;;) {
-        lock_attempt attempt = try_lock_writers(settings_path, held);
+        lock_attempt attempt = try_flock(&lock, opened, held);
         const double waited = std::chrono::duration<double>(clock::now() - start).count();
         if (attempt.status != lock_status::busy || waited >= wait_seconds)
             return attempt;

@@ -319,7 +319,7 @@ TEST(Switch, ATemporaryFileThatCannotBeWrittenStopsTheSwitch)
     make_dirs(game.data + "/settings.tmp/x");
     ChildResult r = game.run({"set", "Sound", "s2"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "configctl: Unable to write to settings.tmp\n");
+    EXPECT_EQ(r.err, "configctl: cannot write settings.tmp: Is a directory\n");
     EXPECT_EQ(game.settings(), text_for("111"));
 
     // Nor may the temporary file be the settings file or its lock file.
@@ -329,7 +329,8 @@ TEST(Switch, ATemporaryFileThatCannotBeWrittenStopsTheSwitch)
                        + "\ncolumns 3\n");
         r = game.run({"set", "Sound", "s2"});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, std::string("configctl: Unable to write to ") + name + "\n");
+        EXPECT_EQ(r.err, std::string("configctl: cannot write ") + name
+                             + ": it is the settings file or its lock file\n");
         EXPECT_EQ(game.settings(), text_for("111"));
     }
 }

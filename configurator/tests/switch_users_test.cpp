@@ -153,7 +153,7 @@ TEST(SwitchUsers, ALockFileMadeWhileTheFileWasReadOnlyIsMendedLater)
     SharedGame game(u, 0755, 0444);
     ChildResult r = game.set(u.alice, "G", "g2");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "configctl: Unable to write  to settings.xml\n");
+    EXPECT_EQ(r.err, "configctl: cannot write settings.xml: Permission denied\n");
     // Nobody may write the file, so nobody may read the lock, its owner neither.
     EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0000, u.alice, u.game_gid));
     r = game.set(u.alice, "G", "g2");
@@ -197,14 +197,13 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
     std::map<std::string, int> valid;
     for (const char* s : {"11", "12", "21", "22"})
         valid[text_for(s)] = 0;
-    // Bob's switch replaces alice's file rather than writing it in place.
-    struct stat before {
-    }, after{};
-    stat(game.settings_path().c_str(), &before);
+    // Bob's switch replaces alice's file rather than writing it in place:
+    // the new file is his (inode numbers may be reused, owners are not).
     ASSERT_EQ(game.set(u.bob, "H", "h2").status, 0);
     ASSERT_EQ(game.set(u.bob, "H", "h1").status, 0);
+    struct stat after {};
     stat(game.settings_path().c_str(), &after);
-    const bool written_in_place = before.st_ino == after.st_ino;
+    const bool written_in_place = after.st_uid != u.bob.uid;
     const int sets = 150;
     // Bob alone on H, where a lost switch shows; alice and bob both on G.
     Child loops[4];

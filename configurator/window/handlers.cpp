@@ -111,7 +111,12 @@ void commit(catagory* choice, const writers_lock& held)
 {
     const switch_result done = switch_locked(request_for(choice), held);
     if (done.status == switch_status::failed)
-        fatal("%s", done.message.c_str());
+        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
+    if (done.status == switch_status::undeclared) {
+        // The header changed meanwhile: the window follows it instead.
+        FollowConfigFileSoon();
+        return;
+    }
     if (group* g = GetGroupStruct(choice->group))
         g->setting = NewString(choice->name);
     ShowChoice(choice->group, choice);
@@ -197,6 +202,12 @@ void ClickButton(GtkWidget* button, catagory* choice)
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr)
         return;
+    // A choice the file no longer declares is never written; the window
+    // follows the file's new header instead.
+    if (!FileDeclaresChoice(choice->group, choice->name)) {
+        FollowConfigFileSoon();
+        return;
+    }
     if (!try_switch(choice, false))
         wait_for_lock(choice);
 }

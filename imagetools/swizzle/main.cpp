@@ -2,12 +2,14 @@
 // swizzle --version prints the release number. Where OUTPUT is replaced by
 // a new file, rows are read, rebuilt and written at once; elsewhere the
 // whole source is read first, so that a bad one never touches OUTPUT.
+#include "cli/stdstreams.h"
 #include "swizzle/swizzle.h"
 #include "toolio/tool_files.h"
 #include "version.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -56,13 +58,14 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
 
 int main(int argc, char** argv)
 {
+    // Output that never reached its file ends the program with status 1.
+    open_missing_std_fds();
+    atexit([] {
+        if (close_stdout("swizzle") != 0)
+            _Exit(1);
+    });
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("swizzle %s\n", LC_VERSION);
-        // A full disk or a closed pipe is a failure here as anywhere else.
-        if (fflush(stdout) != 0) {
-            fprintf(stderr, "swizzle: standard output: %s\n", strerror(errno));
-            return 1;
-        }
         return 0;
     }
     if (argc < 4) {

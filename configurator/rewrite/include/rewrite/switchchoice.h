@@ -21,14 +21,23 @@ struct switch_request {
 };
 
 enum class switch_status {
-    switched,  // the new file is in place
-    unchanged, // the choice was already current: nothing written
-    failed,    // nothing changed; message says why
+    switched,   // the new file is in place
+    unchanged,  // the choice was already current: nothing written
+    failed,     // nothing changed; message says why
+    undeclared, // the file's header, read under the lock, no longer declares the choice: nothing written
 };
 
 struct switch_result {
     switch_status status = switch_status::failed;
     std::string message; // for failed: the line to report, with its line feed
+    // For failed: the file that could not be read or written, which of the
+    // two, and the reason the system gave (NOT_REGULAR_FILE for a file that
+    // is no regular file; 0 when none).
+    std::string file;
+    std::string format; // the message with %s for the file
+    bool writing = false;
+    int reason = 0;
+    std::string why; // a reason of the switch's own, where the system gave none
 };
 
 // The choices a switch of the group gives up, from the file's text: the one
@@ -62,5 +71,7 @@ std::string settings_file_path();
 // The group's choices in header order.
 std::vector<std::string> choices_of(const char* group_name);
 
-// Reads the whole file; false with errno set when it cannot be read.
+// Reads the whole file when it is a regular one (opened without blocking, so
+// a FIFO never hangs the reader); false with errno set when it cannot be
+// read, NOT_REGULAR_FILE when it is no regular file.
 bool read_whole_file(const std::string& path, std::string* text);
