@@ -1,79 +1,87 @@
 // ModifyImage for the height map tool: integration pass, then scaling pass.
 #include "heightmap/heightmap.h"
+#include "heightmap/stretch.h"
 #include "pngio/image_size.h"
 #include "readimg.h"
+#include "scan.h"
 
 #include <cstdlib>
 
 namespace {
 
-struct height_range {
-    float minimum = 0;
-    float maximum = 0;
+// The prediction of a height from a neighbour already computed and the
+// slope between them: axis 0 from the left (red), 1 from above (green).
+struct byte_step {
+    const slope_source& s;
+    float operator()(float neighbour, uint32_t x, uint32_t y, int axis) const
+    {
+        return (neighbour + s.rows[y][x * s.bytes_per_pixel + axis]) - 127.0f;
+    }
+};
+
+struct normal_step {
+    const slope_source& s;
+    float operator()(float neighbour, uint32_t x, uint32_t y, int axis) const
+    {
+        return neighbour + float(axis == 0 ? slope_x(s, x, y) : slope_y(s, x, y));
+    }
 };
 
 // Height of (x, y) from its left and upper neighbours, already computed.
 // Each prediction is rounded to float on its own, and their mean once.
-float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width, const unsigned char* pixel)
+template <typename Step>
+float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width, Step step)
 {
     if (x == 0 && y == 0)
         return 0;
     if (y == 0)
-        return (*readimg(field, x - 1, 0, width) + pixel[0]) - 127.0f;
+        return step(*readimg(field, x - 1, 0, width), x, 0, 0);
     if (x == 0)
-        return (*readimg(field, 0, y - 1, width) + pixel[1]) - 127.0f;
-    float from_above = (*readimg(field, x, y - 1, width) + pixel[1]) - 127.0f;
-    float from_left = (*readimg(field, x - 1, y, width) + pixel[0]) - 127.0f;
+        return step(*readimg(field, 0, y - 1, width), 0, y, 1);
+    float from_above = step(*readimg(field, x, y - 1, width), x, y, 1);
+    float from_left = step(*readimg(field, x - 1, y, width), x, y, 0);
     return float(0.5 * double(from_above) + 0.5 * double(from_left));
 }
 
-height_range integrate(float* field, uint32_t width, uint32_t height, unsigned char** rows,
-                       size_t bytes_per_pixel)
+template <typename Step> void integrate(scan_field& f, uint32_t width, uint32_t height, Step step)
 {
-    height_range range;
+    float* field = f.values.get();
     for (uint32_t y = 0; y < height; y++) {
         for (uint32_t x = 0; x < width; x++) {
-            float h = integrate_pixel(field, x, y, width, rows[y] + x * bytes_per_pixel);
+            float h = integrate_pixel(field, x, y, width, step);
             *readimg(field, x, y, width) = h;
-            if (range.minimum > h)
-                range.minimum = h;
-            if (h > range.maximum)
-                range.maximum = h;
-        }
-    }
-    return range;
-}
-
-void scale(float* field, height_range range, uint32_t width, uint32_t height, unsigned char** rows,
-           size_t bytes_per_pixel, unsigned char* out)
-{
-    float span = range.maximum - range.minimum;
-    for (uint32_t y = 0; y < height; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            const unsigned char* pixel = rows[y] + x * bytes_per_pixel;
-            float h = *readimg(field, x, y, width);
-            float t = span == 0 ? 0.5f : (h - range.minimum) / (range.maximum - range.minimum);
-            unsigned char* o = readimg(out, x, y, width);
-            o[0] = static_cast<unsigned char>(static_cast<int>(255.0f * t));
-            o[1] = pixel[1];
-            o[2] = pixel[2];
-            o[3] = pixel[0];
+            if (f.minimum > h)
+                f.minimum = h;
+            if (h > f.maximum)
+                f.maximum = h;
         }
     }
 }
 
 } // namespace
 
+bool ScanHeights(const slope_source& source, scan_field& field)
+{
+    field.values.reset(static_cast<float*>(alloc_image(source.width, source.height, sizeof(float))));
+    if (!field.values)
+        return false;
+    field.minimum = field.maximum = 0;
+    if (source.encoding == slope_encoding::bytes)
+        integrate(field, source.width, source.height, byte_step{source});
+    else
+        integrate(field, source.width, source.height, normal_step{source});
+    return true;
+}
+
 bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsigned char** rows,
                  unsigned char* out)
 {
-    size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
-    auto field = static_cast<float*>(alloc_image(width, height, sizeof(float)));
-    if (!field)
+    slope_source source{width, height, rows, size_t(bit_depth / 8) * (alpha ? 4 : 3), slope_encoding::bytes};
+    scan_field field;
+    if (!ScanHeights(source, field))
         return false;
-    height_range range = integrate(field, width, height, rows, bytes_per_pixel);
-    scale(field, range, width, height, rows, bytes_per_pixel, out);
-    free(field);
+    height_view<float> view{field.values.get(), width, height, width, field.minimum, field.maximum};
+    StretchToRgba(view, level_rounding::truncate, source, out);
     return true;
 }
 

@@ -1,0 +1,27 @@
+// A field of heights in double precision, row-major with a row stride that
+// may exceed the width (the in-place real FFT pads each row).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct free_deleter {
+    void operator()(void* block) const { free(block); }
+};
+
+struct height_field {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    size_t stride = 0; // doubles from one row to the next
+    std::unique_ptr<double[], free_deleter> values;
+
+    double& at(uint32_t x, uint32_t y) { return values[size_t(y) * stride + x]; }
+    double at(uint32_t x, uint32_t y) const { return values[size_t(y) * stride + x]; }
+};
+
+// Allocates width x height heights with rows of stride doubles (at least
+// width). False, with "Image too large: W x H pixels" or "Out of memory"
+// printed, when it cannot be had.
+bool make_height_field(uint32_t width, uint32_t height, size_t stride, height_field& field);
