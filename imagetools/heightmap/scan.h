@@ -8,7 +8,7 @@
 #include <memory>
 
 struct scan_field {
-    std::unique_ptr<float[], free_deleter> values; // width x height, no padding
+    std::unique_ptr<float[], heap_deleter> values; // width x height, no padding
     float minimum = 0, maximum = 0;                // both include the 0 at (0, 0)
 };
 

@@ -62,6 +62,13 @@ int save_png(const char* program, const char* path, unsigned char* pixels, uint3
 int save_png_with_plan(const char* program, const char* path, unsigned char* pixels, uint32_t width,
                        uint32_t height, int bit_depth, int alpha, const deflate_plan& plan)
 {
+    return save_png_format(program, path, pixels, width, height, bit_depth,
+                           alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, plan);
+}
+
+int save_png_format(const char* program, const char* path, unsigned char* pixels, uint32_t width,
+                    uint32_t height, int bit_depth, int color_type, const deflate_plan& plan)
+{
     safe_file out;
     file_ptr stream;
     if (!safe_open(path, out) || !(stream = file_ptr(stream_for(out)))) {
@@ -70,7 +77,7 @@ int save_png_with_plan(const char* program, const char* path, unsigned char* pix
         free(pixels);
         return 1;
     }
-    if (!WritePNGWithPlan(stream.get(), pixels, width, height, bit_depth, alpha, plan)) {
+    if (!WritePNGFormat(stream.get(), pixels, width, height, bit_depth, color_type, plan)) {
         stream.reset();
         safe_discard(out);
         free(pixels);

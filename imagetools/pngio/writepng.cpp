@@ -35,14 +35,14 @@ void set_compression(png_structp png)
 
 // The signature and the IHDR chunk.
 bool write_header(png_structp png, png_infop info, FILE* file, uint32_t width, uint32_t height, int bit_depth,
-                  int alpha)
+                  int color_type)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_init_io(png, file);
     set_compression(png);
-    png_set_IHDR(png, info, width, height, bit_depth, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bit_depth, color_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     return true;
 }
@@ -97,10 +97,31 @@ bool write_segmented(png_structp png, const scanline_source& source, const defla
 
 } // namespace
 
+size_t png_channels_of(int color_type)
+{
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
 int WritePNGWithPlan(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth,
                      int alpha, const deflate_plan& plan)
 {
-    size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
+    return WritePNGFormat(file, pixels, width, height, bit_depth,
+                          alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, plan);
+}
+
+int WritePNGFormat(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth,
+                   int color_type, const deflate_plan& plan)
+{
+    size_t bytes_per_pixel = size_t(bit_depth / 8) * png_channels_of(color_type);
     size_t block_bytes;
     if (!image_bytes(width, height, bytes_per_pixel, block_bytes)) {
         fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
@@ -116,7 +137,7 @@ int WritePNGWithPlan(FILE* file, unsigned char* pixels, uint32_t width, uint32_t
     guard.info = png_create_info_struct(guard.png);
     if (!guard.info)
         return 0;
-    if (!write_header(guard.png, guard.info, file, width, height, bit_depth, alpha))
+    if (!write_header(guard.png, guard.info, file, width, height, bit_depth, color_type))
         return 0;
 
     scanline_source source{pixels, size_t(width) * bytes_per_pixel, height};

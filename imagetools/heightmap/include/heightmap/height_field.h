@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-struct free_deleter {
+struct heap_deleter {
     void operator()(void* block) const { free(block); }
 };
 
@@ -15,7 +15,7 @@ struct height_field {
     uint32_t width = 0;
     uint32_t height = 0;
     size_t stride = 0; // doubles from one row to the next
-    std::unique_ptr<double[], free_deleter> values;
+    std::unique_ptr<double[], heap_deleter> values;
 
     double& at(uint32_t x, uint32_t y) { return values[size_t(y) * stride + x]; }
     double at(uint32_t x, uint32_t y) const { return values[size_t(y) * stride + x]; }

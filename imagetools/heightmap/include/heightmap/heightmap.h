@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "heightmap/height_options.h"
 #include "pngio/pngio.h"
 
 // Fills out (width x height RGBA pixels) from the 8-bit source rows, RGB or

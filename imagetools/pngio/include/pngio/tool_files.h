@@ -23,3 +23,8 @@ int save_png(const char* program, const char* path, unsigned char* pixels, uint3
 // one-thread reference.
 int save_png_with_plan(const char* program, const char* path, unsigned char* pixels, uint32_t width,
                        uint32_t height, int bit_depth, int alpha, const deflate_plan& plan);
+
+// save_png_with_plan for any colour type without palette and bit depth 8
+// or 16, as WritePNGFormat writes them.
+int save_png_format(const char* program, const char* path, unsigned char* pixels, uint32_t width,
+                    uint32_t height, int bit_depth, int color_type, const deflate_plan& plan);

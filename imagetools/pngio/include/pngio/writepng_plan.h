@@ -18,3 +18,12 @@ deflate_plan default_deflate_plan();
 // segment size, never on the thread count.
 int WritePNGWithPlan(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth,
                      int alpha, const deflate_plan& plan);
+
+// Channels of a pixel of a colour type without palette: 1 grey, 2 grey and
+// alpha, 3 RGB, 4 RGBA.
+size_t png_channels_of(int color_type);
+
+// WritePNGWithPlan for any colour type without palette and bit depth 8 or
+// 16 (samples most significant byte first, as PNG stores them).
+int WritePNGFormat(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height, int bit_depth,
+                   int color_type, const deflate_plan& plan);
