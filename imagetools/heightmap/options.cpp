@@ -89,8 +89,10 @@ tool_command ParseCommand(int argc, char** argv)
         const int id = getopt_long(argc, argv, ":", long_options, nullptr);
         if (id == -1)
             break;
-        // An unknown letter of a short option is named by optopt alone.
-        const std::string arg = id == '?' && optopt ? std::string("-") + char(optopt) : argv[optind - 1];
+        // An unknown letter of a short option is named by optopt alone; for
+        // a long option optopt is 0 or the option's id, below any letter.
+        const bool letter = id == '?' && optopt > ' ';
+        const std::string arg = letter ? std::string("-") + char(optopt) : argv[optind - 1];
         if (id == ':')
             return usage_error("heightmap: option '" + arg + "' needs a value");
         if (id == '?')

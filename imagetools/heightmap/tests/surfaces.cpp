@@ -77,9 +77,9 @@ std::vector<unsigned char> encode_normals(const surface& s, bool green_down)
     std::vector<unsigned char> bytes;
     for (uint32_t y = 0; y < s.height; y++) {
         for (uint32_t x = 0; x < s.width; x++) {
-            // Central differences of the formula: the surface's own slopes.
-            const double gx = (s.at(x + 0.5, y) - s.at(x - 0.5, y));
-            const double gy = (s.at(x, y + 0.5) - s.at(x, y - 0.5));
+            // The slopes the tool reads a normal as: backward differences.
+            const double gx = s.at(x, y) - s.at(x - 1.0, y);
+            const double gy = s.at(x, y) - s.at(x, y - 1.0);
             // n is along (-gx, +gy, 1) with green up, rows going down.
             double n[3] = {-gx, green_down ? -gy : gy, 1};
             const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);

@@ -29,7 +29,8 @@ surface bumps_and_tilt(uint32_t width, uint32_t height);
 std::vector<unsigned char> encode_slopes(const surface& s, double sigma, unsigned seed);
 
 // The unit normal map of s as RGB bytes, (n + 1) / 2 x 255 rounded, with
-// green up (gl) or down (dx).
+// green up (gl) or down (dx); n is along (-gx, +-gy, 1) for the backward
+// differences gx and gy of the formula.
 std::vector<unsigned char> encode_normals(const surface& s, bool green_down);
 
 // An output's heights as numbers: the red bytes of an 8-bit RGBA file or
