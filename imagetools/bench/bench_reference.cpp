@@ -1,11 +1,11 @@
-// bench_reference INPUT OUTPUT: the tools' decode and encode with no pixel
-// work between, all on one thread and the whole image deflated as a single
-// stream: the yardstick the benchmark measures the tools against.
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
+// bench_reference INPUT OUTPUT: the plain one-core round trip the benchmark
+// measures the tools against: decode with libpng, swap red and blue, and
+// encode with libpng as one unfiltered level-9 zlib stream.
+#include "pngio/png_read.h"
+#include "zlib_png.h"
 
-#include <cstdint>
-#include <cstdlib>
+#include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -13,10 +13,20 @@ int main(int argc, char** argv)
         fputs("usage: bench_reference INPUT OUTPUT\n", stderr);
         return 2;
     }
-    decoded_image in;
-    if (!load_png("bench_reference", argv[1], in))
+    FILE* in = fopen(argv[1], "rb");
+    pixel_image image;
+    if (!in || !read_png(in, {}, image).ok()) {
+        fputs("bench_reference: cannot read the input\n", stderr);
         return 1;
-    free(in.rows);
-    return save_png_with_plan("bench_reference", argv[2], in.pixels, in.width, in.height, in.bit_depth,
-                              in.color_type & PNG_HAS_ALPHA, deflate_plan{1, SIZE_MAX});
+    }
+    fclose(in);
+    size_t channels = size_t(channels_of(image.format.color_type));
+    for (uint32_t y = 0; y < image.format.height; y++) {
+        unsigned char* row = image_row(image, y);
+        for (uint32_t x = 0; x < image.format.width; x++)
+            std::swap(row[x * channels], row[x * channels + 2]);
+    }
+    FILE* out = fopen(argv[2], "wb");
+    bool written = out && write_zlib_png(out, image);
+    return out && fclose(out) == 0 && written ? 0 : 1;
 }

@@ -1,22 +1,24 @@
 // imagetools_bench [RUNS [SIZE...]]: for each SIZE (4096, 1024 and 256 by
-// default) generates a SIZE x SIZE normal map and runs the reference
-// (decode, then a single-stream deflate on one thread), swizzle (pattern
-// bgrA) and heightmap on it RUNS (5) times each. Prints per program the
-// median wall and processor time, the wall ratio to the reference, the
-// peak memory against its budget (the images it must hold, one segment
-// buffer per thread, plus 10%), and the size of its output against the same
-// pixels written as a single stream. The tools use deflate_threads()
-// threads, so LC_THREADS in the environment sets their thread count.
+// default) generates a SIZE x SIZE normal map and runs, RUNS (5) times each:
+// the reference (libpng decode, red and blue swapped, libpng's level-9
+// single-stream encode, one core), then swizzle (pattern bgrA) and
+// heightmap at one thread (LC_THREADS=1) and at all threads. Prints per
+// program the median wall and processor time and their ratios to the
+// reference, the peak memory, and the size of its output against the same
+// pixels written by libpng as one level-9 stream; and whether the output is
+// the same at one thread and at all.
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
-#include "pngio/writepng_plan.h"
+#include "pngio/png_read.h"
 #include "testing/process.h"
+#include "toolio/tool_files.h"
+#include "zlib_png.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,15 +32,23 @@ struct measurement {
 };
 
 struct program {
-    const char* name;
+    std::string name;
     std::vector<std::string> args; // INPUT and OUTPUT are filled in
-    int images;                    // 4-byte-per-pixel blocks the program must hold
+    std::string threads;           // LC_THREADS, empty for the machine's
 };
 
 long long file_size(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 double median(std::vector<double> values)
@@ -48,12 +58,15 @@ double median(std::vector<double> values)
 }
 
 // Runs args once and adds its times and peak memory to m.
-bool run_once(const std::vector<std::string>& args, measurement& m)
+bool run_once(const program& p, measurement& m)
 {
+    RunOptions options;
+    if (!p.threads.empty())
+        options.env = {"LC_THREADS=" + p.threads};
     auto start = std::chrono::steady_clock::now();
-    ChildResult run = run_program(args[0], args);
+    ChildResult run = run_program(p.args[0], p.args, options);
     if (run.status != 0) {
-        fprintf(stderr, "imagetools_bench: %s failed: %s", args[0].c_str(), run.err.c_str());
+        fprintf(stderr, "imagetools_bench: %s failed: %s", p.name.c_str(), run.err.c_str());
         return false;
     }
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -63,62 +76,66 @@ bool run_once(const std::vector<std::string>& args, measurement& m)
     return true;
 }
 
-// The size of the pixels of the PNG at path written as one single stream.
+// The size of the pixels of the PNG at path written by libpng as one stream.
 long long single_stream_size(const std::string& path, const std::string& scratch)
 {
-    decoded_image in;
-    if (!load_png("imagetools_bench", path.c_str(), in))
-        return -1;
-    free(in.rows);
-    FILE* out = fopen(scratch.c_str(), "wb");
-    if (!out
-        || !WritePNGWithPlan(out, in.pixels, in.width, in.height, 8, in.color_type & PNG_HAS_ALPHA,
-                             deflate_plan{1, SIZE_MAX})) {
-        free(in.pixels);
-        if (out)
-            fclose(out);
-        return -1;
-    }
-    fclose(out);
-    return file_size(scratch);
+    FILE* in = fopen(path.c_str(), "rb");
+    pixel_image image;
+    bool read = in && read_png(in, {}, image).ok();
+    if (in)
+        fclose(in);
+    FILE* out = read ? fopen(scratch.c_str(), "wb") : nullptr;
+    bool written = out && write_zlib_png(out, image);
+    if (out)
+        fclose(out);
+    return written ? file_size(scratch) : -1;
 }
 
 bool bench_size(const std::string& dir, uint32_t size, int runs)
 {
     std::string input = dir + "/normalmap.png", output = dir + "/out.png", scratch = dir + "/single.png";
-    unsigned char* pixels = make_normal_map(size, size, 1);
-    if (!pixels || save_png("imagetools_bench", input.c_str(), pixels, size, size, 8, PNG_HAS_ALPHA) != 0)
+    pixel_image map;
+    if (!make_normal_map(size, size, 1, map) || save_png("imagetools_bench", input.c_str(), map) != 0)
         return false;
-    program programs[] = {
-        {"reference", {BENCH_REFERENCE_PROGRAM}, 1},
-        {"swizzle bgrA", {SWIZZLE_PROGRAM, "", "", "bgrA"}, 2},
-        {"heightmap", {HEIGHTMAP_PROGRAM}, 3},
+    map = pixel_image{};
+    std::string all = std::to_string(deflate_threads());
+    std::vector<program> programs = {
+        {"reference", {BENCH_REFERENCE_PROGRAM, "", ""}, ""},
+        {"swizzle 1", {SWIZZLE_PROGRAM, "", "", "bgrA"}, "1"},
+        {"swizzle " + all, {SWIZZLE_PROGRAM, "", "", "bgrA"}, all},
+        {"heightmap 1", {HEIGHTMAP_PROGRAM, "", ""}, "1"},
+        {"heightmap " + all, {HEIGHTMAP_PROGRAM, "", ""}, all},
     };
-    unsigned threads = deflate_threads();
-    double image_mib = double(size) * size * 4 / (1 << 20);
-    double segments_mib = double(threads) * default_segment_bytes / (1 << 20);
-    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; %u threads; median of %d runs\n", size, size,
-           file_size(input), threads, runs);
-    printf("%-13s %8s %6s %8s %9s %9s %12s %12s %6s\n", "program", "wall (s)", "ratio", "cpu (s)", "peak MiB",
-           "budget", "output bytes", "single bytes", "size");
-    double reference_wall = 0;
+    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs\n", size, size, file_size(input),
+           runs);
+    printf("%-13s %8s %6s %8s %6s %9s %12s %12s %6s %5s\n", "program", "wall (s)", "ratio", "cpu (s)",
+           "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "same");
+    double reference_wall = 0, reference_cpu = 0;
+    std::string one_thread_output;
     bool ok = true;
     for (program& p : programs) {
-        p.args.resize(std::max<size_t>(p.args.size(), 3));
         p.args[1] = input;
         p.args[2] = output;
         measurement m;
         for (int i = 0; i < runs; i++)
-            ok = run_once(p.args, m) && ok;
+            ok = run_once(p, m) && ok;
         if (m.wall.empty())
             continue;
-        double wall = median(m.wall);
-        if (reference_wall == 0)
+        double wall = median(m.wall), cpu = median(m.cpu);
+        if (reference_wall == 0) {
             reference_wall = wall;
+            reference_cpu = cpu;
+        }
+        // The same bytes at one thread and at all.
+        std::string same = "-";
+        if (p.threads == "1")
+            one_thread_output = contents(output);
+        else if (!p.threads.empty())
+            same = contents(output) == one_thread_output ? "yes" : "NO";
         long long bytes = file_size(output), single = single_stream_size(output, scratch);
-        printf("%-13s %8.3f %6.3f %8.3f %9.1f %9.1f %12lld %12lld %6.4f\n", p.name, wall,
-               wall / reference_wall, median(m.cpu), double(m.peak_kib) / 1024,
-               (p.images * image_mib + segments_mib) * 1.1, bytes, single, double(bytes) / double(single));
+        printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %5s\n", p.name.c_str(), wall,
+               wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, single,
+               double(bytes) / double(single), same.c_str());
     }
     unlink(input.c_str());
     unlink(output.c_str());

@@ -1,8 +1,7 @@
 // make_normalmap OUTPUT [SIZE]: writes a SIZE x SIZE example normal map
 // (256 by default), as kept in examples/normalmap.png.
 #include "normalmap_gen.h"
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
+#include "toolio/tool_files.h"
 
 #include <cstdlib>
 
@@ -17,8 +16,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "make_normalmap: size must be 1 to 32768: %s\n", argv[2]);
         return 2;
     }
-    unsigned char* pixels = make_normal_map(uint32_t(size), uint32_t(size), 1);
-    if (!pixels)
+    pixel_image image;
+    if (!make_normal_map(uint32_t(size), uint32_t(size), 1, image))
         return 1;
-    return save_png("make_normalmap", argv[1], pixels, uint32_t(size), uint32_t(size), 8, PNG_HAS_ALPHA);
+    return save_png("make_normalmap", argv[1], image);
 }

@@ -1,10 +1,10 @@
 // A bumpy surface made of rounded hills and dents over a gentle ripple,
 // turned into per-pixel slopes.
 #include "normalmap_gen.h"
-#include "pngio/image_size.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -53,11 +53,13 @@ unsigned char slope_byte(float slope)
 
 } // namespace
 
-unsigned char* make_normal_map(uint32_t width, uint32_t height, unsigned seed)
+bool make_normal_map(uint32_t width, uint32_t height, unsigned seed, pixel_image& image)
 {
-    auto pixels = static_cast<unsigned char*>(alloc_image(width, height, 4));
-    if (!pixels)
-        return nullptr;
+    if (make_image(image_format{width, height, 8, 6}, image) != image_alloc::ok) {
+        fputs("Out of memory\n", stderr);
+        return false;
+    }
+    unsigned char* pixels = image.pixels.get();
     std::vector<float> field = surface(width, height, seed);
     std::mt19937 random(seed + 1);
     for (uint32_t y = 0; y < height; y++) {
@@ -73,5 +75,5 @@ unsigned char* make_normal_map(uint32_t width, uint32_t height, unsigned seed)
             p[3] = 255;
         }
     }
-    return pixels;
+    return true;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
-// Returns a malloc'ed block of width x height RGBA pixels, the same for the
-// same size and seed, or null when it cannot be allocated.
-unsigned char* make_normal_map(uint32_t width, uint32_t height, unsigned seed);
+#include "pngio/image.h"
+
+// Makes a width x height RGBA image, the same for the same size and seed;
+// false, "Out of memory" printed, when it cannot be allocated.
+bool make_normal_map(uint32_t width, uint32_t height, unsigned seed, pixel_image& image);

@@ -1,101 +1,108 @@
-// ModifyImage for the height map tool: integration pass, then scaling pass.
+// The height map tool's transformation: the integration pass, row by row,
+// then the scaling pass.
 #include "heightmap/heightmap.h"
-#include "heightmap/stretch.h"
 #include "pngio/image_size.h"
 #include "readimg.h"
-#include "scan.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The prediction of a height from a neighbour already computed and the
-// slope between them: axis 0 from the left (red), 1 from above (green).
-struct byte_step {
-    const slope_source& s;
-    float operator()(float neighbour, uint32_t x, uint32_t y, int axis) const
-    {
-        return (neighbour + s.rows[y][x * s.bytes_per_pixel + axis]) - 127.0f;
-    }
-};
-
-struct normal_step {
-    const slope_source& s;
-    float operator()(float neighbour, uint32_t x, uint32_t y, int axis) const
-    {
-        return neighbour + float(axis == 0 ? slope_x(s, x, y) : slope_y(s, x, y));
-    }
-};
-
 // Height of (x, y) from its left and upper neighbours, already computed.
 // Each prediction is rounded to float on its own, and their mean once.
-template <typename Step>
-float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width, Step step)
+float integrate_pixel(float* field, uint32_t x, uint32_t y, uint32_t width, const unsigned char* pixel)
 {
     if (x == 0 && y == 0)
         return 0;
     if (y == 0)
-        return step(*readimg(field, x - 1, 0, width), x, 0, 0);
+        return (*readimg(field, x - 1, 0, width) + pixel[0]) - 127.0f;
     if (x == 0)
-        return step(*readimg(field, 0, y - 1, width), 0, y, 1);
-    float from_above = step(*readimg(field, x, y - 1, width), x, y, 1);
-    float from_left = step(*readimg(field, x - 1, y, width), x, y, 0);
+        return (*readimg(field, 0, y - 1, width) + pixel[1]) - 127.0f;
+    float from_above = (*readimg(field, x, y - 1, width) + pixel[1]) - 127.0f;
+    float from_left = (*readimg(field, x - 1, y, width) + pixel[0]) - 127.0f;
     return float(0.5 * double(from_above) + 0.5 * double(from_left));
 }
 
-template <typename Step> void integrate(scan_field& f, uint32_t width, uint32_t height, Step step)
+image_alloc allocate(uint32_t width, uint32_t height, size_t element, void*& block)
 {
-    float* field = f.values.get();
-    for (uint32_t y = 0; y < height; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            float h = integrate_pixel(field, x, y, width, step);
-            *readimg(field, x, y, width) = h;
-            if (f.minimum > h)
-                f.minimum = h;
-            if (h > f.maximum)
-                f.maximum = h;
-        }
-    }
+    size_t bytes;
+    if (!image_bytes(width, height, element, bytes))
+        return image_alloc::too_large;
+    block = malloc(bytes ? bytes : 1);
+    return block ? image_alloc::ok : image_alloc::out_of_memory;
 }
 
 } // namespace
 
-bool ScanHeights(const slope_source& source, scan_field& field)
+image_alloc start_height_field(uint32_t width, uint32_t height, height_field& field)
 {
-    field.values.reset(static_cast<float*>(alloc_image(source.width, source.height, sizeof(float))));
-    if (!field.values)
-        return false;
-    field.minimum = field.maximum = 0;
-    if (source.encoding == slope_encoding::bytes)
-        integrate(field, source.width, source.height, byte_step{source});
-    else
-        integrate(field, source.width, source.height, normal_step{source});
-    return true;
+    field = height_field{};
+    void* heights = nullptr;
+    void* kept = nullptr;
+    image_alloc result = allocate(width, height, sizeof(float), heights);
+    field.heights.reset(static_cast<float*>(heights));
+    if (result == image_alloc::ok)
+        result = allocate(width, height, 3, kept);
+    field.kept.reset(static_cast<unsigned char*>(kept));
+    field.width = width;
+    field.height = height;
+    return result;
+}
+
+void integrate_row(height_field& field, const unsigned char* row, size_t bytes_per_pixel)
+{
+    uint32_t y = field.rows_done++;
+    float* heights = field.heights.get();
+    unsigned char* kept = field.kept.get() + size_t(y) * field.width * 3;
+    for (uint32_t x = 0; x < field.width; x++) {
+        const unsigned char* pixel = row + x * bytes_per_pixel;
+        float h = integrate_pixel(heights, x, y, field.width, pixel);
+        *readimg(heights, x, y, field.width) = h;
+        if (field.minimum > h)
+            field.minimum = h;
+        if (h > field.maximum)
+            field.maximum = h;
+        kept[3 * x] = pixel[1];
+        kept[3 * x + 1] = pixel[2];
+        kept[3 * x + 2] = pixel[0];
+    }
+}
+
+void height_rows(const height_field& field, uint32_t y, uint32_t count, unsigned char* out)
+{
+    float span = field.maximum - field.minimum;
+    for (uint32_t row = y; row < y + count; row++) {
+        const float* heights = field.heights.get() + size_t(row) * field.width;
+        const unsigned char* kept = field.kept.get() + size_t(row) * field.width * 3;
+        for (uint32_t x = 0; x < field.width; x++) {
+            float t = span == 0 ? 0.5f : (heights[x] - field.minimum) / (field.maximum - field.minimum);
+            unsigned char* o = readimg(out, x, row - y, field.width);
+            o[0] = static_cast<unsigned char>(static_cast<int>(255.0f * t));
+            o[1] = kept[3 * x];
+            o[2] = kept[3 * x + 1];
+            o[3] = kept[3 * x + 2];
+        }
+    }
 }
 
 bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsigned char** rows,
                  unsigned char* out)
 {
-    slope_source source{width, height, rows, size_t(bit_depth / 8) * (alpha ? 4 : 3), slope_encoding::bytes};
-    scan_field field;
-    if (!ScanHeights(source, field))
+    size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
+    height_field field;
+    switch (start_height_field(width, height, field)) {
+    case image_alloc::ok:
+        break;
+    case image_alloc::too_large:
+        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
         return false;
-    height_view<float> view{field.values.get(), width, height, width, field.minimum, field.maximum};
-    StretchToRgba(view, level_rounding::truncate, source, out);
-    return true;
-}
-
-bool MakeHeightMap(decoded_image& image)
-{
-    const decoded_image in = image;
-    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
-    const bool modified =
-        out && ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out);
-    free_image(image);
-    if (!modified) {
-        free(out);
+    default:
+        fputs("Out of memory\n", stderr);
         return false;
     }
-    image = {in.width, in.height, in.bit_depth, PNG_COLOR_TYPE_RGB_ALPHA, out, nullptr};
+    for (uint32_t y = 0; y < height; y++)
+        integrate_row(field, rows[y], bytes_per_pixel);
+    height_rows(field, 0, height, out);
     return true;
 }

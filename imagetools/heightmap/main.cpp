@@ -1,18 +1,105 @@
 // heightmap [OPTION]... INPUT OUTPUT: turns a normal map into a height map;
-// heightmap --version prints the release number, --help the options.
+// --version prints the release number, --help the options. By default the
+// source is integrated row by row as it is read, and OUTPUT written once the
+// last row is in; the other methods and layouts take the whole source.
+#include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "options.h"
-#include "pngio/parallel_deflate.h"
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
-#include "pngio/writepng_plan.h"
+#include "toolio/tool_files.h"
 #include "version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
+
+const char* const program = "heightmap";
+
+bool start_field(const image_format& format, height_field& field)
+{
+    switch (start_height_field(format.width, format.height, field)) {
+    case image_alloc::ok:
+        return true;
+    case image_alloc::too_large:
+        report_read_failure(png_failed(png_failure::too_large, format.width, format.height));
+        return false;
+    default:
+        fputs("Out of memory\n", stderr);
+        return false;
+    }
+}
+
+// Integrates every row of source; false, the reason printed, when the
+// source is bad or memory runs out. An interlaced source comes whole.
+bool integrate_source(png_source& source, height_field& field)
+{
+    size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
+    if (png_read_interlaced(source.stream)) {
+        pixel_image image;
+        if (!read_rest(source, image) || !start_field(source.format, field))
+            return false;
+        for (uint32_t y = 0; y < source.format.height; y++)
+            integrate_row(field, image_row(image, y), bytes_per_pixel);
+        return true;
+    }
+    if (!start_field(source.format, field))
+        return false;
+    std::vector<unsigned char> row;
+    try {
+        row.resize(size_t(source.format.width) * bytes_per_pixel);
+    } catch (const std::bad_alloc&) {
+        fputs("Out of memory\n", stderr);
+        return false;
+    }
+    for (uint32_t y = 0; y < source.format.height; y++) {
+        png_status status = png_read_rows(source.stream, row.data(), 1);
+        if (!status.ok()) {
+            report_read_failure(status);
+            return false;
+        }
+        integrate_row(field, row.data(), bytes_per_pixel);
+    }
+    png_status status = png_close_read(source.stream);
+    if (!status.ok())
+        report_read_failure(status);
+    return status.ok();
+}
+
+int make_height_map(const char* input, const char* output)
+{
+    png_source source;
+    height_field field;
+    if (!open_source(program, input, {}, source) || !integrate_source(source, field))
+        return 1;
+    source = png_source{};
+    uint32_t next_row = 0;
+    row_source rows;
+    rows.format = image_format{field.width, field.height, 8, 6};
+    rows.next = [&](unsigned char* out, uint32_t count) {
+        height_rows(field, next_row, count, out);
+        next_row += count;
+        return true;
+    };
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+}
+
+// The height map as options say, from the whole source.
+int make_height_map(const char* input, const char* output, const height_options& options)
+{
+    pixel_image source, out;
+    if (!load_png(program, input, {}, source))
+        return 1;
+    height_status status = MakeHeightMap(source, options, out);
+    if (!status.ok) {
+        fprintf(stderr, "%s\n", status.message.c_str());
+        return 1;
+    }
+    source = pixel_image{};
+    return save_png(program, output, out);
+}
 
 // A full disk or a closed pipe is a failure here as anywhere else.
 int print(const char* text)
@@ -43,10 +130,8 @@ int main(int argc, char** argv)
     case command_kind::run:
         break;
     }
+    if (default_height_options(command.options))
+        return make_height_map(command.input.c_str(), command.output.c_str());
     command.options.threads = deflate_threads();
-    decoded_image image;
-    if (!load_png("heightmap", command.input.c_str(), image) || !MakeHeightMap(image, command.options))
-        return 1;
-    return save_png_format("heightmap", command.output.c_str(), image.pixels, image.width, image.height,
-                           image.bit_depth, image.color_type, default_deflate_plan());
+    return make_height_map(command.input.c_str(), command.output.c_str(), command.options);
 }

@@ -4,12 +4,10 @@
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "heightmap/poisson.h"
+#include "heightmap/scan_normals.h"
 #include "heightmap/stretch.h"
-#include "pngio/image_size.h"
-#include "scan.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -30,22 +28,37 @@ void stretch(const height_view<T>& view, level_rounding rounding, const slope_so
         StretchToRgba(view, rounding, source, out);
 }
 
-bool scan(const slope_source& source, output_depth depth, unsigned char* out)
+// Slope bytes go through the tool's own scan, row by row.
+height_status scan_bytes(const slope_source& source, output_depth depth, unsigned char* out)
+{
+    height_field field;
+    if (image_alloc a = start_height_field(source.width, source.height, field); a != image_alloc::ok)
+        return allocation_failed(a, source.width, source.height);
+    for (uint32_t y = 0; y < source.height; y++)
+        integrate_row(field, source_pixel(source, 0, y), source.bytes_per_pixel);
+    height_view<float> view{field.heights.get(), source.width,  source.height,
+                            source.width,        field.minimum, field.maximum};
+    stretch(view, level_rounding::truncate, source, depth, out);
+    return {};
+}
+
+height_status scan_normals(const slope_source& source, output_depth depth, unsigned char* out)
 {
     scan_field field;
-    if (!ScanHeights(source, field))
-        return false;
+    if (image_alloc a = ScanNormals(source, field); a != image_alloc::ok)
+        return allocation_failed(a, source.width, source.height);
     height_view<float> view{field.values.get(), source.width,  source.height,
                             source.width,       field.minimum, field.maximum};
     stretch(view, level_rounding::truncate, source, depth, out);
-    return true;
+    return {};
 }
 
-bool poisson(const slope_source& source, const height_options& options, unsigned char* out)
+height_status poisson(const slope_source& source, const height_options& options, unsigned char* out)
 {
-    height_field field;
-    if (!SolvePoisson(source, edges_for(source, options.edges), options.threads, field))
-        return false;
+    solved_heights field;
+    height_status status = SolvePoisson(source, edges_for(source, options.edges), options.threads, field);
+    if (!status.ok)
+        return status;
     double lowest = field.at(0, 0), highest = lowest;
     for (uint32_t y = 0; y < field.height; y++) {
         const double* row = &field.at(0, y);
@@ -55,32 +68,38 @@ bool poisson(const slope_source& source, const height_options& options, unsigned
     }
     height_view<double> view{field.values.get(), field.width, field.height, field.stride, lowest, highest};
     stretch(view, level_rounding::nearest, source, options.depth, out);
-    return true;
+    return {};
 }
 
 } // namespace
 
-bool MakeHeightMap(decoded_image& image, const height_options& options)
+height_status allocation_failed(image_alloc failure, uint32_t width, uint32_t height)
 {
-    if (options.method == height_method::scan && options.encoding == slope_encoding::bytes
-        && options.depth == output_depth::rgba8)
-        return MakeHeightMap(image);
-    const decoded_image in = image;
+    if (failure == image_alloc::too_large)
+        return {false,
+                "Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+    return {false, "Out of memory"};
+}
+
+bool default_height_options(const height_options& options)
+{
+    return options.method == height_method::scan && options.encoding == slope_encoding::bytes
+           && options.depth == output_depth::rgba8;
+}
+
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out)
+{
+    const image_format& in = source.format;
     const bool grey = options.depth == output_depth::grey16;
-    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, grey ? 2 : 4));
-    const slope_source source{in.width, in.height, in.rows,
-                              size_t(in.bit_depth / 8) * (in.color_type & PNG_HAS_ALPHA ? 4 : 3),
-                              options.encoding};
-    bool made = false;
-    if (out)
-        made = options.method == height_method::scan ? scan(source, options.depth, out)
-                                                     : poisson(source, options, out);
-    free_image(image);
-    if (!made) {
-        free(out);
-        return false;
-    }
-    image = {in.width, in.height, grey ? 16 : 8, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB_ALPHA,
-             out,      nullptr};
-    return true;
+    const image_format format{in.width, in.height, grey ? 16 : 8, grey ? 0 : 6};
+    if (image_alloc a = make_image(format, out); a != image_alloc::ok)
+        return allocation_failed(a, in.width, in.height);
+    const slope_source slopes{
+        in.width,        in.height, source.pixels.get(), source.row_bytes, size_t(channels_of(in.color_type)),
+        options.encoding};
+    if (options.method == height_method::poisson)
+        return poisson(slopes, options, out.pixels.get());
+    if (options.encoding == slope_encoding::bytes)
+        return scan_bytes(slopes, options.depth, out.pixels.get());
+    return scan_normals(slopes, options.depth, out.pixels.get());
 }

@@ -10,7 +10,7 @@
 #include "heightmap/poisson.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <fftw3.h>
 #include <mutex>
 #include <vector>
@@ -36,7 +36,7 @@ struct plan_guard {
 };
 
 // b for periodic edges: every slope counts, the wrap-around ones included.
-void fill_periodic(const slope_source& s, height_field& b)
+void fill_periodic(const slope_source& s, solved_heights& b)
 {
     for (uint32_t y = 0; y < s.height; y++) {
         const uint32_t below = y + 1 == s.height ? 0 : y + 1;
@@ -48,7 +48,7 @@ void fill_periodic(const slope_source& s, height_field& b)
 }
 
 // b for free edges: only the differences inside the image count.
-void fill_free(const slope_source& s, height_field& b)
+void fill_free(const slope_source& s, solved_heights& b)
 {
     for (uint32_t y = 0; y < s.height; y++) {
         for (uint32_t x = 0; x < s.width; x++) {
@@ -75,16 +75,12 @@ std::vector<double> eigenvalues(size_t count, double angle)
     return values;
 }
 
-bool planned(const plan_guard& forward, const plan_guard& inverse, const height_field& field)
+bool planned(const plan_guard& forward, const plan_guard& inverse)
 {
-    if (forward.plan && inverse.plan)
-        return true;
-    fprintf(stderr, "FFTW cannot plan a %lu x %lu transform\n", (unsigned long)field.width,
-            (unsigned long)field.height);
-    return false;
+    return forward.plan && inverse.plan;
 }
 
-bool solve_periodic(height_field& field)
+bool solve_periodic(solved_heights& field)
 {
     const uint32_t w = field.width, h = field.height;
     const size_t columns = w / 2 + 1; // complex values per row
@@ -92,7 +88,7 @@ bool solve_periodic(height_field& field)
     plan_guard forward, inverse;
     forward.plan = fftw_plan_dft_r2c_2d(int(h), int(w), field.values.get(), spectrum, FFTW_ESTIMATE);
     inverse.plan = fftw_plan_dft_c2r_2d(int(h), int(w), spectrum, field.values.get(), FFTW_ESTIMATE);
-    if (!planned(forward, inverse, field))
+    if (!planned(forward, inverse))
         return false;
     fftw_execute(forward.plan);
     const std::vector<double> lx = eigenvalues(columns, 2 * M_PI / w);
@@ -111,14 +107,14 @@ bool solve_periodic(height_field& field)
     return true;
 }
 
-bool solve_free(height_field& field)
+bool solve_free(solved_heights& field)
 {
     const uint32_t w = field.width, h = field.height;
     double* v = field.values.get();
     plan_guard forward, inverse;
     forward.plan = fftw_plan_r2r_2d(int(h), int(w), v, v, FFTW_REDFT10, FFTW_REDFT10, FFTW_ESTIMATE);
     inverse.plan = fftw_plan_r2r_2d(int(h), int(w), v, v, FFTW_REDFT01, FFTW_REDFT01, FFTW_ESTIMATE);
-    if (!planned(forward, inverse, field))
+    if (!planned(forward, inverse))
         return false;
     fftw_execute(forward.plan);
     const std::vector<double> lx = eigenvalues(w, M_PI / w);
@@ -136,18 +132,26 @@ bool solve_free(height_field& field)
 
 } // namespace
 
-bool SolvePoisson(const slope_source& source, edge_kind edges, unsigned threads, height_field& heights)
+height_status SolvePoisson(const slope_source& source, edge_kind edges, unsigned threads,
+                           solved_heights& heights)
 {
     // The in-place real transform needs room for width / 2 + 1 complex
     // values in every row.
     const size_t stride = edges == edge_kind::tile ? 2 * (size_t(source.width) / 2 + 1) : source.width;
-    if (!make_height_field(source.width, source.height, stride, heights))
-        return false;
+    if (image_alloc a = make_solved_heights(source.width, source.height, stride, heights);
+        a != image_alloc::ok)
+        return allocation_failed(a, source.width, source.height);
     use_threads(threads);
+    bool solved;
     if (edges == edge_kind::tile) {
         fill_periodic(source, heights);
-        return solve_periodic(heights);
+        solved = solve_periodic(heights);
+    } else {
+        fill_free(source, heights);
+        solved = solve_free(heights);
     }
-    fill_free(source, heights);
-    return solve_free(heights);
+    if (!solved)
+        return {false, "FFTW cannot plan a " + std::to_string(source.width) + " x "
+                           + std::to_string(source.height) + " transform"};
+    return {};
 }

@@ -27,7 +27,7 @@ void StretchToRgba(const height_view<T>& v, level_rounding rounding, const slope
     for (uint32_t y = 0; y < v.height; y++) {
         const T* row = v.values + y * v.stride;
         for (uint32_t x = 0; x < v.width; x++) {
-            const unsigned char* pixel = source.rows[y] + x * source.bytes_per_pixel;
+            const unsigned char* pixel = source_pixel(source, x, y);
             unsigned char* o = out + 4 * (size_t(y) * v.width + x);
             o[0] = static_cast<unsigned char>(level(v, row[x], T(255), rounding));
             o[1] = pixel[1];

@@ -1,15 +1,16 @@
-// Segmented deflate of an image's scanlines on several threads. Each thread
-// takes the next segment, copies it with the 32 KiB before it into its own
-// buffer and deflates it; the calling thread hands the pieces to the writer
-// in order, and deflates segments itself while the next piece is not ready.
+// The segment pipeline: the feeding thread cuts the bytes into segments and
+// queues each one complete; helper threads deflate queued segments; the
+// feeding thread writes the finished pieces in order, and deflates a
+// segment itself whenever as many as it allows are waiting.
 #include "pngio/parallel_deflate.h"
+#include "segment_codec.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
 #include <map>
 #include <mutex>
 #include <new>
@@ -20,229 +21,204 @@
 
 namespace {
 
-constexpr size_t window_bytes = 32 * 1024;
 constexpr unsigned most_threads = 256;
-// zlib takes at most 4 GiB in one call; segments stay well below that.
-constexpr size_t largest_segment = size_t(1) << 30;
+constexpr size_t smallest_segment = 256 * 1024;
+constexpr size_t largest_segment = 1024 * 1024;
 // A zlib header for a 32 KiB window at maximum compression.
 constexpr unsigned char zlib_header[2] = {0x78, 0xDA};
-constexpr size_t adler_bytes = 4;
 
-// One segment's piece of the zlib stream and the checksum of its input.
-struct piece {
-    std::vector<unsigned char> bytes;
-    uLong adler = 0;
-    size_t length = 0; // scanline bytes it holds
+struct compressor_deleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
+using compressor_ptr = std::unique_ptr<libdeflate_compressor, compressor_deleter>;
 
-// A thread's deflate stream and its copy of the segment it works on.
-struct deflater {
-    z_stream stream{};
-    bool open = false;
-    std::vector<unsigned char> input;
-    ~deflater()
-    {
-        if (open)
-            deflateEnd(&stream);
-    }
-};
+} // namespace
 
-struct job {
-    scanline_source source;
-    size_t total = 0;
-    size_t segment_bytes = 0;
-    size_t count = 0;
-    size_t in_flight = 0; // segments deflated ahead of the writer, at most
+struct deflate_job {
+    size_t total = 0, segment_bytes = 0, count = 0;
+    size_t limit = 1; // segments queued or deflated but not yet written, at most
+    piece_writer write;
+    // The feeding thread's own: the segment being filled and what is written.
+    std::vector<unsigned char> filling;
+    size_t filled_segments = 0, written = 0;
+    uLong adler = 1;
+    compressor_ptr own;
+    // Shared under lock.
     std::mutex lock;
     std::condition_variable changed;
-    size_t next_claim = 0;
-    size_t next_write = 0;
+    std::map<size_t, std::vector<unsigned char>> queued;
+    std::map<size_t, segment_piece> done;
+    deflate_failure failure = deflate_failure::none;
     bool stop = false;
-    bool failed = false;
-    std::map<size_t, piece> done;
+    std::vector<std::thread> helpers;
+
+    ~deflate_job()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : helpers)
+            t.join();
+    }
 };
 
-// Copies the scanline bytes [from, to) of source to out.
-void gather(const scanline_source& source, size_t from, size_t to, unsigned char* out)
-{
-    size_t line = source.row_bytes + 1;
-    while (from < to) {
-        size_t y = from / line, at = from % line;
-        if (at == 0) {
-            *out++ = 0;
-            from++;
-            continue;
-        }
-        size_t n = std::min(line - at, to - from);
-        memcpy(out, source.pixels + y * source.row_bytes + at - 1, n);
-        out += n;
-        from += n;
-    }
-}
+namespace {
 
-bool open_deflater(deflater& d, size_t segment_bytes)
+// Deflates segment k of j into out, making a compressor first if needed.
+deflate_failure deflate_one(deflate_job& j, compressor_ptr& compressor, size_t k,
+                            const std::vector<unsigned char>& data, segment_piece& out)
 {
-    if (deflateInit2(&d.stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return false;
-    d.open = true;
-    d.input.resize(segment_bytes + window_bytes);
-    return true;
-}
-
-// Deflates segment k into out: the zlib header in front of the first, room
-// for the Adler-32 behind the last, and every other piece ending on a byte
-// boundary with no final block.
-bool deflate_segment(const job& j, deflater& d, size_t k, piece& out)
-{
-    size_t start = k * j.segment_bytes;
-    size_t end = std::min(start + j.segment_bytes, j.total);
-    size_t dictionary = std::min(start, window_bytes);
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(segment_level));
+    if (!compressor)
+        return deflate_failure::out_of_memory;
     bool last = k + 1 == j.count;
-    gather(j.source, start - dictionary, end, d.input.data());
-    if (deflateReset(&d.stream) != Z_OK)
-        return false;
-    if (dictionary > 0 && deflateSetDictionary(&d.stream, d.input.data(), uInt(dictionary)) != Z_OK)
-        return false;
-
-    out.length = end - start;
-    size_t head = k == 0 ? sizeof zlib_header : 0;
-    size_t room = deflateBound(&d.stream, uLong(out.length)) + 16; // + the flush's empty block
-    out.bytes.resize(head + room + (last ? adler_bytes : 0));
-    memcpy(out.bytes.data(), zlib_header, head);
-    d.stream.next_in = d.input.data() + dictionary;
-    d.stream.avail_in = uInt(out.length);
-    d.stream.next_out = out.bytes.data() + head;
-    d.stream.avail_out = uInt(room);
-    int result = deflate(&d.stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    bool complete = last ? result == Z_STREAM_END : result == Z_OK && d.stream.avail_out > 0;
-    if (!complete || d.stream.avail_in != 0)
-        return false;
-    out.bytes.resize(out.bytes.size() - d.stream.avail_out);
-    out.adler = adler32(adler32(0, nullptr, 0), d.input.data() + dictionary, uInt(out.length));
-    return true;
-}
-
-// Deflates segment k, with d opened first if it is not yet; a failure to get
-// memory is a failed segment like any other.
-bool try_segment(const job& j, deflater& d, size_t k, piece& out)
-{
-    try {
-        return (d.open || open_deflater(d, j.segment_bytes)) && deflate_segment(j, d, k, out);
-    } catch (const std::bad_alloc&) {
-        return false;
+    switch (deflate_segment(compressor.get(), data.data(), data.size(), last, out)) {
+    case segment_result::ok:
+        return deflate_failure::none;
+    case segment_result::out_of_memory:
+        return deflate_failure::out_of_memory;
+    default:
+        return deflate_failure::internal;
     }
 }
 
-// Stores a deflated segment for the writer, or marks the job failed.
-void deliver(job& j, size_t k, bool ok, piece& p)
+// Deflates the first queued segment, with j.lock held on entry and exit.
+void deflate_queued(deflate_job& j, compressor_ptr& compressor, std::unique_lock<std::mutex>& hold)
 {
-    {
-        std::lock_guard<std::mutex> hold(j.lock);
+    auto first = j.queued.begin();
+    size_t k = first->first;
+    std::vector<unsigned char> data = std::move(first->second);
+    j.queued.erase(first);
+    hold.unlock();
+    segment_piece piece;
+    deflate_failure failure = deflate_one(j, compressor, k, data, piece);
+    data = std::vector<unsigned char>();
+    hold.lock();
+    if (failure != deflate_failure::none) {
+        if (j.failure == deflate_failure::none)
+            j.failure = failure;
+    } else {
         try {
-            if (ok)
-                j.done.emplace(k, std::move(p));
+            j.done.emplace(k, std::move(piece));
         } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        if (!ok && !j.failed) {
-            j.failed = true;
-            fputs("Out of memory\n", stderr);
+            j.failure = deflate_failure::out_of_memory;
         }
     }
     j.changed.notify_all();
 }
 
-// With j.lock held: whether a thread may start on another segment.
-bool claimable(const job& j)
+void help(deflate_job& j)
 {
-    return !j.stop && !j.failed && j.next_claim < j.count && j.next_claim < j.next_write + j.in_flight;
-}
-
-// A helper thread: deflates segments until none is left or the job ends.
-// One that cannot get its buffers leaves the work to the others.
-void help(job& j)
-{
-    deflater d;
-    try {
-        if (!open_deflater(d, j.segment_bytes))
-            return;
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    for (;;) {
-        size_t k;
-        {
-            std::unique_lock<std::mutex> hold(j.lock);
-            j.changed.wait(hold,
-                           [&] { return j.stop || j.failed || j.next_claim >= j.count || claimable(j); });
-            if (!claimable(j))
-                return;
-            k = j.next_claim++;
-        }
-        piece p;
-        bool ok = try_segment(j, d, k, p);
-        deliver(j, k, ok, p);
-    }
-}
-
-// The calling thread: waits for segment k, deflating others meanwhile.
-bool take(job& j, deflater& d, size_t k, piece& out)
-{
+    compressor_ptr compressor;
     std::unique_lock<std::mutex> hold(j.lock);
     for (;;) {
-        auto found = j.done.find(k);
-        if (found != j.done.end()) {
-            out = std::move(found->second);
-            j.done.erase(found);
-            j.next_write = k + 1;
-            j.changed.notify_all();
-            return true;
-        }
-        if (j.failed)
-            return false;
-        if (claimable(j)) {
-            size_t m = j.next_claim++;
-            hold.unlock();
-            piece p;
-            bool ok = try_segment(j, d, m, p);
-            deliver(j, m, ok, p);
-            hold.lock();
-            continue;
-        }
-        j.changed.wait(hold);
+        j.changed.wait(hold,
+                       [&] { return j.stop || j.failure != deflate_failure::none || !j.queued.empty(); });
+        if (j.stop || j.failure != deflate_failure::none)
+            return;
+        deflate_queued(j, compressor, hold);
     }
 }
 
-// Ends the helper threads on every way out of deflate_in_parallel.
-struct helper_threads {
-    job& j;
-    std::vector<std::thread> threads;
-    ~helper_threads()
-    {
+// Writes the pieces that are done, in order; the last one ends with the
+// Adler-32 of everything.
+deflate_failure write_ready(deflate_job& j)
+{
+    for (;;) {
+        segment_piece piece;
         {
             std::lock_guard<std::mutex> hold(j.lock);
-            j.stop = true;
+            if (j.failure != deflate_failure::none)
+                return j.failure;
+            auto next = j.done.find(j.written);
+            if (next == j.done.end())
+                return deflate_failure::none;
+            piece = std::move(next->second);
+            j.done.erase(next);
         }
-        j.changed.notify_all();
-        for (std::thread& t : threads)
-            t.join();
+        j.adler = adler32_combine(j.adler, piece.adler, z_off_t(piece.length));
+        try {
+            if (j.written == 0)
+                piece.bytes.insert(piece.bytes.begin(), zlib_header, zlib_header + sizeof zlib_header);
+            if (j.written + 1 == j.count)
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    piece.bytes.push_back(static_cast<unsigned char>(j.adler >> shift));
+        } catch (const std::bad_alloc&) {
+            return deflate_failure::out_of_memory;
+        }
+        if (!j.write(piece.bytes.data(), piece.bytes.size()))
+            return deflate_failure::write_failed;
+        j.written++;
+        {
+            std::lock_guard<std::mutex> hold(j.lock);
+            j.changed.notify_all();
+        }
     }
-};
+}
+
+// Waits, deflating queued segments on this thread meanwhile, until fewer
+// than most segments are unwritten; writes what is done.
+deflate_failure settle(deflate_job& j, size_t most)
+{
+    for (;;) {
+        deflate_failure failure = write_ready(j);
+        if (failure != deflate_failure::none)
+            return failure;
+        std::unique_lock<std::mutex> hold(j.lock);
+        if (j.filled_segments - j.written < most)
+            return deflate_failure::none;
+        if (!j.queued.empty())
+            deflate_queued(j, j.own, hold);
+        else if (j.done.count(j.written) == 0 && j.failure == deflate_failure::none)
+            j.changed.wait(hold);
+    }
+}
+
+deflate_failure queue_filled(deflate_job& j)
+{
+    {
+        std::lock_guard<std::mutex> hold(j.lock);
+        try {
+            j.queued.emplace(j.filled_segments, std::move(j.filling));
+        } catch (const std::bad_alloc&) {
+            return deflate_failure::out_of_memory;
+        }
+        j.filled_segments++;
+    }
+    j.changed.notify_one();
+    j.filling = std::vector<unsigned char>();
+    return settle(j, j.limit);
+}
 
 // Starts up to count helpers; a system that refuses more threads leaves the
-// work to those already running and the calling thread.
-void start_helpers(helper_threads& helpers, unsigned count)
+// work to those already running and the feeding thread.
+void start_helpers(deflate_job& j, unsigned count)
 {
     try {
-        helpers.threads.reserve(count);
+        j.helpers.reserve(count);
         for (unsigned i = 0; i < count; i++)
-            helpers.threads.emplace_back(help, std::ref(helpers.j));
+            j.helpers.emplace_back(help, std::ref(j));
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
 }
 
 } // namespace
+
+deflate_stream::deflate_stream() = default;
+deflate_stream::deflate_stream(deflate_stream&&) noexcept = default;
+deflate_stream& deflate_stream::operator=(deflate_stream&&) noexcept = default;
+deflate_stream::~deflate_stream() = default;
+
+size_t segment_bytes_for(size_t total)
+{
+    // About eight segments, so that two or four threads share the work evenly.
+    size_t eighth = total / 8 + 1;
+    return std::clamp(eighth, smallest_segment, largest_segment);
+}
 
 unsigned deflate_threads()
 {
@@ -258,41 +234,58 @@ unsigned deflate_threads()
     return std::clamp(n, 1u, most_threads);
 }
 
-size_t scanline_bytes(const scanline_source& source)
+deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflate_plan& plan,
+                              piece_writer write)
 {
-    return (source.row_bytes + 1) * source.height;
+    try {
+        stream.job = std::make_unique<deflate_job>();
+    } catch (const std::bad_alloc&) {
+        return deflate_failure::out_of_memory;
+    }
+    deflate_job& j = *stream.job;
+    j.total = total;
+    j.segment_bytes = plan.segment_bytes ? plan.segment_bytes : segment_bytes_for(total);
+    j.count = std::max<size_t>(1, total / j.segment_bytes + (total % j.segment_bytes != 0));
+    j.write = std::move(write);
+    unsigned threads = unsigned(std::min<size_t>({std::max(plan.threads, 1u), j.count, most_threads}));
+    // Enough segments ahead that no thread waits on a slow neighbour, few
+    // enough that neither input nor output piles up in memory.
+    j.limit = threads == 1 ? 1 : 2 * size_t(threads);
+    start_helpers(j, threads - 1);
+    return deflate_failure::none;
 }
 
-bool deflate_in_parallel(const scanline_source& source, const deflate_plan& plan,
-                         const std::function<bool(const unsigned char*, size_t)>& write)
+deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size)
 {
-    job j;
-    j.source = source;
-    j.total = scanline_bytes(source);
-    j.segment_bytes = std::clamp(plan.segment_bytes, size_t(1), largest_segment);
-    j.count = std::max<size_t>(1, (j.total + j.segment_bytes - 1) / j.segment_bytes);
-    unsigned threads = unsigned(std::min<size_t>({plan.threads, j.count, most_threads}));
-    threads = std::max(threads, 1u);
-    // Enough pieces ahead that no thread waits on a slow neighbour, few
-    // enough that the finished output never piles up in memory.
-    j.in_flight = 2 * size_t(threads);
-
-    deflater d;
-    helper_threads helpers{j, {}};
-    start_helpers(helpers, threads - 1);
-    uLong adler = adler32(0, nullptr, 0);
-    for (size_t k = 0; k < j.count; k++) {
-        piece p;
-        if (!take(j, d, k, p))
-            return false;
-        adler = adler32_combine(adler, p.adler, z_off_t(p.length));
-        if (k + 1 == j.count) {
-            unsigned char* tail = p.bytes.data() + p.bytes.size() - adler_bytes;
-            for (size_t i = 0; i < adler_bytes; i++)
-                tail[i] = static_cast<unsigned char>(adler >> (8 * (adler_bytes - 1 - i)));
+    deflate_job& j = *stream.job;
+    while (size > 0) {
+        if (j.filled_segments >= j.count)
+            return deflate_failure::internal; // more bytes than announced
+        size_t start = j.filled_segments * j.segment_bytes;
+        size_t length = std::min(j.segment_bytes, j.total - start);
+        try {
+            if (j.filling.capacity() < length)
+                j.filling.reserve(length);
+        } catch (const std::bad_alloc&) {
+            return deflate_failure::out_of_memory;
         }
-        if (!write(p.bytes.data(), p.bytes.size()))
-            return false;
+        size_t n = std::min(size, length - j.filling.size());
+        j.filling.insert(j.filling.end(), data, data + n);
+        data += n;
+        size -= n;
+        if (j.filling.size() == length) {
+            deflate_failure failure = queue_filled(j);
+            if (failure != deflate_failure::none)
+                return failure;
+        }
     }
-    return true;
+    return deflate_failure::none;
+}
+
+deflate_failure deflate_finish(deflate_stream& stream)
+{
+    deflate_job& j = *stream.job;
+    if (j.filled_segments != j.count)
+        return deflate_failure::internal; // fewer bytes than announced
+    return settle(j, 1);
 }

@@ -1,13 +1,58 @@
 // swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern;
-// swizzle --version prints the release number.
-#include "pngio/pngio.h"
-#include "pngio/tool_files.h"
+// swizzle --version prints the release number. Where OUTPUT is replaced by
+// a new file, rows are read, rebuilt and written at once; elsewhere the
+// whole source is read first, so that a bad one never touches OUTPUT.
 #include "swizzle/swizzle.h"
+#include "toolio/tool_files.h"
 #include "version.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+namespace {
+
+const char* const program = "swizzle";
+
+int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes)
+{
+    pixel_image image;
+    if (!read_rest(source, image))
+        return 1;
+    source = png_source{};
+    size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
+    for (uint32_t y = 0; y < image.format.height; y++)
+        swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
+    return save_png(program, output, image);
+}
+
+int swizzle_streaming(png_source& source, const char* output, const pattern_codes& codes)
+{
+    size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
+    size_t row_bytes = size_t(source.format.width) * bytes_per_pixel;
+    row_source rows;
+    rows.format = source.format;
+    rows.next = [&](unsigned char* out, uint32_t count) {
+        png_status status = png_read_rows(source.stream, out, count);
+        if (!status.ok()) {
+            report_read_failure(status);
+            return false;
+        }
+        for (uint32_t i = 0; i < count; i++)
+            swizzle_row(out + i * row_bytes, out + i * row_bytes, source.format.width, bytes_per_pixel,
+                        codes);
+        return true;
+    };
+    rows.finish = [&] {
+        png_status status = png_close_read(source.stream);
+        if (!status.ok())
+            report_read_failure(status);
+        return status.ok();
+    };
+    return save_rows(program, output, rows, default_write_plan(source.format).deflate);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -24,10 +69,14 @@ int main(int argc, char** argv)
         fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
         return 2;
     }
-    check_png_signature = true;
-    decoded_image image;
-    if (!load_png("swizzle", argv[1], image) || !SwizzleImage(image, argv[3], sizeof(pattern_codes)))
+    pattern_codes codes;
+    pattern_from_letters(argv[3], sizeof codes, codes);
+    png_read_options options;
+    options.check_signature = true;
+    png_source source;
+    if (!open_source(program, argv[1], options, source))
         return 1;
-    return save_png("swizzle", argv[2], image.pixels, image.width, image.height, image.bit_depth,
-                    image.color_type & PNG_HAS_ALPHA);
+    if (png_read_interlaced(source.stream) || !replaces_output(argv[2]))
+        return swizzle_whole(source, argv[2], codes);
+    return swizzle_streaming(source, argv[2], codes);
 }

@@ -1,10 +1,8 @@
-// ModifyImage for the channel pattern tool.
+// ModifyImage for the channel pattern tool, a row at a time.
 #include "swizzle/swizzle.h"
 #include "output_pixel.h"
-#include "pngio/image_size.h"
 
 #include <cstddef>
-#include <cstdlib>
 
 namespace {
 
@@ -19,35 +17,34 @@ unsigned char channel_value(const unsigned char* pixel, size_t bytes_per_pixel, 
 
 } // namespace
 
+void pattern_from_letters(const char* letters, size_t max_letters, pattern_codes& codes)
+{
+    for (size_t i = 0; i < sizeof codes; i++)
+        codes[i] = 0;
+    for (size_t i = 0; i < sizeof codes && i < max_letters && letters[i] != '\0'; i++)
+        codes[i] = letters[i];
+    convert_pattern(codes);
+}
+
+void swizzle_row(const unsigned char* in, unsigned char* out, uint32_t width, size_t bytes_per_pixel,
+                 const pattern_codes& codes)
+{
+    size_t channels = bytes_per_pixel > 3 ? 4 : 3;
+    for (uint32_t x = 0; x < width; x++) {
+        const unsigned char* pixel = in + x * bytes_per_pixel;
+        unsigned char value[4];
+        for (size_t c = 0; c < channels; c++)
+            value[c] = channel_value(pixel, bytes_per_pixel, codes[c]);
+        unsigned char* o = readimg(out, x, 0, width, bytes_per_pixel);
+        for (size_t c = 0; c < channels; c++)
+            o[c] = value[c];
+    }
+}
+
 void ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsigned char** rows,
                  unsigned char* out, const pattern_codes& codes)
 {
     size_t bytes_per_pixel = size_t(bit_depth / 8) * (alpha ? 4 : 3);
-    size_t channels = bytes_per_pixel > 3 ? 4 : 3;
-    for (uint32_t y = 0; y < height; y++) {
-        for (uint32_t x = 0; x < width; x++) {
-            const unsigned char* pixel = rows[y] + x * bytes_per_pixel;
-            unsigned char* o = readimg(out, x, y, width, bytes_per_pixel);
-            for (size_t c = 0; c < channels; c++)
-                o[c] = channel_value(pixel, bytes_per_pixel, codes[c]);
-        }
-    }
-}
-
-bool SwizzleImage(decoded_image& image, const char* letters, size_t max_letters)
-{
-    const decoded_image in = image;
-    auto out = static_cast<unsigned char*>(alloc_image(in.width, in.height, 4));
-    if (out) {
-        pattern_codes pattern = {};
-        for (size_t i = 0; i < sizeof pattern && i < max_letters && letters[i] != '\0'; i++)
-            pattern[i] = letters[i];
-        convert_pattern(pattern);
-        ModifyImage(in.width, in.height, in.bit_depth, in.color_type & PNG_HAS_ALPHA, in.rows, out, pattern);
-    }
-    free_image(image);
-    if (!out)
-        return false;
-    image = {in.width, in.height, in.bit_depth, in.color_type, out, nullptr};
-    return true;
+    for (uint32_t y = 0; y < height; y++)
+        swizzle_row(rows[y], readimg(out, 0, y, width, bytes_per_pixel), width, bytes_per_pixel, codes);
 }

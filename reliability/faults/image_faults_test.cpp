@@ -1,7 +1,7 @@
 // Fault injection for the image tools' OUTPUT: a file size limit, a full file
-// system and a kill at a random moment must each leave OUTPUT whole, either
-// as it was or as the tool made it, and a tool that could not write it must
-// end with a failure status.
+// system, a kill at a random moment and a source found bad half-way must
+// each leave OUTPUT whole, either as it was or as the tool made it, and a
+// tool that could not write it must end with a failure status.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "pngio/pngio.h"
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "testing/faults.h"
+#include "testing/process.h"
 #include "testing/testsupport.h"
+#include "testing/users.h"
+#include "toolio/pngio_shims.h"
 
 namespace {
 
@@ -200,4 +205,82 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
             t.name, run_us, kills, old_kept, new_written, left_behind, swept);
         EXPECT_EQ(left_behind, 0) << t.name;
     }
+}
+
+namespace {
+
+// A source whose damage libpng meets only after many rows: cut short, or
+// with a flipped byte (and so a bad CRC) in its image data.
+struct damaged_source {
+    const char* name;
+    std::string bytes;
+    std::string err; // what the tool prints, whatever OUTPUT is
+};
+
+std::vector<damaged_source> damaged_sources(const std::string& good)
+{
+    std::string corrupt = good;
+    corrupt[good.size() * 3 / 4] ^= 0x20;
+    const std::string cut = "libpng error: Read Error\nlibpng error: Read Error\n";
+    return {{"truncated", good.substr(0, good.size() * 3 / 4), cut},
+            {"corrupt", corrupt, "libpng error: IDAT: CRC error\nlibpng error: IDAT: CRC error\n"},
+            {"without IEND", good.substr(0, good.size() - 12), cut}};
+}
+
+} // namespace
+
+// OUTPUT replaced by a new file (written while the source is read), written
+// through the shell's descriptor, and written in place (another user's file
+// in a shared group): a source found bad half-way leaves it as it was.
+TEST(ImageFaults, BadSourceFoundHalfWayLeavesOutputUntouchedInEveryMode)
+{
+    setenv("LC_THREADS", "3", 1);
+    TempDir dir;
+    chmod(dir.path.c_str(), 0777);
+    write_noise_png(dir / "good.png", noise_size);
+    shared_group_users users = get_shared_group_users();
+    for (const tool& t : tools) {
+        std::string program = dir / t.name;
+        write_file(program, read_file(t.program));
+        chmod(program.c_str(), 0755);
+        for (const damaged_source& source : damaged_sources(read_file(dir / "good.png"))) {
+            SCOPED_TRACE(std::string(t.name) + ", " + source.name);
+            write_file(dir / "in.png", source.bytes);
+            chmod((dir / "in.png").c_str(), 0644);
+            tool copy = t;
+            copy.program = program.c_str();
+
+            write_file(dir / "out.png", old_output);
+            ChildResult replaced = run_program(program, command(copy, dir / "in.png", dir / "out.png"));
+            EXPECT_EQ(replaced.status, 1);
+            EXPECT_EQ(replaced.err, source.err);
+            EXPECT_EQ(read_file(dir / "out.png"), old_output);
+
+            write_file(dir / "log", old_output);
+            std::string line =
+                program + " in.png /dev/stdout" + (t.options.empty() ? "" : " " + t.options[0]);
+            ChildResult piped = run_program("/bin/sh", {"sh", "-c", line + " >> log"}, in_dir(dir.path));
+            EXPECT_EQ(piped.status, 1);
+            EXPECT_EQ(piped.err, source.err);
+            EXPECT_EQ(read_file(dir / "log"), old_output);
+            unlink((dir / "log").c_str());
+
+            if (!users.why_not.empty())
+                continue;
+            // alice's OUTPUT, which bob may write but not replace.
+            write_file(dir / "out.png", old_output);
+            chown((dir / "out.png").c_str(), users.alice.uid, users.game_gid);
+            chmod((dir / "out.png").c_str(), 0664);
+            ChildResult in_place =
+                run_program(SETPRIV, as_user(users.bob, command(copy, dir / "in.png", dir / "out.png")));
+            EXPECT_EQ(in_place.status, 1);
+            EXPECT_EQ(in_place.err, source.err);
+            EXPECT_EQ(read_file(dir / "out.png"), old_output);
+        }
+        EXPECT_EQ(entries_of(dir.path),
+                  "good.png heightmap in.png out.png"
+                      + std::string(t.name == std::string("swizzle") ? " swizzle" : ""));
+    }
+    if (!users.why_not.empty())
+        GTEST_SKIP() << "written in place not tried: " << users.why_not;
 }

@@ -1,4 +1,4 @@
-// ReadPNG from memory and the write-then-read check of WritePNG.
+// Reading PNG bytes from memory and the write-then-read check of the writer.
 #include "png_harness.h"
 
 #include <algorithm>
@@ -6,22 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <zlib.h>
 
-#include "exit_trap.h"
 #include "fuzz_check.h"
-#include "pngio/pngio.h"
-#include "pngio/writepng_plan.h"
+#include "pngio/png_write.h"
 
 namespace {
-
-// ReadPNG's arguments, for the guarded call that cannot take any.
-std::FILE* read_stream;
-decoded_image* read_target;
-
-void read_guarded()
-{
-    ReadPNG(read_stream, *read_target);
-}
 
 // fmemopen refuses an empty buffer; an empty file reads the same.
 std::FILE* open_bytes(const uint8_t* data, size_t size)
@@ -31,31 +22,72 @@ std::FILE* open_bytes(const uint8_t* data, size_t size)
     return fmemopen(const_cast<uint8_t*>(data), size, "rb");
 }
 
+uint32_t be32(const char* at)
+{
+    auto b = reinterpret_cast<const unsigned char*>(at);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The IDAT contents of a file the writer made, which must inflate as one
+// zlib stream, Adler-32 included, to exactly expected bytes.
+void check_zlib_stream(const char* file, size_t size, size_t expected)
+{
+    std::string zlib;
+    for (size_t at = 8; at + 12 <= size;) {
+        size_t length = be32(file + at);
+        FUZZ_CHECK(length <= size - at - 12);
+        if (std::memcmp(file + at + 4, "IDAT", 4) == 0)
+            zlib.append(file + at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> out(expected + 1);
+    uLongf out_size = uLongf(out.size());
+    int result =
+        uncompress(out.data(), &out_size, reinterpret_cast<const Bytef*>(zlib.data()), uLong(zlib.size()));
+    FUZZ_CHECK(result == Z_OK);
+    FUZZ_CHECK(out_size == expected);
+}
+
+// Reads the same bytes row by row; they must give image's rows.
+void check_rows(const uint8_t* data, size_t size, const png_read_options& options, const pixel_image& image)
+{
+    std::FILE* file = open_bytes(data, size);
+    FUZZ_CHECK(file != nullptr);
+    png_read_stream stream;
+    image_format format;
+    FUZZ_CHECK(png_open_read(file, options, stream, format).ok());
+    if (!png_read_interlaced(stream)) {
+        std::vector<unsigned char> row(image.row_bytes);
+        for (uint32_t y = 0; y < format.height; y++) {
+            FUZZ_CHECK(png_read_rows(stream, row.data(), 1).ok());
+            FUZZ_CHECK(std::memcmp(row.data(), image_row(image, y), image.row_bytes) == 0);
+        }
+        FUZZ_CHECK(png_close_read(stream).ok());
+    }
+    std::fclose(file);
+}
+
 } // namespace
 
-bool read_png_bytes(const uint8_t* data, size_t size, decoded_image& image)
+bool read_png_bytes(const uint8_t* data, size_t size, const png_read_options& options, pixel_image& image)
 {
-    image = decoded_image{};
-    read_stream = open_bytes(data, size);
-    FUZZ_CHECK(read_stream != nullptr);
-    read_target = &image;
-    exit_outcome outcome = run_catching_exit(read_guarded);
-    std::fclose(read_stream);
-    if (outcome.exited) {
-        FUZZ_CHECK(outcome.status == 1);
+    std::FILE* file = open_bytes(data, size);
+    FUZZ_CHECK(file != nullptr);
+    png_status status = read_png(file, options, image);
+    std::fclose(file);
+    if (!status.ok()) {
+        FUZZ_CHECK(!image.pixels);
         return false;
     }
-    FUZZ_CHECK(image.pixels != nullptr && image.rows != nullptr);
-    FUZZ_CHECK(image.bit_depth == 8);
-    FUZZ_CHECK(image.color_type == 2 || image.color_type == 6);
+    FUZZ_CHECK(image.pixels != nullptr);
+    FUZZ_CHECK(image.format.bit_depth == 8);
+    FUZZ_CHECK(image.format.color_type == 2 || image.format.color_type == 6);
+    check_rows(data, size, options, image);
     return true;
 }
 
-void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height, int alpha)
+void check_png_roundtrip(const pixel_image& image)
 {
-    size_t bytes = size_t(width) * height * (alpha ? 4 : 3);
-    std::string expected(reinterpret_cast<const char*>(pixels), bytes);
-
     char* file_bytes = nullptr;
     size_t file_size = 0;
     std::FILE* out = open_memstream(&file_bytes, &file_size);
@@ -63,18 +95,20 @@ void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height,
     // Segments of a few KiB at most, their size moving with the image's, so
     // that even the fuzzer's small images are split on several threads, with
     // rows ending before, on and after segment boundaries.
-    size_t scanlines = (size_t(width) * (alpha ? 4 : 3) + 1) * height;
-    deflate_plan plan{3, std::max(scanlines / 64, 1 + (size_t(width) * 7 + height) % 4096)};
-    int written = WritePNGWithPlan(out, pixels, width, height, 8, alpha, plan);
+    size_t scanlines = (image.row_bytes + 1) * image.format.height;
+    deflate_plan plan{
+        3, std::max(scanlines / 64, 1 + (size_t(image.format.width) * 7 + image.format.height) % 4096)};
+    png_status written = write_png(out, image, plan);
     std::fclose(out);
-    FUZZ_CHECK(written == 1);
+    FUZZ_CHECK(written.ok());
+    check_zlib_stream(file_bytes, file_size, scanlines);
 
-    decoded_image back;
-    bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file_bytes), file_size, back);
+    pixel_image back;
+    bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file_bytes), file_size, {}, back);
     std::free(file_bytes);
     FUZZ_CHECK(read);
-    FUZZ_CHECK(back.width == width && back.height == height);
-    FUZZ_CHECK(back.color_type == (alpha ? 6 : 2));
-    FUZZ_CHECK(std::memcmp(back.pixels, expected.data(), bytes) == 0);
-    free_image(back);
+    FUZZ_CHECK(back.format.width == image.format.width && back.format.height == image.format.height);
+    FUZZ_CHECK(back.format.color_type == image.format.color_type);
+    FUZZ_CHECK(std::memcmp(back.pixels.get(), image.pixels.get(), image.row_bytes * image.format.height)
+               == 0);
 }

@@ -1,18 +1,20 @@
-// The parts the two image fuzz targets share: ReadPNG on bytes in memory,
-// and a check that what WritePNG makes of the result reads back unchanged.
+// The parts the two image fuzz targets share: reading PNG bytes in memory,
+// whole and row by row, and a check that what the writer makes of an image
+// reads back unchanged.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "pngio/pngio.h"
+#include "pngio/image.h"
+#include "pngio/png_read.h"
 
-// Runs ReadPNG on the bytes. False when it refused them and ended the
-// process (caught): then nothing is allocated.
-bool read_png_bytes(const uint8_t* data, size_t size, decoded_image& image);
+// Reads the bytes whole into image; where that succeeds and the file is not
+// interlaced, reads them again row by row and checks the rows are the same.
+// False when the reader refused them: then image is empty.
+bool read_png_bytes(const uint8_t* data, size_t size, const png_read_options& options, pixel_image& image);
 
-// Writes the block (width x height pixels, RGBA when alpha is non-zero,
-// else RGB) as WritePNG does but deflated in small segments on several
-// threads; the writer frees it. Then reads the written file back and checks
-// that it holds the same pixels.
-void check_png_roundtrip(unsigned char* pixels, uint32_t width, uint32_t height, int alpha);
+// Writes image as the tools do but deflated in small segments on several
+// threads, checks that the joined stream is one valid zlib stream, then
+// reads the file back and checks that it holds the same pixels.
+void check_png_roundtrip(const pixel_image& image);

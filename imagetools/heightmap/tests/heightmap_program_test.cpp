@@ -210,7 +210,8 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
         long limit;
         std::string err;
     } cases[] = {
-        {"large.png", 100, "libpng error: Write Error\n"},
+        {"large.png", 100,
+         "libpng error: Write Error\nheightmap: " + (dir / "out.png") + ": File too large\n"},
         {"small.png", 0, "heightmap: " + (dir / "out.png") + ": File too large\n"},
     };
     for (const write_case& c : cases) {

@@ -1,12 +1,12 @@
-// The segmented deflate behind WritePNG: any segment size and thread count
-// gives one valid zlib stream holding exactly the image, and a failed write
-// at any point fails the whole write.
+// The segmented deflate behind the writer: any segment size and thread
+// count gives one valid zlib stream holding exactly the image, joined from
+// libdeflate's pieces, and a failed write at any point fails the whole write.
 #include "pngio/parallel_deflate.h"
-#include "pngio/pngio.h"
+#include "pngio/png_read.h"
+#include "pngio/png_write.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "testing/testsupport.h"
-#include "pngio/writepng_plan.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +16,12 @@
 
 namespace {
 
-unsigned char* malloc_copy(const std::vector<unsigned char>& pixels)
+pixel_image image_of(const std::vector<unsigned char>& pixels, uint32_t width, uint32_t height, int channels)
 {
-    auto block = static_cast<unsigned char*>(malloc(pixels.size()));
-    memcpy(block, pixels.data(), pixels.size());
-    return block;
+    pixel_image image;
+    EXPECT_EQ(make_image(image_format{width, height, 8, channels == 4 ? 6 : 2}, image), image_alloc::ok);
+    std::copy(pixels.begin(), pixels.end(), image.pixels.get());
+    return image;
 }
 
 // Pixels that repeat now and then, so that segments find matches in the
@@ -40,28 +41,24 @@ std::string write_with(const TempDir& dir, const std::vector<unsigned char>& pix
     std::string path = dir / "out.png";
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
-    EXPECT_EQ(WritePNGWithPlan(file, malloc_copy(pixels), width, height, 8, channels == 4 ? PNG_HAS_ALPHA : 0,
-                               plan),
-              1);
+    const pixel_image image = image_of(pixels, width, height, channels);
+    png_status status = write_png(file, image, plan);
+    EXPECT_TRUE(status.ok()) << status.message;
     fclose(file);
     return read_file(path);
 }
 
-// The image as ReadPNG (libpng) decodes the file.
+// The image as libpng decodes the file.
 std::vector<unsigned char> decode_with_libpng(const std::string& path, int channels)
 {
     FILE* file = fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr);
-    uint32_t width, height;
-    int bit_depth, color_type;
-    unsigned char** rows;
-    unsigned char* block = ReadPNG(file, width, height, bit_depth, color_type, rows);
+    pixel_image image;
+    EXPECT_TRUE(read_png(file, {}, image).ok());
     fclose(file);
-    EXPECT_EQ(color_type, channels == 4 ? 6 : 2);
-    std::vector<unsigned char> pixels(block, block + size_t(width) * height * channels);
-    free(rows);
-    free(block);
-    return pixels;
+    EXPECT_EQ(image.format.color_type, channels == 4 ? 6 : 2);
+    return std::vector<unsigned char>(image.pixels.get(),
+                                      image.pixels.get() + image.row_bytes * image.format.height);
 }
 
 struct segment_case {
@@ -82,6 +79,7 @@ const segment_case segment_cases[] = {
     {"one row", 3000, 1, 3, 1000},
     {"one row, one-byte segments", 40, 1, 4, 1},
     {"segments past the 32 KiB window", 300, 200, 4, 40000},
+    {"incompressible segments", 0, 0, 4, 5000},
 };
 
 TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
@@ -89,11 +87,14 @@ TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
     TempDir dir;
     for (const segment_case& c : segment_cases) {
         SCOPED_TRACE(c.name);
-        std::vector<unsigned char> pixels = patchy_pixels(c.width, c.height, c.channels);
-        std::string single = write_with(dir, pixels, c.width, c.height, c.channels, {1, SIZE_MAX});
+        uint32_t width = c.width ? c.width : 97, height = c.height ? c.height : 61;
+        std::vector<unsigned char> pixels =
+            c.width ? patchy_pixels(width, height, c.channels) : noise_pixels(width, height, c.channels, 8);
+        std::string single = write_with(dir, pixels, width, height, c.channels, {1, SIZE_MAX});
+        EXPECT_EQ(parse_png(single).chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
         EXPECT_EQ(unfiltered_pixels(parse_png(single)), pixels);
 
-        size_t scanlines = (size_t(c.width) * c.channels + 1) * c.height;
+        size_t scanlines = (size_t(width) * c.channels + 1) * height;
         std::vector<std::string> idats((scanlines + c.segment_bytes - 1) / c.segment_bytes, "IDAT");
         idats.insert(idats.begin(), "IHDR");
         idats.push_back("IEND");
@@ -101,7 +102,7 @@ TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
         for (unsigned threads : {1u, 2u, 7u}) {
             SCOPED_TRACE(threads);
             std::string bytes =
-                write_with(dir, pixels, c.width, c.height, c.channels, {threads, c.segment_bytes});
+                write_with(dir, pixels, width, height, c.channels, {threads, c.segment_bytes});
             // parse_png checks every CRC, one zlib stream ending with its
             // final block and its Adler-32, and the filter byte of each row.
             png_file parsed = parse_png(bytes);
@@ -119,34 +120,45 @@ TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
 
 // The file goes to a memory buffer of the given size with no stdio buffer in
 // between, so a write past it fails at once.
-int write_into(std::vector<char>& buffer, unsigned char* block, const deflate_plan& plan)
+png_status write_into(std::vector<char>& buffer, const pixel_image& image, const deflate_plan& plan)
 {
     FILE* file = fmemopen(buffer.data(), buffer.size(), "wb");
     setvbuf(file, nullptr, _IONBF, 0);
-    int result = WritePNGWithPlan(file, block, 200, 150, 8, PNG_HAS_ALPHA, plan);
+    png_status status = write_png(file, image, plan);
     fclose(file);
-    return result;
+    return status;
 }
 
-TEST(ParallelDeflate, WriteFailingAnywhereFailsAndKeepsPixels)
+TEST(ParallelDeflate, WriteFailingAnywhereFailsWithLibpngsMessage)
 {
     std::vector<unsigned char> pixels = noise_pixels(200, 150, 4, 3);
-    const deflate_plan plan{3, 8000};
+    const pixel_image image = image_of(pixels, 200, 150, 4);
     TempDir dir;
-    size_t file_size = write_with(dir, pixels, 200, 150, 4, plan).size();
-
-    // In the header, in the first, a middle and the last IDAT, in IEND.
-    for (size_t room : {size_t(20), size_t(5000), file_size / 2, file_size - 200, file_size - 5}) {
-        SCOPED_TRACE(room);
-        std::vector<char> buffer(room);
-        unsigned char* block = malloc_copy(pixels);
-        testing::internal::CaptureStderr();
-        int result = write_into(buffer, block, plan);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "libpng error: Write Error\n");
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(std::vector<unsigned char>(block, block + pixels.size()), pixels);
-        free(block);
+    for (unsigned threads : {1u, 7u}) {
+        const deflate_plan plan{threads, 8000};
+        size_t file_size = write_with(dir, pixels, 200, 150, 4, plan).size();
+        // In the signature, IHDR, the first, a middle and the last IDAT, IEND.
+        for (size_t room :
+             {size_t(5), size_t(20), size_t(5000), file_size / 2, file_size - 200, file_size - 5}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, room " + std::to_string(room));
+            std::vector<char> buffer(room);
+            png_status status = write_into(buffer, image, plan);
+            EXPECT_EQ(status.failure, png_failure::libpng);
+            EXPECT_EQ(status.message, "Write Error");
+        }
     }
+}
+
+// The joining keeps what libdeflate gains: segments of the default size
+// cost little against one whole-image stream.
+TEST(ParallelDeflate, DefaultSegmentsStayCloseToOneStream)
+{
+    std::vector<unsigned char> pixels = patchy_pixels(1024, 1024, 4);
+    TempDir dir;
+    size_t whole = write_with(dir, pixels, 1024, 1024, 4, {1, SIZE_MAX}).size();
+    size_t segmented = write_with(dir, pixels, 1024, 1024, 4, {2, 0}).size();
+    EXPECT_EQ(segment_bytes_for((1024 * 4 + 1) * 1024), size_t(524417));
+    EXPECT_LT(double(segmented), double(whole) * 1.01);
 }
 
 TEST(ParallelDeflate, ThreadCountComesFromLcThreadsOrTheProcessors)

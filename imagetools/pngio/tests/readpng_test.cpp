@@ -1,5 +1,6 @@
-// ReadPNG: every PNG layout comes back as 8-bit RGB or RGBA pixels.
-#include "pngio/pngio.h"
+// Reading: every PNG layout comes back as 8-bit RGB or RGBA pixels, whole
+// or row by row, and a bad file is a status, never the end of the process.
+#include "pngio/png_read.h"
 #include "pngtest/fixture_png.h"
 #include "testing/testsupport.h"
 
@@ -45,25 +46,24 @@ fixture_image with_trans_color(fixture_image image, png_uint_16 grey_or_red, png
     return image;
 }
 
-// Bytes in the block of an image as ReadPNG hands it back.
-size_t block_bytes(const decoded_image& image)
+// Reads path whole with the library's reader.
+pixel_image read_back(const std::string& path, bool check_signature)
 {
-    return size_t(image.width) * image.height * (image.color_type == 6 ? 4 : 3);
-}
-
-// Reads path with ReadPNG and checks that the rows follow each other in the
-// block; the caller frees the image.
-decoded_image read_back(const std::string& path)
-{
-    decoded_image image;
+    pixel_image image;
     FILE* file = fopen(path.c_str(), "rb");
     EXPECT_NE(file, nullptr);
-    ReadPNG(file, image);
+    png_read_options options;
+    options.check_signature = check_signature;
+    png_status status = read_png(file, options, image);
     fclose(file);
-    size_t row_bytes = size_t(image.width) * (image.color_type == 6 ? 4 : 3);
-    for (uint32_t y = 0; y < image.height; y++)
-        EXPECT_EQ(image.rows[y], image.pixels + y * row_bytes) << "row " << y;
+    EXPECT_TRUE(status.ok()) << status.message;
     return image;
+}
+
+std::vector<unsigned char> pixels_of(const pixel_image& image)
+{
+    return std::vector<unsigned char>(image.pixels.get(),
+                                      image.pixels.get() + image.row_bytes * image.format.height);
 }
 
 std::vector<read_case> read_cases()
@@ -141,18 +141,101 @@ TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
                 fixture_image image = c.image;
                 image.interlaced = interlaced;
                 write_fixture(dir / "in.png", image);
-                check_png_signature = signature;
-                decoded_image got = read_back(dir / "in.png");
-                check_png_signature = false;
-                EXPECT_EQ(got.width, image.width);
-                EXPECT_EQ(got.height, image.height);
-                EXPECT_EQ(got.bit_depth, 8);
-                EXPECT_EQ(got.color_type, c.color_type);
-                EXPECT_EQ(std::vector<unsigned char>(got.pixels, got.pixels + block_bytes(got)), c.pixels);
-                free_image(got);
+                pixel_image got = read_back(dir / "in.png", signature);
+                EXPECT_EQ(got.format.width, image.width);
+                EXPECT_EQ(got.format.height, image.height);
+                EXPECT_EQ(got.format.bit_depth, 8);
+                EXPECT_EQ(got.format.color_type, c.color_type);
+                EXPECT_EQ(pixels_of(got), c.pixels);
             }
         }
     }
+}
+
+// Row by row gives the same rows as the whole image, and says so when the
+// file is interlaced, whose rows come only whole.
+TEST(ReadPNG, RowByRowReadsTheSameRows)
+{
+    TempDir dir;
+    std::vector<unsigned char> noise = noise_pixels(37, 23, 4, 9);
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced);
+        fixture_image image = fixture_8bit(37, 23, 4, noise);
+        image.interlaced = interlaced;
+        write_fixture(dir / "in.png", image);
+        FILE* file = fopen((dir / "in.png").c_str(), "rb");
+        png_read_stream stream;
+        image_format format;
+        ASSERT_TRUE(png_open_read(file, {}, stream, format).ok());
+        EXPECT_EQ(png_read_interlaced(stream), interlaced);
+        if (!interlaced) {
+            std::vector<unsigned char> rows(noise.size());
+            ASSERT_TRUE(png_read_rows(stream, rows.data(), 5).ok());
+            for (uint32_t y = 5; y < 23; y++)
+                ASSERT_TRUE(png_read_rows(stream, rows.data() + y * 37 * 4, 1).ok());
+            EXPECT_TRUE(png_close_read(stream).ok());
+            EXPECT_EQ(rows, noise);
+        } else {
+            std::vector<unsigned char> row(37 * 4);
+            EXPECT_EQ(png_read_rows(stream, row.data(), 1).failure, png_failure::layout);
+        }
+        fclose(file);
+    }
+}
+
+// A PNG cut short, or with a bad CRC in its image data, fails where the
+// damage is met: the header reads, the rows before it read, then a status.
+TEST(ReadPNG, DamageFoundHalfWayIsAStatus)
+{
+    TempDir dir;
+    write_fixture(dir / "good.png", fixture_8bit(64, 64, 4, noise_pixels(64, 64, 4, 4)));
+    std::string good = read_file(dir / "good.png");
+    std::string corrupt = good;
+    corrupt[good.size() / 2] ^= 0x55;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "Read Error"},
+        {"corrupt", corrupt, "IDAT: CRC error"},
+        {"no end", good.substr(0, good.size() - 12), "Read Error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / "in.png", c.bytes);
+        FILE* file = fopen((dir / "in.png").c_str(), "rb");
+        png_read_stream stream;
+        image_format format;
+        ASSERT_TRUE(png_open_read(file, {}, stream, format).ok());
+        std::vector<unsigned char> row(64 * 4);
+        png_status status;
+        for (uint32_t y = 0; y < 64 && status.ok(); y++)
+            status = png_read_rows(stream, row.data(), 1);
+        if (status.ok())
+            status = png_close_read(stream);
+        fclose(file);
+        EXPECT_EQ(status.failure, png_failure::libpng);
+        EXPECT_EQ(status.message, c.message);
+    }
+}
+
+TEST(ReadPNG, SignatureCheckIsAnOption)
+{
+    TempDir dir;
+    write_file(dir / "in.png", "hello, world\n");
+    FILE* file = fopen((dir / "in.png").c_str(), "rb");
+    pixel_image image;
+    png_read_options options;
+    options.check_signature = true;
+    png_status checked = read_png(file, options, image);
+    EXPECT_EQ(checked.failure, png_failure::not_png);
+    EXPECT_EQ(checked.message, "Input is not a PNG file");
+    rewind(file);
+    png_status unchecked = read_png(file, {}, image);
+    EXPECT_EQ(unchecked.failure, png_failure::libpng);
+    EXPECT_EQ(unchecked.message, "Not a PNG file");
+    fclose(file);
 }
 
 } // namespace

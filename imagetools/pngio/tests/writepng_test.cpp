@@ -1,5 +1,6 @@
-// WritePNG: unfiltered 8-bit RGB or RGBA with no ancillary chunks.
-#include "pngio/pngio.h"
+// WritePNG and ReadPNG, the tools' classic entry points: unfiltered 8-bit
+// RGB or RGBA with no ancillary chunks, the pixels freed only when written.
+#include "toolio/pngio_shims.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "testing/testsupport.h"

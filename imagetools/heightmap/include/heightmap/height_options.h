@@ -2,8 +2,9 @@
 // edges, the encoding of the source and the depth of the output.
 #pragma once
 
+#include "heightmap/height_status.h"
 #include "heightmap/slopes.h"
-#include "pngio/pngio.h"
+#include "pngio/image.h"
 
 // scan integrates along rows and columns from the top left corner, as the
 // tool always has; poisson takes the least-squares height field.
@@ -24,9 +25,12 @@ struct height_options {
     unsigned threads = 1; // for the transforms of poisson
 };
 
-// Replaces the decoded source by its height map as options say: RGBA
-// (colour type 6, 8 bits) or grey (colour type 0, 16 bits, two bytes a
-// pixel, most significant first). The default options give the very bytes
-// of MakeHeightMap. The output block has no row pointers. False, the image
-// emptied and the reason printed, when memory runs out.
-bool MakeHeightMap(decoded_image& image, const height_options& options);
+// Whether options are the tool's default, which streams its rows through
+// integrate_row and height_rows instead.
+bool default_height_options(const height_options& options);
+
+// The height map of source (8-bit RGB or RGBA as the reader gives it) as
+// options say, in out: RGBA (colour type 6, 8 bits) or grey (colour type 0,
+// 16 bits, most significant byte first). The default options give the
+// bytes of the streaming scan.
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out);

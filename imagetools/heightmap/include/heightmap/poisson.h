@@ -3,7 +3,8 @@
 // fast transforms.
 #pragma once
 
-#include "heightmap/height_field.h"
+#include "heightmap/height_status.h"
+#include "heightmap/solved_heights.h"
 #include "heightmap/slopes.h"
 
 // How the image's edges are treated: periodic (the source tiles, and its
@@ -13,6 +14,6 @@ enum class edge_kind { tile, free };
 
 // Solves for the heights of source with the given edges on threads threads
 // (FFTW, planned with FFTW_ESTIMATE; the same input and thread count give
-// the same heights). The heights have mean 0. False, with the reason
-// printed, when memory runs out.
-bool SolvePoisson(const slope_source& source, edge_kind edges, unsigned threads, height_field& heights);
+// the same heights). The heights have mean 0.
+height_status SolvePoisson(const slope_source& source, edge_kind edges, unsigned threads,
+                           solved_heights& heights);

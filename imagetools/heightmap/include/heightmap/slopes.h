@@ -12,14 +12,22 @@ enum class slope_encoding { bytes, normals_gl, normals_dx };
 // no slope of a normal map is steeper than 1 / normal_z_floor per pixel.
 inline constexpr double normal_z_floor = 1.0 / 16;
 
-// The 8-bit source rows (3 or 4 bytes a pixel) and how to read them.
+// The 8-bit source pixels (3 or 4 bytes each, rows of row_bytes one after
+// the other) and how to read them.
 struct slope_source {
     uint32_t width = 0;
     uint32_t height = 0;
-    const unsigned char* const* rows = nullptr;
+    const unsigned char* pixels = nullptr;
+    size_t row_bytes = 0;
     size_t bytes_per_pixel = 3;
     slope_encoding encoding = slope_encoding::bytes;
 };
+
+// The bytes of pixel (x, y).
+inline const unsigned char* source_pixel(const slope_source& s, uint32_t x, uint32_t y)
+{
+    return s.pixels + size_t(y) * s.row_bytes + size_t(x) * s.bytes_per_pixel;
+}
 
 // The component of a normal map byte: (n + 1) / 2 x 255 stored, n returned.
 inline double normal_component(unsigned char byte)
@@ -31,7 +39,7 @@ inline double normal_component(unsigned char byte)
 // across the wrap-around edge at x = 0.
 inline double slope_x(const slope_source& s, uint32_t x, uint32_t y)
 {
-    const unsigned char* p = s.rows[y] + x * s.bytes_per_pixel;
+    const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[0]) - 127;
     double nz = normal_component(p[2]);
@@ -42,7 +50,7 @@ inline double slope_x(const slope_source& s, uint32_t x, uint32_t y)
 // neighbour, or across the wrap-around edge at y = 0.
 inline double slope_y(const slope_source& s, uint32_t x, uint32_t y)
 {
-    const unsigned char* p = s.rows[y] + x * s.bytes_per_pixel;
+    const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[1]) - 127;
     double nz = normal_component(p[2]);

@@ -1,45 +1,56 @@
-// Deflates the unfiltered scanlines of an image on several threads at once
-// into one ordinary zlib stream: the scanlines are cut into segments, each
-// segment is deflated on its own with the previous 32 KiB as its preset
-// dictionary and ends on a byte boundary, and the pieces are joined with one
-// zlib header, one final block and one Adler-32 over everything.
+// Deflates a known number of bytes (an image's scanlines) on several threads
+// into one ordinary zlib stream. The bytes arrive in order, a piece at a
+// time; every segment_bytes of them are deflated on their own by libdeflate
+// as soon as they are complete, and the pieces are joined into one stream
+// with one zlib header and one Adler-32. The stream's bytes depend on the
+// segment size, never on the thread count.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
-// The image data as PNG stores it without filtering: every row of row_bytes
-// bytes preceded by its filter type byte 0.
-struct scanline_source {
-    const unsigned char* pixels;
-    size_t row_bytes;
-    uint32_t height;
-};
-
-// How the deflate work is split: into segments of segment_bytes of
-// scanlines, deflated by up to threads threads (the calling one included).
+// How the deflate work is split: into segments of segment_bytes, deflated
+// by up to threads threads (the feeding one included).
 struct deflate_plan {
-    unsigned threads;
-    size_t segment_bytes;
+    unsigned threads = 1;
+    size_t segment_bytes = 0; // 0: segment_bytes_for the total
 };
 
-// A few hundred KiB: large enough that the dictionary reset costs a
-// fraction of a percent of the output, small enough to keep two cores busy
-// on a 512 x 512 image.
-inline constexpr size_t default_segment_bytes = 256 * 1024;
+// The segment size for total bytes: one segment up to 256 KiB, then
+// segments that keep two cores busy, at most 1 MiB each so that the lost
+// matches across segment boundaries cost little.
+size_t segment_bytes_for(size_t total);
 
-// The threads WritePNG uses: LC_THREADS from the environment when it holds a
-// positive number, else the processor count; at least 1.
+// LC_THREADS from the environment when it holds a number (0 counts as 1,
+// more than 256 as 256), else the processor count; at least 1.
 unsigned deflate_threads();
 
-// Total bytes of the scanlines of source.
-size_t scanline_bytes(const scanline_source& source);
+// Why a deflate stream failed.
+enum class deflate_failure { none, out_of_memory, write_failed, internal };
 
-// Deflates source at level 9, window 15, memory level 8, default strategy,
-// and hands the zlib stream to write in order, one piece per segment.
-// Returns false as soon as write returns false, or with "Out of memory"
-// printed on standard error when zlib or a buffer could not be had; every
-// thread it started has ended when it returns.
-bool deflate_in_parallel(const scanline_source& source, const deflate_plan& plan,
-                         const std::function<bool(const unsigned char*, size_t)>& write);
+// Hands the finished pieces of the stream to its writer, in order.
+using piece_writer = std::function<bool(const unsigned char*, size_t)>;
+
+struct deflate_job;
+
+// A zlib stream being deflated; ends its threads when it goes.
+struct deflate_stream {
+    std::unique_ptr<deflate_job> job;
+    deflate_stream();
+    deflate_stream(deflate_stream&&) noexcept;
+    deflate_stream& operator=(deflate_stream&&) noexcept;
+    ~deflate_stream();
+};
+
+// Starts a stream of total bytes; write receives its pieces, on the calling
+// thread only, from within deflate_feed and deflate_finish.
+deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflate_plan& plan,
+                              piece_writer write);
+
+// Adds the next size bytes. May deflate a segment itself and write pieces.
+deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size);
+
+// After all total bytes: waits for the rest and writes it, Adler-32 last.
+deflate_failure deflate_finish(deflate_stream& stream);

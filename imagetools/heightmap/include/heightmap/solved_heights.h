@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "pngio/image.h"
+
 struct heap_deleter {
     void operator()(void* block) const { free(block); }
 };
 
-struct height_field {
+struct solved_heights {
     uint32_t width = 0;
     uint32_t height = 0;
     size_t stride = 0; // doubles from one row to the next
@@ -22,6 +24,5 @@ struct height_field {
 };
 
 // Allocates width x height heights with rows of stride doubles (at least
-// width). False, with "Image too large: W x H pixels" or "Out of memory"
-// printed, when it cannot be had.
-bool make_height_field(uint32_t width, uint32_t height, size_t stride, height_field& field);
+// width).
+image_alloc make_solved_heights(uint32_t width, uint32_t height, size_t stride, solved_heights& field);

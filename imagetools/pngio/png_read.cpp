@@ -1,0 +1,209 @@
+// Reading PNG files through libpng. libpng's errors come to on_error, which
+// keeps the message and jumps back to the guarded call that was running;
+// those calls hold no object with a destructor.
+#include "pngio/png_read.h"
+#include "pngio/image_size.h"
+
+#include <new>
+#include <png.h>
+#include <vector>
+
+struct png_reader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_status status;
+    image_format format;
+    size_t row_bytes = 0;
+    bool interlaced = false;
+    ~png_reader()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+};
+
+png_read_stream::png_read_stream() = default;
+png_read_stream::png_read_stream(png_read_stream&&) noexcept = default;
+png_read_stream& png_read_stream::operator=(png_read_stream&&) noexcept = default;
+png_read_stream::~png_read_stream() = default;
+
+namespace {
+
+void on_error(png_structp png, png_const_charp message)
+{
+    auto reader = static_cast<png_reader*>(png_get_error_ptr(png));
+    reader->status.failure = png_failure::libpng;
+    try {
+        reader->status.message = message;
+    } catch (const std::bad_alloc&) {
+    }
+    png_longjmp(png, 1);
+}
+
+bool signature_ok(FILE* file)
+{
+    png_byte bytes[8];
+    return fread(bytes, 1, sizeof bytes, file) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0;
+}
+
+// Asks libpng for 8-bit RGB or RGBA whatever the file holds.
+void request_expansion(png_structp png, int bit_depth, int color_type)
+{
+    if (bit_depth == 16)
+        png_set_strip_16(png);
+    if (color_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    png_set_expand(png);
+    if (!(color_type & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    png_set_interlace_handling(png);
+}
+
+void read_header(png_reader& r, png_uint_32& width, png_uint_32& height, int& bit_depth, int& color_type,
+                 int* interlace)
+{
+    png_get_IHDR(r.png, r.info, &width, &height, &bit_depth, &color_type, interlace, nullptr, nullptr);
+}
+
+// The header, the expansion and the format; false when reading failed or
+// the image is refused (r.status says why).
+bool open_guarded(png_reader& r, FILE* file, bool signature_read)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_init_io(r.png, file);
+    if (signature_read)
+        png_set_sig_bytes(r.png, 8);
+    png_read_info(r.png, r.info);
+    png_uint_32 width, height;
+    int bit_depth, color_type, interlace;
+    read_header(r, width, height, bit_depth, color_type, &interlace);
+    // Refused before libpng sizes its own row buffers for the claimed width.
+    if (uint64_t(width) * height > max_image_pixels) {
+        r.status = png_failed(png_failure::too_large, width, height);
+        return false;
+    }
+    request_expansion(r.png, bit_depth, color_type);
+    png_read_update_info(r.png, r.info);
+    read_header(r, width, height, bit_depth, color_type, nullptr);
+    r.format = image_format{width, height, bit_depth, color_type};
+    r.interlaced = interlace != PNG_INTERLACE_NONE;
+    // libpng's own idea of a row must match ours, or it would write past it.
+    if (bit_depth != 8 || !format_row_bytes(r.format, r.row_bytes)
+        || png_get_rowbytes(r.png, r.info) != r.row_bytes) {
+        r.status = png_failed(png_failure::layout);
+        return false;
+    }
+    return true;
+}
+
+bool rows_guarded(png_reader& r, unsigned char* rows, uint32_t count)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    for (uint32_t i = 0; i < count; i++)
+        png_read_row(r.png, rows + size_t(i) * r.row_bytes, nullptr);
+    return true;
+}
+
+bool image_guarded(png_reader& r, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_image(r.png, rows);
+    return true;
+}
+
+bool end_guarded(png_reader& r)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_end(r.png, r.info);
+    return true;
+}
+
+} // namespace
+
+png_status png_open_read(FILE* file, const png_read_options& options, png_read_stream& stream,
+                         image_format& format)
+{
+    if (options.check_signature && !signature_ok(file))
+        return png_failed(png_failure::not_png);
+    try {
+        stream.reader = std::make_unique<png_reader>();
+    } catch (const std::bad_alloc&) {
+        return png_failed(png_failure::out_of_memory);
+    }
+    png_reader& r = *stream.reader;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, nullptr);
+    if (!r.png)
+        return png_failed(png_failure::no_read_struct);
+    // libpng's own cap of a million pixels a side would refuse long, narrow
+    // images that max_image_pixels allows; the pixel count is the one rule.
+    png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    r.info = png_create_info_struct(r.png);
+    if (!r.info)
+        return png_failed(png_failure::no_info_struct);
+    open_guarded(r, file, options.check_signature);
+    format = r.format;
+    return r.status;
+}
+
+bool png_read_interlaced(const png_read_stream& stream)
+{
+    return stream.reader->interlaced;
+}
+
+png_status png_read_rows(png_read_stream& stream, unsigned char* rows, uint32_t count)
+{
+    png_reader& r = *stream.reader;
+    if (r.interlaced)
+        return png_failed(png_failure::layout);
+    rows_guarded(r, rows, count);
+    return r.status;
+}
+
+png_status png_read_all(png_read_stream& stream, pixel_image& image)
+{
+    png_reader& r = *stream.reader;
+    switch (make_image(r.format, image)) {
+    case image_alloc::ok:
+        break;
+    case image_alloc::too_large:
+        return png_failed(png_failure::too_large, r.format.width, r.format.height);
+    default:
+        return png_failed(png_failure::out_of_memory);
+    }
+    std::vector<png_bytep> rows;
+    try {
+        rows.resize(r.format.height);
+    } catch (const std::bad_alloc&) {
+        return png_failed(png_failure::out_of_memory);
+    }
+    for (uint32_t y = 0; y < r.format.height; y++)
+        rows[y] = image_row(image, y);
+    image_guarded(r, rows.data());
+    return r.status;
+}
+
+png_status png_close_read(png_read_stream& stream)
+{
+    end_guarded(*stream.reader);
+    return stream.reader->status;
+}
+
+png_status read_png(FILE* file, const png_read_options& options, pixel_image& image)
+{
+    png_read_stream stream;
+    image_format format;
+    png_status status = png_open_read(file, options, stream, format);
+    if (status.ok())
+        status = png_read_all(stream, image);
+    if (status.ok())
+        status = png_close_read(stream);
+    if (!status.ok())
+        image = pixel_image{};
+    return status;
+}

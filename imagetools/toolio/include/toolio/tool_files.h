@@ -1,0 +1,65 @@
+// The file handling the image tools share: reading INPUT, writing OUTPUT
+// safely, and reporting every failure on standard error in the tools' words.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "pngio/image.h"
+#include "pngio/png_read.h"
+#include "pngio/png_status.h"
+#include "pngio/png_write.h"
+
+struct file_closer {
+    void operator()(FILE* file) const { fclose(file); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+// Prints a failed read as the reader always has: libpng's error twice (the
+// tools' error function, then libpng's own line), or the layer's message.
+void report_read_failure(const png_status& status);
+
+// An INPUT being read: its stream and what it will read as.
+struct png_source {
+    file_ptr file;
+    png_read_stream stream;
+    image_format format;
+};
+
+// Opens path and reads its header. False, the reason printed, when it
+// cannot be opened or is no PNG the tools read.
+bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source);
+
+// The rest of an opened source as a whole image, its end read; false, the
+// reason printed, when it is bad.
+bool read_rest(png_source& source, pixel_image& image);
+
+// Opens and reads a whole PNG file; false with the reason printed.
+bool load_png(const char* program, const char* path, const png_read_options& options, pixel_image& image);
+
+// Where the rows of OUTPUT come from: next fills the next count rows (the
+// format's row bytes each) and prints its own failure when it returns
+// false; finish, if set, runs after the last row (a source's end).
+struct row_source {
+    image_format format;
+    std::function<bool(unsigned char* rows, uint32_t count)> next;
+    std::function<bool()> finish;
+};
+
+// Writes the rows of source to path as plan.deflate says, replacing path
+// only once the new file is complete. Returns the exit status: 0 when
+// written, 1 when not, the reason printed ("PROGRAM: PATH: reason" after
+// libpng's line when a write failed). When path cannot be opened, the
+// source is read to its end first, so that a bad source is still told.
+int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan);
+
+// save_rows from a whole image with the tools' plan.
+int save_png(const char* program, const char* path, const pixel_image& image);
+
+// Whether path will be replaced by a new file, rather than written in place
+// or through a descriptor: only then may OUTPUT be written while INPUT is
+// still being read. In doubt, false.
+bool replaces_output(const std::string& path);
