@@ -10,6 +10,7 @@
 #include "heightmap/poisson.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <fftw3.h>
 #include <mutex>
@@ -141,13 +142,22 @@ height_status SolvePoisson(const slope_source& source, edge_kind edges, unsigned
     if (image_alloc a = make_solved_heights(source.width, source.height, stride, heights);
         a != image_alloc::ok)
         return allocation_failed(a, source.width, source.height);
+    // FFTW ends the process when it cannot allocate its plans' buffers and
+    // its threads' stacks. Room for them is taken first and given back just
+    // before planning, so that a lack of memory is told here instead.
+    const size_t room = (size_t(threads) + 1) * (size_t(8) << 20) + stride * source.height;
+    std::unique_ptr<char[], heap_deleter> reserve(static_cast<char*>(malloc(room)));
+    if (!reserve)
+        return allocation_failed(image_alloc::out_of_memory, source.width, source.height);
     use_threads(threads);
     bool solved;
     if (edges == edge_kind::tile) {
         fill_periodic(source, heights);
+        reserve.reset();
         solved = solve_periodic(heights);
     } else {
         fill_free(source, heights);
+        reserve.reset();
         solved = solve_free(heights);
     }
     if (!solved)

@@ -257,3 +257,34 @@ TEST(HeightmapOptions, ThreadCountsAgree)
 }
 
 } // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
+
+// Memory for the source and the output but not for the transforms: the
+// tool says so and ends with status 1, rather than FFTW aborting it.
+TEST(HeightmapOptions, PoissonWithoutMemoryEndsWithStatusOne)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1500, 1500, 3, noise_pixels(1500, 1500, 3, 2)));
+    for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
+        SCOPED_TRACE(threads);
+        RunOptions limits;
+        limits.data_limit = 40L << 20;
+        limits.env = {threads};
+        ChildResult run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
+}
+
+} // namespace
