@@ -13,6 +13,7 @@
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
 #include "pngio/png_read.h"
+#include "pngio/png_write.h"
 #include "testing/process.h"
 #include "toolio/tool_files.h"
 #include "zlib_png.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -79,8 +81,10 @@ bool run_once(const program& p, measurement& m)
     return true;
 }
 
-// The size of the pixels of the PNG at path written by libpng as one stream.
-long long single_stream_size(const std::string& path, const std::string& scratch)
+// The sizes of the pixels of the PNG at path written by libpng as one
+// stream, and by the tools' writer as one segment.
+bool single_stream_sizes(const std::string& path, const std::string& scratch, long long& zlib,
+                         long long& one_segment)
 {
     FILE* in = fopen(path.c_str(), "rb");
     pixel_image image;
@@ -91,7 +95,16 @@ long long single_stream_size(const std::string& path, const std::string& scratch
     bool written = out && write_zlib_png(out, image);
     if (out)
         fclose(out);
-    return written ? file_size(scratch) : -1;
+    zlib = written ? file_size(scratch) : -1;
+    out = read ? fopen(scratch.c_str(), "wb") : nullptr;
+    written = out && write_png(out, image, deflate_plan{1, SIZE_MAX}).ok();
+    if (out)
+        fclose(out);
+    one_segment = written ? file_size(scratch) : -1;
+    // The children's peak memory counts what this process holds when it forks.
+    image = pixel_image{};
+    malloc_trim(0);
+    return zlib > 0 && one_segment > 0;
 }
 
 bool bench_size(const std::string& dir, uint32_t size, int runs)
@@ -101,6 +114,7 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
     if (!make_normal_map(size, size, 1, map) || save_png("imagetools_bench", input.c_str(), map) != 0)
         return false;
     map = pixel_image{};
+    malloc_trim(0);
     std::string all = std::to_string(deflate_threads());
     std::vector<program> programs = {
         {"reference", {BENCH_REFERENCE_PROGRAM, "", ""}, ""},
@@ -113,8 +127,8 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
     };
     printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs\n", size, size, file_size(input),
            runs);
-    printf("%-13s %8s %6s %8s %6s %9s %12s %12s %6s %5s\n", "program", "wall (s)", "ratio", "cpu (s)",
-           "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "same");
+    printf("%-13s %8s %6s %8s %6s %9s %12s %12s %6s %12s %6s %5s\n", "program", "wall (s)", "ratio",
+           "cpu (s)", "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "1 segment", "size", "same");
     double reference_wall = 0, reference_cpu = 0;
     std::string one_thread_output;
     double default_wall = 0, poisson_wall = 0;
@@ -139,10 +153,11 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
             one_thread_output = contents(output);
         else if (!p.threads.empty())
             same = contents(output) == one_thread_output ? "yes" : "NO";
-        long long bytes = file_size(output), single = single_stream_size(output, scratch);
-        printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %5s\n", p.name.c_str(), wall,
-               wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, single,
-               double(bytes) / double(single), same.c_str());
+        long long bytes = file_size(output), zlib = -1, one_segment = -1;
+        single_stream_sizes(output, scratch, zlib, one_segment);
+        printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %12lld %6.4f %5s\n", p.name.c_str(),
+               wall, wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, zlib,
+               double(bytes) / double(zlib), one_segment, double(bytes) / double(one_segment), same.c_str());
         if (p.name == "heightmap " + all)
             default_wall = wall;
         if (p.name == "poisson " + all) {

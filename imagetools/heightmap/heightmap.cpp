@@ -53,20 +53,34 @@ image_alloc start_height_field(uint32_t width, uint32_t height, height_field& fi
 void integrate_row(height_field& field, const unsigned char* row, size_t bytes_per_pixel)
 {
     uint32_t y = field.rows_done++;
+    uint32_t width = field.width;
     float* heights = field.heights.get();
-    unsigned char* kept = field.kept.get() + size_t(y) * field.width * 3;
-    for (uint32_t x = 0; x < field.width; x++) {
+    unsigned char* kept = field.kept.get() + size_t(y) * width * 3;
+    float minimum = field.minimum, maximum = field.maximum;
+    for (uint32_t x = 0; x < width; x++) {
         const unsigned char* pixel = row + x * bytes_per_pixel;
-        float h = integrate_pixel(heights, x, y, field.width, pixel);
-        *readimg(heights, x, y, field.width) = h;
-        if (field.minimum > h)
-            field.minimum = h;
-        if (h > field.maximum)
-            field.maximum = h;
+        // integrate_pixel, its neighbours' addresses taken without checks:
+        // x - 1 and y - 1 are used only where they exist.
+        float h;
+        if (x == 0 || y == 0) {
+            h = integrate_pixel(heights, x, y, width, pixel);
+        } else {
+            float* here = heights + size_t(y) * width + x;
+            float from_above = (here[-ptrdiff_t(width)] + pixel[1]) - 127.0f;
+            float from_left = (here[-1] + pixel[0]) - 127.0f;
+            h = float(0.5 * double(from_above) + 0.5 * double(from_left));
+        }
+        heights[size_t(y) * width + x] = h;
+        if (minimum > h)
+            minimum = h;
+        if (h > maximum)
+            maximum = h;
         kept[3 * x] = pixel[1];
         kept[3 * x + 1] = pixel[2];
         kept[3 * x + 2] = pixel[0];
     }
+    field.minimum = minimum;
+    field.maximum = maximum;
 }
 
 void height_rows(const height_field& field, uint32_t y, uint32_t count, unsigned char* out)

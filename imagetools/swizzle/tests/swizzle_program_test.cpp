@@ -180,6 +180,45 @@ TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
 }
 
+// Written while its source is still being read, OUTPUT may be INPUT itself:
+// the new file takes the name only once the old one is read to its end.
+TEST(SwizzleProgram, ReplacesItsOwnInput)
+{
+    TempDir dir;
+    bytes pixels = noise_pixels(600, 500, 4, 8);
+    write_fixture(dir / "map.png", fixture_8bit(600, 500, 4, pixels));
+    ChildResult run = swizzle({dir / "map.png", dir / "map.png", "RGBA"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (unsigned char& b : pixels)
+        b = static_cast<unsigned char>(255 - b);
+    EXPECT_EQ(unfiltered_pixels(parse_png(read_file(dir / "map.png"))), pixels);
+    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"map.png"});
+}
+
+// A write that fails half-way, written while reading or after: libpng's line,
+// then OUTPUT and the reason; the old OUTPUT stays.
+TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
+{
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(300, 300, 4, noise_pixels(300, 300, 4, 2)));
+    fixture_image interlaced = fixture_8bit(300, 300, 4, noise_pixels(300, 300, 4, 2));
+    interlaced.interlaced = true;
+    write_fixture(dir / "interlaced.png", interlaced);
+    for (const char* input : {"in.png", "interlaced.png"}) {
+        SCOPED_TRACE(input);
+        write_file(dir / "out.png", "previous contents");
+        RunOptions limits;
+        limits.file_size_limit = 100000;
+        ChildResult run =
+            run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / input, dir / "out.png", "bgrA"}, limits);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "libpng error: Write Error\nswizzle: " + (dir / "out.png") + ": File too large\n");
+        EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
+        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "interlaced.png", "out.png"}));
+    }
+}
+
 // The address sanitizer's own reservations do not fit under a data limit.
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_SANITIZER 1
