@@ -14,6 +14,7 @@ lc_packages=(
   libclang-rt-$lc_llvm_version-dev libfuzzer-$lc_llvm_version-dev
   librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
   libdeflate-dev
+  libfftw3-dev
 )
 
 lc_install_deps() {

@@ -20,14 +20,21 @@ TEST(StandardOutput, LostOutputOfTheImageToolsIsAFailure)
         ChildResult full = shell(path + " --version >/dev/full");
         EXPECT_EQ(full.status, 1) << tool;
         EXPECT_EQ(full.err, tool + ": standard output: No space left on device\n");
+        if (tool == "heightmap") {
+            ChildResult help = shell(path + " --help >/dev/full");
+            EXPECT_EQ(help.status, 1);
+            EXPECT_EQ(help.err, "heightmap: standard output: No space left on device\n");
+        }
         ChildResult closed = shell(path + " --version >&-");
         EXPECT_EQ(closed.status, 1) << tool;
         EXPECT_EQ(closed.err, tool + ": standard output: Bad file descriptor\n");
         // A usage error writes nothing to the closed output and keeps its status.
         ChildResult usage = shell(path + " >&-");
         EXPECT_EQ(usage.status, 2) << tool;
-        EXPECT_EQ(usage.err,
-                  "usage: " + tool + (tool == "heightmap" ? " INPUT OUTPUT\n" : " INPUT OUTPUT PATTERN\n"));
+        // heightmap's usage is its whole --help text.
+        const std::string expected_usage =
+            tool == "heightmap" ? shell(path + " --help").out : "usage: swizzle INPUT OUTPUT PATTERN\n";
+        EXPECT_EQ(usage.err, expected_usage);
     }
 }
 

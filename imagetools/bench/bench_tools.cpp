@@ -2,11 +2,14 @@
 // default) generates a SIZE x SIZE normal map and runs, RUNS (5) times each:
 // the reference (libpng decode, red and blue swapped, libpng's level-9
 // single-stream encode, one core), then swizzle (pattern bgrA) and
-// heightmap at one thread (LC_THREADS=1) and at all threads. Prints per
-// program the median wall and processor time and their ratios to the
-// reference, the peak memory, and the size of its output against the same
-// pixels written by libpng as one level-9 stream; and whether the output is
-// the same at one thread and at all.
+// heightmap at one thread (LC_THREADS=1) and at all threads, by default and
+// with --method=poisson. Prints per program the median wall and processor
+// time and their ratios to the reference, the peak memory, and the size of
+// its output against the same pixels written by libpng as one level-9
+// stream; and whether the output is the same at one thread and at all. Then
+// poisson against the default at all threads: the wall ratio (goal 2 at
+// most) and the peak memory against the image, the output and three doubles
+// per pixel.
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
 #include "pngio/png_read.h"
@@ -119,6 +122,8 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
         {"swizzle " + all, {SWIZZLE_PROGRAM, "", "", "bgrA"}, all},
         {"heightmap 1", {HEIGHTMAP_PROGRAM, "", ""}, "1"},
         {"heightmap " + all, {HEIGHTMAP_PROGRAM, "", ""}, all},
+        {"poisson 1", {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, "1"},
+        {"poisson " + all, {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, all},
     };
     printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs\n", size, size, file_size(input),
            runs);
@@ -126,6 +131,8 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
            "cpu (s)", "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "1 segment", "size", "same");
     double reference_wall = 0, reference_cpu = 0;
     std::string one_thread_output;
+    double default_wall = 0, poisson_wall = 0;
+    long poisson_peak_kib = 0;
     bool ok = true;
     for (program& p : programs) {
         p.args[1] = input;
@@ -151,7 +158,19 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
         printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %12lld %6.4f %5s\n", p.name.c_str(),
                wall, wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, zlib,
                double(bytes) / double(zlib), one_segment, double(bytes) / double(one_segment), same.c_str());
+        if (p.name == "heightmap " + all)
+            default_wall = wall;
+        if (p.name == "poisson " + all) {
+            poisson_wall = wall;
+            poisson_peak_kib = m.peak_kib;
+        }
     }
+    // RGBA source and output, 4 bytes a pixel each, and three doubles.
+    const double budget_mib = double(size) * size * (4 + 4 + 3 * 8) / (1024 * 1024);
+    if (default_wall > 0 && poisson_wall > 0)
+        printf("poisson at %s threads: %.2f x the default's wall time (goal 2 at most), peak %.1f MiB of a "
+               "budget of %.1f MiB\n",
+               all.c_str(), poisson_wall / default_wall, double(poisson_peak_kib) / 1024, budget_mib);
     unlink(input.c_str());
     unlink(output.c_str());
     unlink(scratch.c_str());

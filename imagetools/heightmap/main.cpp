@@ -1,8 +1,11 @@
-// heightmap INPUT OUTPUT: turns a normal map into an RGBA height map;
-// heightmap --version prints the release number. The source is integrated
-// row by row as it is read; OUTPUT is written once the last row is in.
+// heightmap [OPTION]... INPUT OUTPUT: turns a normal map into a height map;
+// --version prints the release number, --help the options. By default the
+// source is integrated row by row as it is read, and OUTPUT written once the
+// last row is in; the other methods and layouts take the whole source.
+#include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "cli/stdstreams.h"
+#include "options.h"
 #include "toolio/read_ahead.h"
 #include "toolio/tool_files.h"
 #include "version.h"
@@ -71,6 +74,29 @@ int make_height_map(const char* input, const char* output)
     return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
 }
 
+// The height map as options say, from the whole source.
+int make_height_map(const char* input, const char* output, const height_options& options)
+{
+    pixel_image source, out;
+    if (!load_png(program, input, {}, source))
+        return 1;
+    height_status status = MakeHeightMap(source, options, out);
+    if (!status.ok) {
+        fprintf(stderr, "%s\n", status.message.c_str());
+        return 1;
+    }
+    source = pixel_image{};
+    return save_png(program, output, out);
+}
+
+// A full disk or a closed pipe is a failure here as anywhere else.
+// Prints text; whether it reached its file is told at exit.
+int print(const char* text)
+{
+    fputs(text, stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,13 +107,22 @@ int main(int argc, char** argv)
         if (close_stdout("heightmap") != 0)
             _Exit(1);
     });
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        printf("heightmap %s\n", LC_VERSION);
-        return 0;
-    }
-    if (argc != 3) {
-        fputs("usage: heightmap INPUT OUTPUT\n", stderr);
+    tool_command command = ParseCommand(argc, argv);
+    switch (command.kind) {
+    case command_kind::version:
+        return print("heightmap " LC_VERSION "\n");
+    case command_kind::help:
+        return print(heightmap_usage);
+    case command_kind::usage_error:
+        if (!command.error.empty())
+            fprintf(stderr, "%s\n", command.error.c_str());
+        fputs(heightmap_usage, stderr);
         return 2;
+    case command_kind::run:
+        break;
     }
-    return make_height_map(argv[1], argv[2]);
+    if (default_height_options(command.options))
+        return make_height_map(command.input.c_str(), command.output.c_str());
+    command.options.threads = deflate_threads();
+    return make_height_map(command.input.c_str(), command.output.c_str(), command.options);
 }

@@ -104,25 +104,6 @@ TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
     EXPECT_EQ(full.err, "heightmap: standard output: No space left on device\n");
 }
 
-TEST(HeightmapProgram, WrongArgumentCountPrintsUsage)
-{
-    TempDir dir;
-    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
-    std::vector<std::string> argument_lists[] = {
-        {},
-        {dir / "in.png"},
-        {dir / "in.png", dir / "out.png", dir / "more.png"},
-    };
-    for (const auto& args : argument_lists) {
-        SCOPED_TRACE(args.size());
-        ChildResult run = heightmap(args);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "usage: heightmap INPUT OUTPUT\n");
-        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
-    }
-}
-
 // A PNG file whose header claims a size its little image data does not fill.
 std::string png_claiming(uint32_t width, uint32_t height)
 {

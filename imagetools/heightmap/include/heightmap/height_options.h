@@ -1,0 +1,36 @@
+// The choices of the height map tool beyond its default: the method, the
+// edges, the encoding of the source and the depth of the output.
+#pragma once
+
+#include "heightmap/height_status.h"
+#include "heightmap/slopes.h"
+#include "pngio/image.h"
+
+// scan integrates along rows and columns from the top left corner, as the
+// tool always has; poisson takes the least-squares height field.
+enum class height_method { scan, poisson };
+
+// For poisson: tile or free edges, or decided by SlopesTile.
+enum class edge_choice { automatic, tile, free };
+
+// rgba8 is the tool's usual output: red the height, green and blue the
+// source's, alpha the source red. grey16 is the height alone, 0..65535.
+enum class output_depth { rgba8, grey16 };
+
+struct height_options {
+    height_method method = height_method::scan;
+    edge_choice edges = edge_choice::automatic;
+    slope_encoding encoding = slope_encoding::bytes;
+    output_depth depth = output_depth::rgba8;
+    unsigned threads = 1; // for the transforms of poisson
+};
+
+// Whether options are the tool's default, which streams its rows through
+// integrate_row and height_rows instead.
+bool default_height_options(const height_options& options);
+
+// The height map of source (8-bit RGB or RGBA as the reader gives it) as
+// options say, in out: RGBA (colour type 6, 8 bits) or grey (colour type 0,
+// 16 bits, most significant byte first). The default options give the
+// bytes of the streaming scan.
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out);

@@ -1,0 +1,105 @@
+// The height map tool's transformation with its options: the method that
+// makes the heights, then the output layout they are stretched into.
+#include "heightmap/edges.h"
+#include "heightmap/height_options.h"
+#include "heightmap/heightmap.h"
+#include "heightmap/poisson.h"
+#include "heightmap/scan_normals.h"
+#include "heightmap/stretch.h"
+
+#include <algorithm>
+
+namespace {
+
+edge_kind edges_for(const slope_source& source, edge_choice choice)
+{
+    if (choice == edge_choice::automatic)
+        return SlopesTile(source) ? edge_kind::tile : edge_kind::free;
+    return choice == edge_choice::tile ? edge_kind::tile : edge_kind::free;
+}
+
+template <typename T>
+void stretch(const height_view<T>& view, level_rounding rounding, const slope_source& source,
+             output_depth depth, unsigned char* out)
+{
+    if (depth == output_depth::grey16)
+        StretchToGrey16(view, rounding, out);
+    else
+        StretchToRgba(view, rounding, source, out);
+}
+
+// Slope bytes go through the tool's own scan, row by row.
+height_status scan_bytes(const slope_source& source, output_depth depth, unsigned char* out)
+{
+    height_field field;
+    if (image_alloc a = start_height_field(source.width, source.height, field); a != image_alloc::ok)
+        return allocation_failed(a, source.width, source.height);
+    for (uint32_t y = 0; y < source.height; y++)
+        integrate_row(field, source_pixel(source, 0, y), source.bytes_per_pixel);
+    height_view<float> view{field.heights.get(), source.width,  source.height,
+                            source.width,        field.minimum, field.maximum};
+    stretch(view, level_rounding::truncate, source, depth, out);
+    return {};
+}
+
+height_status scan_normals(const slope_source& source, output_depth depth, unsigned char* out)
+{
+    scan_field field;
+    if (image_alloc a = ScanNormals(source, field); a != image_alloc::ok)
+        return allocation_failed(a, source.width, source.height);
+    height_view<float> view{field.values.get(), source.width,  source.height,
+                            source.width,       field.minimum, field.maximum};
+    stretch(view, level_rounding::truncate, source, depth, out);
+    return {};
+}
+
+height_status poisson(const slope_source& source, const height_options& options, unsigned char* out)
+{
+    solved_heights field;
+    height_status status = SolvePoisson(source, edges_for(source, options.edges), options.threads, field);
+    if (!status.ok)
+        return status;
+    double lowest = field.at(0, 0), highest = lowest;
+    for (uint32_t y = 0; y < field.height; y++) {
+        const double* row = &field.at(0, y);
+        const auto [low, high] = std::minmax_element(row, row + field.width);
+        lowest = std::min(lowest, *low);
+        highest = std::max(highest, *high);
+    }
+    height_view<double> view{field.values.get(), field.width, field.height, field.stride, lowest, highest};
+    stretch(view, level_rounding::nearest, source, options.depth, out);
+    return {};
+}
+
+} // namespace
+
+height_status allocation_failed(image_alloc failure, uint32_t width, uint32_t height)
+{
+    if (failure == image_alloc::too_large)
+        return {false,
+                "Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+    return {false, "Out of memory"};
+}
+
+bool default_height_options(const height_options& options)
+{
+    return options.method == height_method::scan && options.encoding == slope_encoding::bytes
+           && options.depth == output_depth::rgba8;
+}
+
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out)
+{
+    const image_format& in = source.format;
+    const bool grey = options.depth == output_depth::grey16;
+    const image_format format{in.width, in.height, grey ? 16 : 8, grey ? 0 : 6};
+    if (image_alloc a = make_image(format, out); a != image_alloc::ok)
+        return allocation_failed(a, in.width, in.height);
+    const slope_source slopes{
+        in.width,        in.height, source.pixels.get(), source.row_bytes, size_t(channels_of(in.color_type)),
+        options.encoding};
+    if (options.method == height_method::poisson)
+        return poisson(slopes, options, out.pixels.get());
+    if (options.encoding == slope_encoding::bytes)
+        return scan_bytes(slopes, options.depth, out.pixels.get());
+    return scan_normals(slopes, options.depth, out.pixels.get());
+}

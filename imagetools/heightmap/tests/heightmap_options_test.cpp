@@ -1,0 +1,290 @@
+// The heightmap command line: its options, where they may stand, and the
+// usage errors; and the options' effect on small sources, 1 x N included.
+#include "pngtest/fixture_png.h"
+#include "surfaces.h"
+#include "testing/process.h"
+#include "testing/testsupport.h"
+#include "version.h"
+#include "worked_example.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
+                          "Turns a normal map into a height map; both files are PNG.\n"
+                          "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
+                          "                         columns from the top left corner; poisson finds the\n"
+                          "                         heights that fit all the slopes best (least squares)\n"
+                          "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
+                          "                         when it does not, auto (the default) to decide from\n"
+                          "                         the slopes\n"
+                          "  --normals=gl|dx        the source is a unit normal map with green up (gl) or\n"
+                          "                         down (dx), not slope bytes\n"
+                          "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
+                          "                         height alone as 16-bit grey\n"
+                          "  --help                 print this and stop\n"
+                          "  --version              print the release number and stop\n";
+
+ChildResult heightmap(std::vector<std::string> args, const RunOptions& options = {})
+{
+    args.insert(args.begin(), HEIGHTMAP_PROGRAM);
+    return run_program(HEIGHTMAP_PROGRAM, args, options);
+}
+
+TEST(HeightmapOptions, HelpPrintsEveryOptionOnStandardOutput)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"in.png", "--help"},
+                                                 {"--method=poisson", "--help", "a", "b", "c"}}) {
+        ChildResult run = heightmap(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, usage);
+        EXPECT_EQ(run.err, "");
+    }
+    ChildResult version = heightmap({"--version"});
+    EXPECT_EQ(version.out, "heightmap " LC_VERSION "\n");
+}
+
+TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
+{
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    const std::string in = dir / "in.png", out = dir / "out.png";
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string first_line; // before the usage; empty for none
+    } cases[] = {
+        {{}, ""},
+        {{in}, ""},
+        {{in, out, out}, ""},
+        {{"--method=poisson", in}, ""},
+        {{"--frob", in, out}, "heightmap: unknown option '--frob'\n"},
+        {{in, out, "--frob=1"}, "heightmap: unknown option '--frob=1'\n"},
+        {{"-x", in, out}, "heightmap: unknown option '-x'\n"},
+        {{"--method=Poisson", in, out}, "heightmap: invalid value 'Poisson' for '--method'\n"},
+        {{"--method", "", in, out}, "heightmap: invalid value '' for '--method'\n"},
+        {{"--edges=wrap", in, out}, "heightmap: invalid value 'wrap' for '--edges'\n"},
+        {{"--normals=GL", in, out}, "heightmap: invalid value 'GL' for '--normals'\n"},
+        {{"--depth=12", in, out}, "heightmap: invalid value '12' for '--depth'\n"},
+        {{"--depth=16x", in, out}, "heightmap: invalid value '16x' for '--depth'\n"},
+        {{in, out, "--depth"}, "heightmap: option '--depth' needs a value\n"},
+        {{"--help=yes", in, out}, "heightmap: unknown option '--help=yes'\n"},
+    };
+    for (const usage_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ChildResult run = heightmap(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.first_line + usage);
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
+}
+
+// Options before, between or after the operands, with = or as the next
+// argument, abbreviated as getopt_long allows; -- ends them.
+TEST(HeightmapOptions, OptionsStandAnywhereAsGetoptLongReadsThem)
+{
+    TempDir dir;
+    const surface s = tileable_waves(24, 16);
+    write_fixture(dir / "in.png", fixture_8bit(24, 16, 3, encode_slopes(s, 0, 1)));
+    ASSERT_EQ(heightmap({"--method=poisson", "--depth=16", dir / "in.png", dir / "expected.png"}).status, 0);
+    const std::string expected = read_file(dir / "expected.png");
+    const std::vector<std::string> spellings[] = {
+        {"--method", "poisson", "--depth", "16", dir / "in.png", dir / "out.png"},
+        {dir / "in.png", "--depth=16", dir / "out.png", "--method=poisson"},
+        {dir / "in.png", dir / "out.png", "--meth=poisson", "--dep", "16"},
+        {"--depth=16", "--method=scan", "--method=poisson", "--", dir / "in.png", dir / "out.png"},
+    };
+    for (const auto& args : spellings) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        ChildResult run = heightmap(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(read_file(dir / "out.png"), expected);
+    }
+    // After --, a name that looks like an option is an operand.
+    write_file(dir / "--depth=16", read_file(dir / "in.png"));
+    ChildResult run =
+        heightmap({"--method=poisson", "--depth=16", "--", dir / "--depth=16", dir / "dashed.png"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir / "dashed.png"), expected);
+}
+
+// --method=scan names the default: the same bytes as no option at all.
+TEST(HeightmapOptions, ScanIsTheDefault)
+{
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(40, 30, 4, noise_pixels(40, 30, 4, 3)));
+    ASSERT_EQ(heightmap({dir / "in.png", dir / "plain.png"}).status, 0);
+    ASSERT_EQ(
+        heightmap({"--method=scan", "--depth=8", "--edges=tile", dir / "in.png", dir / "scan.png"}).status,
+        0);
+    EXPECT_EQ(read_file(dir / "scan.png"), read_file(dir / "plain.png"));
+}
+
+} // namespace
+
+namespace {
+
+// The heights in the file heightmap wrote from source with args.
+std::vector<double> heights_of(const TempDir& dir, const fixture_image& source, std::vector<std::string> args,
+                               const RunOptions& options = {})
+{
+    write_fixture(dir / "in.png", source);
+    args.push_back(dir / "in.png");
+    args.push_back(dir / "out.png");
+    ChildResult run = heightmap(args, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return output_heights(read_file(dir / "out.png"), source.width, source.height);
+}
+
+// The worked example's scan heights 0, -10, -10, 20, 15, -2.5 over 16 bits,
+// truncated as the 8-bit red channel is.
+TEST(HeightmapOptions, SixteenBitsHoldTheScanHeights)
+{
+    TempDir dir;
+    EXPECT_EQ(heights_of(dir, fixture_8bit(3, 2, 3, worked_source), {"--depth=16"}),
+              (std::vector<double>{21845, 0, 0, 65535, 54612, 16383}));
+}
+
+// A source whose wrap-around slopes close every row and column is taken as
+// tileable; the same heights with flat steps at the edges are not.
+TEST(HeightmapOptions, AutomaticEdgesFollowTheWrapAroundSlopes)
+{
+    TempDir dir;
+    const surface tile = tileable_waves(48, 40), hills = bumps_and_tilt(48, 40);
+    struct edge_case {
+        const char* name;
+        std::vector<unsigned char> slopes;
+        const char* same_as;
+    } cases[] = {
+        {"tileable, clean", encode_slopes(tile, 0, 1), "--edges=tile"},
+        {"tileable, noisy", encode_slopes(tile, 2, 1), "--edges=tile"},
+        {"not tileable, clean", encode_slopes(hills, 0, 1), "--edges=free"},
+        {"not tileable, noisy", encode_slopes(hills, 2, 1), "--edges=free"},
+    };
+    for (const edge_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fixture_image source = fixture_8bit(48, 40, 3, c.slopes);
+        const std::vector<double> automatic = heights_of(dir, source, {"--method=poisson", "--depth=16"});
+        EXPECT_EQ(automatic, heights_of(dir, source, {"--method=poisson", "--depth=16", "--edges=auto"}));
+        EXPECT_EQ(automatic, heights_of(dir, source, {"--method=poisson", "--depth=16", c.same_as}));
+        EXPECT_NE(heights_of(dir, source, {"--method=poisson", "--depth=16", "--edges=tile"}),
+                  heights_of(dir, source, {"--method=poisson", "--depth=16", "--edges=free"}));
+    }
+}
+
+// Unit normal maps in both conventions give the surface back; nz at or
+// below 1/16 counts as 1/16.
+TEST(HeightmapOptions, NormalMapsInBothConventions)
+{
+    TempDir dir;
+    // Waves of slopes up to about 1: a normal map's usual steepness.
+    surface s = tileable_waves(128, 96);
+    s.at = [waves = s.at](double x, double y) { return waves(x, y) / 20; };
+    for (bool green_down : {false, true}) {
+        SCOPED_TRACE(green_down ? "dx" : "gl");
+        const fixture_image source = fixture_8bit(128, 96, 3, encode_normals(s, green_down));
+        const std::string convention = green_down ? "--normals=dx" : "--normals=gl";
+        height_errors e =
+            compare_heights(s, heights_of(dir, source, {convention, "--method=poisson", "--depth=16"}));
+        EXPECT_LE(e.rms, 0.35);
+        EXPECT_LE(e.seam, 0.25);
+        // The other convention turns the surface's slopes along y around.
+        const std::string wrong = green_down ? "--normals=gl" : "--normals=dx";
+        EXPECT_GT(compare_heights(s, heights_of(dir, source, {wrong, "--method=poisson", "--depth=16"})).rms,
+                  10);
+    }
+    // One row: nx = -1 with nz = 0 (blue 128 and blue 0) is a slope of 16;
+    // (0, 128, 255) a slope of 1. Heights 0, 16, 32, 33 by the scan.
+    const fixture_image steep = fixture_8bit(4, 1, 3, {9, 9, 9, 0, 128, 128, 0, 128, 0, 0, 128, 255});
+    EXPECT_EQ(heights_of(dir, steep, {"--normals=gl", "--depth=16"}),
+              (std::vector<double>{0, 31774, 63549, 65535}));
+}
+
+// Every option works on sources of width or height 1.
+TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
+{
+    TempDir dir;
+    const std::vector<std::vector<std::string>> option_sets = {
+        {},
+        {"--method=poisson"},
+        {"--method=poisson", "--edges=tile", "--depth=16"},
+        {"--method=poisson", "--edges=free", "--normals=dx"},
+        {"--normals=gl", "--depth=16"},
+    };
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{1, 9}, {9, 1}, {1, 1}}) {
+        const fixture_image source =
+            fixture_8bit(size.first, size.second, 3, noise_pixels(size.first, size.second, 3, 11));
+        for (const auto& options : option_sets) {
+            SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " "
+                         + testing::PrintToString(options));
+            const std::vector<double> h = heights_of(dir, source, options);
+            EXPECT_EQ(h.size(), size_t(size.first) * size.second);
+        }
+    }
+}
+
+// The transforms run on LC_THREADS threads: the same count gives the same
+// bytes, another count pixels at most one step apart.
+TEST(HeightmapOptions, ThreadCountsAgree)
+{
+    TempDir dir;
+    const surface s = bumps_and_tilt(300, 200);
+    const fixture_image source = fixture_8bit(300, 200, 3, encode_slopes(s, 2, 5));
+    auto threads = [](const char* n) {
+        RunOptions o;
+        o.env = {std::string("LC_THREADS=") + n};
+        return o;
+    };
+    for (const char* edges : {"--edges=tile", "--edges=free"}) {
+        SCOPED_TRACE(edges);
+        const std::vector<std::string> args = {"--method=poisson", "--depth=16", edges};
+        const std::vector<double> one = heights_of(dir, source, args, threads("1"));
+        const std::string one_file = read_file(dir / "out.png");
+        heights_of(dir, source, args, threads("1"));
+        EXPECT_EQ(read_file(dir / "out.png"), one_file);
+        const std::vector<double> two = heights_of(dir, source, args, threads("2"));
+        const std::string two_file = read_file(dir / "out.png");
+        heights_of(dir, source, args, threads("2"));
+        EXPECT_EQ(read_file(dir / "out.png"), two_file);
+        for (size_t i = 0; i < one.size(); i++)
+            ASSERT_LE(std::abs(one[i] - two[i]), 1) << i;
+    }
+}
+
+} // namespace
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool under_address_sanitizer = true;
+#else
+constexpr bool under_address_sanitizer = false;
+#endif
+
+// Memory for the source and the output but not for the transforms: the
+// tool says so and ends with status 1, rather than FFTW aborting it.
+TEST(HeightmapOptions, PoissonWithoutMemoryEndsWithStatusOne)
+{
+    if (under_address_sanitizer)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    TempDir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1500, 1500, 3, noise_pixels(1500, 1500, 3, 2)));
+    for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
+        SCOPED_TRACE(threads);
+        RunOptions limits;
+        limits.data_limit = 40L << 20;
+        limits.env = {threads};
+        ChildResult run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
+}
+
+} // namespace

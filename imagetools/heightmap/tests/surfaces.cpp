@@ -1,0 +1,156 @@
+// The synthetic surfaces of the height map tests.
+#include "surfaces.h"
+#include "pngtest/png_chunks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <stdexcept>
+
+surface tileable_waves(uint32_t width, uint32_t height)
+{
+    const double w = width, h = height;
+    surface s{width, height, true, nullptr};
+    s.at = [w, h](double x, double y) {
+        const double tau = 2 * M_PI;
+        return 1.35 * w * std::sin(tau * (2 * x / w + 0.1)) + 0.9 * h * std::cos(tau * 3 * y / h)
+               + 0.6 * w * std::sin(tau * (x / w + 2 * y / h));
+    };
+    return s;
+}
+
+surface bumps_and_tilt(uint32_t width, uint32_t height)
+{
+    const double w = width, h = height;
+    surface s{width, height, false, nullptr};
+    // Hills of periods that do not divide the image, on a plane of whole
+    // slopes: every slope keeps changing, so rounding it to a byte dithers
+    // rather than flattening whole regions.
+    s.at = [w, h](double x, double y) {
+        const double tau = 2 * M_PI;
+        return 2 * x - y + 1.5 * w * std::sin(tau * 1.3 * x / w + 0.7) * std::cos(tau * 0.8 * y / h)
+               + 1.0 * w * std::sin(tau * (1.7 * y / h + 0.6 * x / w) + 0.2);
+    };
+    return s;
+}
+
+namespace {
+
+unsigned char to_byte(double v)
+{
+    return static_cast<unsigned char>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+double true_height(const surface& s, uint32_t x, uint32_t y)
+{
+    return s.at(x, y);
+}
+
+} // namespace
+
+std::vector<unsigned char> encode_slopes(const surface& s, double sigma, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> noise(0, sigma > 0 ? sigma : 1);
+    std::vector<unsigned char> bytes;
+    for (uint32_t y = 0; y < s.height; y++) {
+        for (uint32_t x = 0; x < s.width; x++) {
+            const double h = true_height(s, x, y);
+            double left = s.at(double(x) - 1, y), up = s.at(x, double(y) - 1);
+            if (s.tileable && x == 0)
+                left = true_height(s, s.width - 1, y);
+            if (s.tileable && y == 0)
+                up = true_height(s, x, s.height - 1);
+            double gx = h - left, gy = h - up;
+            if (sigma > 0) {
+                gx += noise(random);
+                gy += noise(random);
+            }
+            bytes.insert(bytes.end(), {to_byte(gx + 127), to_byte(gy + 127), 255});
+        }
+    }
+    return bytes;
+}
+
+std::vector<unsigned char> encode_normals(const surface& s, bool green_down)
+{
+    std::vector<unsigned char> bytes;
+    for (uint32_t y = 0; y < s.height; y++) {
+        for (uint32_t x = 0; x < s.width; x++) {
+            // The slopes the tool reads a normal as: backward differences.
+            const double gx = s.at(x, y) - s.at(x - 1.0, y);
+            const double gy = s.at(x, y) - s.at(x, y - 1.0);
+            // n is along (-gx, +gy, 1) with green up, rows going down.
+            double n[3] = {-gx, green_down ? -gy : gy, 1};
+            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);
+            for (double& c : n)
+                c = (c / length + 1) / 2 * 255;
+            bytes.insert(bytes.end(), {to_byte(n[0]), to_byte(n[1]), to_byte(n[2])});
+        }
+    }
+    return bytes;
+}
+
+std::vector<double> output_heights(const std::string& png_bytes, uint32_t width, uint32_t height)
+{
+    png_file file = parse_png(png_bytes);
+    if (file.width != width || file.height != height || file.interlace != 0)
+        throw std::runtime_error("not the image asked for");
+    const bool grey16 = file.color_type == 0 && file.bit_depth == 16;
+    if (!grey16 && !(file.color_type == 6 && file.bit_depth == 8))
+        throw std::runtime_error("neither 8-bit RGBA nor 16-bit grey");
+    const size_t row_bytes = size_t(width) * (grey16 ? 2 : 4);
+    if (file.scanlines.size() != (row_bytes + 1) * height)
+        throw std::runtime_error("scanlines of the wrong size");
+    std::vector<double> heights;
+    for (size_t y = 0; y < height; y++) {
+        const unsigned char* row = file.scanlines.data() + y * (row_bytes + 1);
+        if (row[0] != 0)
+            throw std::runtime_error("a filtered row");
+        for (size_t x = 0; x < width; x++)
+            heights.push_back(grey16 ? row[1 + 2 * x] * 256.0 + row[2 + 2 * x] : row[1 + 4 * x]);
+    }
+    return heights;
+}
+
+namespace {
+
+std::vector<double> stretched(std::vector<double> v)
+{
+    const auto [low, high] = std::minmax_element(v.begin(), v.end());
+    const double lowest = *low, span = *high - *low;
+    for (double& h : v)
+        h = span > 0 ? (h - lowest) / span * 255 : 127.5;
+    return v;
+}
+
+} // namespace
+
+height_errors compare_heights(const surface& s, const std::vector<double>& heights)
+{
+    std::vector<double> truth;
+    for (uint32_t y = 0; y < s.height; y++)
+        for (uint32_t x = 0; x < s.width; x++)
+            truth.push_back(true_height(s, x, y));
+    const std::vector<double> t = stretched(truth), o = stretched(heights);
+    height_errors e;
+    for (size_t i = 0; i < t.size(); i++)
+        e.rms += (o[i] - t[i]) * (o[i] - t[i]);
+    e.rms = std::sqrt(e.rms / double(t.size()));
+
+    auto at = [&s](const std::vector<double>& v, uint32_t x, uint32_t y) {
+        return v[size_t(y) * s.width + x];
+    };
+    double seam = 0;
+    const uint32_t w = s.width, h = s.height;
+    for (uint32_t y = 0; y < h; y++) {
+        const double step = (at(o, 0, y) - at(o, w - 1, y)) - (at(t, 0, y) - at(t, w - 1, y));
+        seam += step * step;
+    }
+    for (uint32_t x = 0; x < w; x++) {
+        const double step = (at(o, x, 0) - at(o, x, h - 1)) - (at(t, x, 0) - at(t, x, h - 1));
+        seam += step * step;
+    }
+    e.seam = std::sqrt(seam / double(w + h));
+    return e;
+}

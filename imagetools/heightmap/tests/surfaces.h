@@ -1,0 +1,46 @@
+// Synthetic surfaces whose heights are known, encoded as the slope images
+// heightmap reads, and the measures of how close a height map comes to them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Heights on a width x height grid, row-major, with a formula that also
+// gives the heights just outside it (for the slopes at x = 0 and y = 0).
+struct surface {
+    uint32_t width = 0, height = 0;
+    bool tileable = false;
+    std::function<double(double x, double y)> at;
+};
+
+// Waves whose periods divide the image: a tileable surface.
+surface tileable_waves(uint32_t width, uint32_t height);
+
+// Hills on a tilted plane: not tileable.
+surface bumps_and_tilt(uint32_t width, uint32_t height);
+
+// The slope image of s as RGB bytes: red = h(x) - h(x-1) + 127, green =
+// h(y) - h(y-1) + 127, blue 255, each slope with Gaussian noise of sigma
+// levels (the same for a seed) and rounded to a byte. At x = 0 and y = 0
+// the step is the one across the wrap-around edge for a tileable surface,
+// the formula's own step from outside the image otherwise.
+std::vector<unsigned char> encode_slopes(const surface& s, double sigma, unsigned seed);
+
+// The unit normal map of s as RGB bytes, (n + 1) / 2 x 255 rounded, with
+// green up (gl) or down (dx); n is along (-gx, +-gy, 1) for the backward
+// differences gx and gy of the formula.
+std::vector<unsigned char> encode_normals(const surface& s, bool green_down);
+
+// An output's heights as numbers: the red bytes of an 8-bit RGBA file or
+// the samples of a 16-bit grey one, read from the file's bytes.
+std::vector<double> output_heights(const std::string& png_bytes, uint32_t width, uint32_t height);
+
+struct height_errors {
+    double rms = 0;  // RMS difference, both stretched to 0..255 by their own extremes
+    double seam = 0; // RMS error of the step across the wrap-around edges, in the same units
+};
+
+// Compares heights (width x height) with the true ones of s.
+height_errors compare_heights(const surface& s, const std::vector<double>& heights);
