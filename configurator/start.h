@@ -2,3 +2,7 @@
 #pragma once
 
 void Start(int* argc, char*** argv);
+
+// Takes every "--dialogs" out of the arguments behind the program path, so
+// that GTK never sees it; tells whether there was one.
+bool TakeDialogsOption(int* argc, char** argv);

@@ -34,6 +34,12 @@ int fail(const std::string& message)
     return 1;
 }
 
+// Every byte of the text to standard output, NUL bytes included.
+void put_out(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 std::string current_dir()
 {
     std::vector<char> buffer(4096);
@@ -43,20 +49,38 @@ std::string current_dir()
 }
 
 // The path a file of the game has when looked for as the window does: the
-// per-user directory first, then the data directory. Empty when it is in neither.
-std::string locate(const char* name)
+// per-user directory first, then the data directory.
+std::string path_of(const char* name, bool in_data_dir)
 {
-    bool in_data_dir = false;
-    if (!open_here_or_in_data_dir(name, "r", &in_data_dir))
-        return "";
     if (in_data_dir)
         return mangle_config(name);
     return name[0] == '/' ? name : current_dir() + "/" + name;
 }
 
-std::string not_found(const char* name)
+// The file's path, or the problem (in *problem) when it is in neither
+// directory or is no regular file.
+std::string locate(const char* name, std::string* problem)
 {
-    return "cannot read " + std::string(name) + " in " + current_dir() + " nor in " + origpath;
+    bool in_data_dir = false;
+    if (open_here_or_in_data_dir(name, "r", &in_data_dir))
+        return path_of(name, in_data_dir);
+    if (errno == NOT_REGULAR_FILE) {
+        *problem = path_of(name, in_data_dir) + " is not a regular file";
+        return "";
+    }
+    const std::string here = current_dir();
+    *problem = "cannot read " + std::string(name) + " in " + here;
+    if (here != origpath)
+        *problem += " nor in " + std::string(origpath);
+    return "";
+}
+
+// "cannot read PATH: REASON", or "PATH is not a regular file".
+int unreadable(const std::string& path, int reason)
+{
+    if (reason == NOT_REGULAR_FILE)
+        return fail(path + " is not a regular file");
+    return fail("cannot read " + path + ": " + reason_text(reason));
 }
 
 // Finds the data directory and enters the per-user directory, as the window
@@ -82,12 +106,13 @@ int find_directories(const request& req, const std::string& program_path)
 // Reads setup.config and finds the settings file; *path receives its path.
 int find_settings(const request& req, std::string* path)
 {
-    if (locate("setup.config").empty())
-        return fail(not_found("setup.config"));
+    std::string problem;
+    if (locate("setup.config", &problem).empty())
+        return fail(problem);
     LoadMainConfig();
-    *path = locate(CONFIG.config_file);
+    *path = locate(CONFIG.config_file, &problem);
     if (path->empty())
-        return fail(not_found(CONFIG.config_file));
+        return fail(problem);
     if (req.verbose)
         std::fprintf(stderr, "configctl: settings file %s\n", path->c_str());
     return 0;
@@ -95,15 +120,14 @@ int find_settings(const request& req, std::string* path)
 
 int check(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail("cannot read " + path + ": " + std::strerror(errno));
+    FileHandle file = open_regular(path);
+    if (!file)
+        return unreadable(path, errno);
     lint_report report;
-    lint_settings(fd, &report);
+    lint_settings(fileno(file.get()), &report);
     const int read_errno = errno;
-    ::close(fd);
     if (report.read_failed)
-        return fail("cannot read " + path + ": " + std::strerror(read_errno));
+        return unreadable(path, read_errno);
     print_diagnostics(stdout, path, report);
     long errors = 0;
     for (const diagnostic& d : report.found)
@@ -115,15 +139,15 @@ int check(const std::string& path)
 
 int read_whole(const std::string& path, std::string* text)
 {
-    FileHandle f(std::fopen(path.c_str(), "rb"));
+    FileHandle f = open_regular(path);
     if (!f)
-        return fail("cannot read " + path + ": " + std::strerror(errno));
+        return unreadable(path, errno);
     char buffer[1 << 16];
     std::size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
         text->append(buffer, got);
     if (std::ferror(f.get()))
-        return fail("cannot read " + path);
+        return unreadable(path, errno);
     return 0;
 }
 
@@ -151,7 +175,7 @@ int dry_run(const request& req, const std::string& path)
     bool unchanged = false;
     const std::string result = switched_text(text, sw, &unchanged);
     if (!unchanged && result != text)
-        std::fputs(unified_diff(text, result, CONFIG.config_file).c_str(), stdout);
+        put_out(unified_diff(text, result, CONFIG.config_file));
     return 0;
 }
 
@@ -210,7 +234,7 @@ int get(const request& req, const std::string& path)
 
 int run_request(const request& req, const std::string& program_path)
 {
-    FATAL_EXIT = {"configctl: ", 1};
+    FATAL_EXIT = {"configctl: ", 1, nullptr, true};
     if (!req.settings_file.empty())
         return check(req.settings_file);
     if (int status = find_directories(req, program_path))
@@ -224,7 +248,7 @@ int run_request(const request& req, const std::string& program_path)
         return set(req, path);
     LoadConfig();
     if (req.command == "list")
-        std::fputs((req.json ? list_json() : list_table()).c_str(), stdout);
+        put_out(req.json ? list_json() : list_table());
     else
         return get(req, path);
     return 0;

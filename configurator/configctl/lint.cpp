@@ -13,10 +13,10 @@
 
 #include "../rewrite/linereader.h"
 #include "../rewrite/linerules.h"
-#include "settings/lines.h"
-#include "settings/model.h"
 
 namespace {
+
+using std::string_view;
 
 // The header reader takes lines in pieces of this many characters.
 constexpr std::size_t HEADER_PIECE = 1023;
@@ -69,39 +69,73 @@ struct linter {
     }
 };
 
-std::string quoted(const std::string& s)
+std::string quoted(string_view s)
 {
-    return "'" + s + "'";
+    return "'" + std::string(s) + "'";
 }
 
-void header_line(linter* l, long number, char* keyword, char* rest)
+// next_parm on a byte string: cuts the first word off text; false when text is empty.
+bool cut_word(string_view* text, string_view* word)
 {
-    if (std::strcmp(keyword, "groups") == 0) {
-        for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
-            l->groups.emplace(rest, number);
-    } else if (std::strcmp(keyword, "cat") == 0) {
-        char* words = next_parm(rest);
-        if (words == nullptr)
+    if (text->empty())
+        return false;
+    const std::size_t blank = text->find(' ');
+    *word = text->substr(0, blank);
+    *text = blank == string_view::npos ? text->substr(text->size()) : text->substr(blank + 1);
+    return true;
+}
+
+// The keyword and the rest of a header line, read as the header reader reads
+// it: behind a leading "<!-- ", a single '#', chomped. False for any other line.
+bool header_words(string_view line, string_view* keyword, string_view* rest)
+{
+    if (!line.empty() && line[0] == '<')
+        line = line.size() < 6 ? string_view() : line.substr(5);
+    if (line.empty() || line[0] != '#' || (line.size() > 1 && line[1] == '#'))
+        return false;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    *rest = line;
+    cut_word(rest, keyword);
+    keyword->remove_prefix(1);
+    return true;
+}
+
+void header_line(linter* l, long number, string_view keyword, string_view rest)
+{
+    string_view word;
+    if (keyword == "groups") {
+        while (cut_word(&rest, &word)) {
+            if (!l->groups.emplace(word, number).second)
+                l->error(number, "group " + quoted(word) + " is declared twice");
+        }
+    } else if (keyword == "cat") {
+        string_view group_word;
+        if (!cut_word(&rest, &group_word))
             return;
-        l->cats.push_back({number, rest});
-        for (char* after = next_parm(words); after != nullptr; words = after, after = next_parm(words)) {
-            auto [it, added] = l->choices.emplace(words, rest);
+        const std::string group_name(group_word);
+        l->cats.push_back({number, group_name});
+        while (cut_word(&rest, &word)) {
+            auto [it, added] = l->choices.emplace(word, group_name);
             if (!added) {
-                l->error(number, "choice " + quoted(words) + " is already in group " + quoted(it->second));
+                l->error(number, it->second == group_name ? "choice " + quoted(word) + " is declared twice"
+                                                          : "choice " + quoted(word) + " is already in group "
+                                                                + quoted(it->second));
                 continue;
             }
-            l->choice_lines.emplace(words, number);
-            l->choice_order.push_back(words);
+            l->choice_lines.emplace(word, number);
+            l->choice_order.emplace_back(word);
         }
-    } else if (std::strcmp(keyword, "set") == 0) {
-        char* value = next_parm(rest);
-        if (value == nullptr)
+    } else if (keyword == "set") {
+        string_view group_word;
+        if (!cut_word(&rest, &group_word))
             return;
-        const bool declared = l->groups.count(rest) != 0;
-        l->sets.push_back({number, rest, value, declared});
+        const std::string group_name(group_word);
+        const bool declared = l->groups.count(group_name) != 0;
+        l->sets.push_back({number, group_name, std::string(rest), declared});
         if (declared)
-            l->settings[rest] = value;
-    } else if (std::strcmp(keyword, "endheader") == 0) {
+            l->settings[group_name] = rest;
+    } else if (keyword == "endheader") {
         l->in_header = false;
     }
 }
@@ -189,7 +223,7 @@ void marker_line(linter* l, long number, const line_parts& parts)
         l->error(number, "marker inside the block of line " + std::to_string(l->open_block)
                              + ", which is not closed");
     block b{number, {}, !parts.opened || parts.closed};
-    walk_names(parts.first_word, parts.further, [&](const char* name) {
+    walk_names(parts.first_word, parts.further, [&](string_view name) {
         b.names.emplace_back(name);
         return true;
     });
@@ -201,10 +235,10 @@ void marker_line(linter* l, long number, const line_parts& parts)
         judge_block(l, b);
 }
 
-void body_line(linter* l, long number, char* line)
+void body_line(linter* l, long number, const char* line, std::size_t size)
 {
     line_parts parts;
-    switch (split_line(line, &parts, nullptr, nullptr)) {
+    switch (split_line(line, size, &parts)) {
     case line_rule::marker:
         marker_line(l, number, parts);
         break;
@@ -225,23 +259,21 @@ void lint_settings(int fd, lint_report* report)
     linter l;
     l.report = report;
     line_reader reader = make_line_reader(fd);
-    std::string header_copy;
     long number = 0;
-    while (char* line = next_line(&reader)) {
+    std::size_t size = 0;
+    while (const char* line = next_line(&reader, &size)) {
         ++number;
         if (l.in_header) {
-            const std::size_t length = std::strlen(line);
-            if (length + 1 > HEADER_PIECE)
+            if (size + 1 > HEADER_PIECE)
                 l.warning(number, "header line longer than " + std::to_string(HEADER_PIECE - 1)
                                       + " characters is read in pieces");
-            header_copy.assign(line, length);
-            char* rest = nullptr;
-            if (char* keyword = header_keyword(header_copy.data(), &rest))
+            string_view keyword, rest;
+            if (header_words(string_view(line, size), &keyword, &rest))
                 header_line(&l, number, keyword, rest);
             if (!l.in_header)
                 end_of_header(&l);
         }
-        body_line(&l, number, line);
+        body_line(&l, number, line, size);
     }
     report->read_failed = reader.failed;
     if (l.in_header)
@@ -258,7 +290,10 @@ void lint_settings(int fd, lint_report* report)
 
 void print_diagnostics(std::FILE* out, const std::string& file, const lint_report& report)
 {
-    for (const diagnostic& d : report.found)
-        std::fprintf(out, "%s:%ld: %s: %s\n", file.c_str(), d.line, d.error ? "error" : "warning",
-                     d.text->c_str());
+    // Written whole: a name in the text may hold a NUL byte.
+    std::string line;
+    for (const diagnostic& d : report.found) {
+        line = file + ":" + std::to_string(d.line) + (d.error ? ": error: " : ": warning: ") + *d.text + "\n";
+        std::fwrite(line.data(), 1, line.size(), out);
+    }
 }

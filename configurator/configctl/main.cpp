@@ -1,5 +1,6 @@
 // configctl: lists, reads, switches and checks the game's settings from a
 // terminal. This file reads the command line; commands.cpp does the work.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/stdstreams.h"
 #include "commands.h"
 #include "version.h"
 
@@ -29,7 +31,8 @@ const char USAGE[] =
     "  --json     list as JSON\n"
     "  --dry-run  print what set would change as a unified diff; write nothing\n"
     "  --wait     how long set waits for another program writing the file (10; 0: not at all)\n"
-    "  --verbose  say on standard error which files are used\n";
+    "  --verbose  say on standard error which files are used\n"
+    "  --         end of the options: a word behind it may begin with '-'\n";
 
 int usage_error(const std::string& message)
 {
@@ -67,6 +70,8 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const std::string option = argv[i];
+        if (option == "--")
+            return i + 1;
         if (option == "--verbose") {
             req->verbose = true;
             continue;
@@ -108,6 +113,11 @@ std::string read_command(std::vector<std::string> words, request* req)
         return "no command given";
     req->command = words.front();
     words.erase(words.begin());
+    // Behind "--" every word is an argument, even one that begins with '-'.
+    const auto end_of_options = std::find(words.begin(), words.end(), "--");
+    std::vector<std::string> arguments(end_of_options == words.end() ? end_of_options : end_of_options + 1,
+                                       words.end());
+    words.erase(end_of_options, words.end());
     if (req->command == "list")
         req->json = take_flag(&words, "--json");
     else if (req->command == "set")
@@ -121,6 +131,7 @@ std::string read_command(std::vector<std::string> words, request* req)
         if (!w.empty() && w[0] == '-')
             return "unknown option " + w + " for " + req->command;
     }
+    words.insert(words.end(), arguments.begin(), arguments.end());
     if (words.size() != wanted)
         return req->command + (words.size() < wanted ? ": too few arguments" : ": too many arguments");
     if (wanted > 0)
@@ -130,9 +141,7 @@ std::string read_command(std::vector<std::string> words, request* req)
     return "";
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(USAGE, stdout);
@@ -151,4 +160,15 @@ int main(int argc, char** argv)
     if (!problem.empty())
         return usage_error(problem);
     return run_request(req, argc > 0 && argv[0] != nullptr ? argv[0] : "");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    open_missing_std_fds();
+    const int status = run(argc, argv);
+    // Output that never reached its file is a failure, whatever the command made of it.
+    const int output = close_stdout("configctl");
+    return status != 0 ? status : output;
 }

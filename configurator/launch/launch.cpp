@@ -69,7 +69,8 @@ bool cut_to_directory(char* program_path)
 
 bool can_read(const char* name)
 {
-    return static_cast<bool>(FileHandle(std::fopen(name, "r")));
+    // Only a regular file counts: a FIFO or a device would block or never end.
+    return static_cast<bool>(open_regular(name));
 }
 
 // Directory changes here are deliberately unchecked: a candidate that cannot
@@ -98,9 +99,9 @@ bool search_data_dir(const std::vector<std::string>& candidates)
 std::string per_user_name()
 {
     std::string name = ".lumencrest";
-    FileHandle version(std::fopen("Version.txt", "r"));
+    FileHandle version = open_regular("Version.txt");
     if (!version)
-        version.reset(std::fopen("../Version.txt", "r"));
+        version = open_regular("../Version.txt");
     if (!version)
         return name;
     std::string word;

@@ -57,7 +57,7 @@ line_reader make_text_line_reader(const std::string& text)
     return r;
 }
 
-char* next_line(line_reader* r)
+char* next_line(line_reader* r, std::size_t* size)
 {
     std::size_t searched = r->start;
     for (;;) {
@@ -66,6 +66,7 @@ char* next_line(line_reader* r)
         if (feed != nullptr) {
             char* line = data + r->start;
             *static_cast<char*>(feed) = '\0';
+            *size = static_cast<std::size_t>(static_cast<char*>(feed) - line);
             r->start = static_cast<std::size_t>(static_cast<char*>(feed) - data) + 1;
             return line;
         }
@@ -76,6 +77,7 @@ char* next_line(line_reader* r)
                 return nullptr;
             char* line = data + r->start;
             data[r->end] = '\0';
+            *size = r->end - r->start;
             r->start = r->end;
             return line;
         }

@@ -20,7 +20,8 @@ line_reader make_line_reader(int fd);
 line_reader make_text_line_reader(const std::string& text);
 
 // The next line without its line feed, NUL-terminated and modifiable in
-// place; it stays valid until the next call. Null at the end of the file and
-// after a read error (failed is then set). A last line without a line feed
-// is a line as well.
-char* next_line(line_reader* reader);
+// place; it stays valid until the next call. *size receives its length in
+// bytes, which counts any NUL bytes inside it. Null at the end of the file
+// and after a read error (failed is then set). A last line without a line
+// feed is a line as well.
+char* next_line(line_reader* reader, std::size_t* size);

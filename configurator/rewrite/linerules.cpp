@@ -1,6 +1,8 @@
-// One line through the rewriter's rules. The line is taken apart with the line
-// helpers into prefix, marker text and suffix; the first word of the marker
-// text picks the rule.
+// One line through the rewriter's rules. The line is taken apart as the line
+// helpers take it apart (prefix, marker text and suffix), but by positions
+// and lengths rather than by cutting with NULs, so that a NUL byte in the
+// line is one more byte of its word; the first word of the marker text
+// picks the rule.
 #include "linerules.h"
 
 #include <cstring>
@@ -9,155 +11,189 @@
 
 namespace {
 
+using std::string_view;
+
 // Chosen by the character behind the '#' first, so that most marker lines
 // need a single comparison.
-line_rule rule_for(const char* first_word)
+line_rule rule_for(string_view first_word)
 {
-    if (first_word[0] != '#' || first_word[1] == '#')
-        return line_rule::copy;
+    if (first_word.size() < 2 || first_word[0] != '#' || first_word[1] == '#')
+        return first_word == "#" ? line_rule::marker : line_rule::copy;
     switch (first_word[1]) {
     case 'e':
-        if (std::strcmp(first_word, "#end") == 0)
+        if (first_word == "#end")
             return line_rule::end;
-        return std::strcmp(first_word, "#endheader") == 0 ? line_rule::copy : line_rule::marker;
+        return first_word == "#endheader" ? line_rule::copy : line_rule::marker;
     case 's':
-        return std::strcmp(first_word, "#set") == 0 ? line_rule::set : line_rule::marker;
+        return first_word == "#set" ? line_rule::set : line_rule::marker;
     case 'd':
-        return std::strcmp(first_word, "#desc") == 0 ? line_rule::copy : line_rule::marker;
+        return first_word == "#desc" ? line_rule::copy : line_rule::marker;
     case 'g':
-        return std::strcmp(first_word, "#groups") == 0 ? line_rule::copy : line_rule::marker;
+        return first_word == "#groups" ? line_rule::copy : line_rule::marker;
     case 'c':
-        return std::strcmp(first_word, "#cat") == 0 ? line_rule::copy : line_rule::marker;
+        return first_word == "#cat" ? line_rule::copy : line_rule::marker;
     default:
         return line_rule::marker;
     }
 }
 
-void put_line(text_writer* out, const char* text)
+// chomp: trailing line feeds, carriage returns and blanks.
+string_view chomped(string_view line)
 {
-    put(out, text);
-    put(out, "\n", 1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.remove_suffix(1);
+    return line;
 }
 
-void copy_line(const pass_state* pass, text_writer* out)
+// xml_pre_chomp_comment: the front piece and the text behind the opener, the
+// empty text at the end when there is none.
+void split_at_opener(string_view line, string_view* front, string_view* marker)
 {
-    put(out, pass->saved.data(), pass->saved.size());
+    const std::size_t n = line.size();
+    if (n >= 2 && line[0] == '<' && line[1] == '!') {
+        *front = line.substr(0, 0);
+        *marker = line.substr(n < 5 ? n : 5);
+        return;
+    }
+    for (std::size_t i = 0; i + 5 <= n; ++i) {
+        if (line[i] == '<' && line[i + 1] == '!') {
+            *front = line.substr(0, i);
+            *marker = line.substr(i + 5);
+            return;
+        }
+    }
+    *front = line;
+    *marker = line.substr(n);
+}
+
+// xml_chomp_comment: cuts the closer and one blank before it off the marker
+// text; returns the text behind the closer. Sets closed when there was one.
+string_view split_at_closer(string_view* marker, bool* closed)
+{
+    const string_view text = *marker;
+    const std::size_t n = text.size();
+    *closed = false;
+    if (n < 5)
+        return text.substr(n);
+    std::size_t at = string_view::npos;
+    if (text.substr(n - 3) == "-->")
+        at = n - 3;
+    else
+        at = text.substr(0, n - 1).find("-->");
+    if (at == string_view::npos)
+        return text.substr(n);
+    *closed = true;
+    *marker = text.substr(0, at > 0 && text[at - 1] == ' ' ? at - 1 : at);
+    return text.substr(at + 3);
+}
+
+void put_view(text_writer* out, string_view text)
+{
+    put(out, text.data(), text.size());
+}
+
+void copy_line(const line_parts& parts, text_writer* out)
+{
+    put_view(out, parts.saved);
     put(out, "\n", 1);
 }
 
 // An end line closes an open block in the pass's form, from the first column.
-void end_rule(pass_state* pass, text_writer* out)
+void end_rule(pass_state* pass, const line_parts& parts, text_writer* out)
 {
     if (pass->block == block_state::disabled)
         put(out, "#end -->\n");
     else if (pass->block == block_state::enabled)
         put(out, "<!-- #end -->\n");
     else
-        copy_line(pass, out);
+        copy_line(parts, out);
     pass->block = block_state::none;
 }
 
-// "#set %s none\n" with the group name when disabling, "#set %s %s\n" with the
-// group and the catagory name when enabling.
-void write_set_line(const pass_state* pass, text_writer* out)
+// The group's #set line is written bare with the new setting ("#set %s none\n"
+// when disabling, "#set %s %s\n" with the catagory when enabling); others are copied.
+void set_rule(const pass_state* pass, const line_parts& parts, text_writer* out)
 {
+    if (parts.further.substr(0, parts.further.find(' ')) != pass->group_name) {
+        copy_line(parts, out);
+        return;
+    }
     put(out, "#set ");
     put(out, pass->group_name);
     put(out, " ");
-    put_line(out, pass->mode == pass_mode::disable ? "none" : pass->catagory_name);
+    put(out, pass->mode == pass_mode::disable ? "none" : pass->catagory_name);
+    put(out, "\n", 1);
 }
 
-// The group's #set line is written bare with the new setting; others are copied.
-void set_rule(const pass_state* pass, char* further, text_writer* out)
+bool names_catagory(const line_parts& parts, string_view catagory_name)
 {
-    next_parm(further);
-    if (std::strcmp(further, pass->group_name) != 0)
-        copy_line(pass, out);
-    else
-        write_set_line(pass, out);
-}
-
-bool names_catagory(const char* first_word, char* further, const char* catagory_name)
-{
-    return !walk_names(first_word, further,
-                       [catagory_name](const char* name) { return std::strcmp(name, catagory_name) != 0; });
+    return !walk_names(parts.first_word, parts.further,
+                       [catagory_name](string_view name) { return name != catagory_name; });
 }
 
 // While a block is open every marker line takes the open block's form.
-void marker_rule(pass_state* pass, const char* first_word, char* further, const char* prefix,
-                 const char* suffix, text_writer* out)
+void marker_rule(pass_state* pass, const line_parts& parts, text_writer* out)
 {
-    if (names_catagory(first_word, further, pass->catagory_name))
+    if (names_catagory(parts, pass->catagory_name))
         pass->block = pass->mode == pass_mode::disable ? block_state::disabled : block_state::enabled;
     if (pass->block == block_state::none) {
-        copy_line(pass, out);
+        copy_line(parts, out);
         return;
     }
-    put(out, prefix);
+    put_view(out, parts.prefix);
     put(out, "<!-- ");
-    put(out, pass->marker_copy.data(), pass->marker_copy.size());
+    put_view(out, parts.marker);
     if (pass->block == block_state::enabled)
         put(out, " -->");
-    put_line(out, suffix);
+    put_view(out, parts.suffix);
+    put(out, "\n", 1);
 }
 
 } // namespace
 
-line_rule split_line(char* line, line_parts* parts, std::string* saved, std::string* marker_copy)
+line_rule split_line(const char* line, std::size_t size, line_parts* parts)
 {
-    std::size_t n = std::strlen(line);
-    // Most lines end in neither of the characters chomp strips (the reader
-    // already took the line feed off).
-    if (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\r')) {
-        chomp(line);
-        n = std::strlen(line);
-    }
-    parts->length = n;
-    // Cutting only writes NULs, so a marker text that does not begin with '#'
-    // makes a first word that does not either: the line is copied as it is.
-    if (marker_start(line, n) != '#')
+    const string_view text = chomped(string_view(line, size));
+    parts->saved = text;
+    // A marker text that does not begin with '#' makes a first word that does
+    // not either: the line is copied as it is.
+    if (marker_start(text.data(), text.size()) != '#')
         return line_rule::plain;
-    if (saved != nullptr)
-        saved->assign(line, n);
 
-    parts->prefix = line;
-    char* marker = xml_pre_chomp_comment(line);
+    string_view front, marker;
+    split_at_opener(text, &front, &marker);
+    parts->prefix = front;
     parts->opened = true;
-    // Without an opener (or with nothing behind it) the whole line is the marker text.
-    if (marker[0] == '\0' && line[0] != '\0') {
-        marker = line;
-        parts->prefix = "";
+    // Without an opener (or with nothing behind it) the front piece is the marker text.
+    if (marker.empty() && !front.empty()) {
+        marker = front;
+        parts->prefix = front.substr(0, 0);
         parts->opened = false;
     }
-    const std::size_t marker_length = std::strlen(marker);
-    parts->suffix = xml_chomp_comment(marker);
-    parts->closed = std::strlen(marker) != marker_length;
-    if (marker_copy != nullptr)
-        marker_copy->assign(marker);
-    parts->further = next_parm(marker);
-    parts->first_word = marker;
-    return rule_for(marker);
+    parts->suffix = split_at_closer(&marker, &parts->closed);
+    parts->marker = marker;
+    const std::size_t blank = marker.find(' ');
+    parts->first_word = marker.substr(0, blank);
+    parts->further = blank == string_view::npos ? marker.substr(marker.size()) : marker.substr(blank + 1);
+    return rule_for(parts->first_word);
 }
 
-void rewrite_line(pass_state* pass, char* line, text_writer* out)
+void rewrite_line(pass_state* pass, const char* line, std::size_t size, text_writer* out)
 {
     line_parts parts;
-    switch (split_line(line, &parts, &pass->saved, &pass->marker_copy)) {
+    switch (split_line(line, size, &parts)) {
     case line_rule::plain:
-        line[parts.length] = '\n'; // the line ends here; its terminator becomes the line feed
-        put(out, line, parts.length + 1);
-        break;
     case line_rule::copy:
-        copy_line(pass, out);
+        copy_line(parts, out);
         break;
     case line_rule::end:
-        end_rule(pass, out);
+        end_rule(pass, parts, out);
         break;
     case line_rule::set:
-        set_rule(pass, parts.further, out);
+        set_rule(pass, parts, out);
         break;
     case line_rule::marker:
-        marker_rule(pass, parts.first_word, parts.further, parts.prefix, parts.suffix, out);
+        marker_rule(pass, parts, out);
         break;
     }
 }

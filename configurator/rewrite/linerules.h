@@ -1,12 +1,13 @@
 // The rules that rewrite one line of the configuration file during a pass:
 // marker lines, end lines and the group's #set lines; every other line is copied.
+// A line is a string of bytes: a NUL byte is an ordinary byte of the word it
+// stands in, and every byte of a copied line is written back.
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <string_view>
 
 #include "rewrite/rewrite.h"
-#include "settings/lines.h"
 #include "textwriter.h"
 
 // Whether a block of the catagory is open, and in which form it is written.
@@ -21,37 +22,36 @@ enum class line_rule {
     marker, // any other word that begins with '#'
 };
 
-// The pieces of a line that split_line cut apart; only length is set for a plain line.
+// The pieces of a line, as the line helpers would cut it, as views into the
+// line; only saved is set for a plain line.
 struct line_parts {
-    std::size_t length; // of the line after chomp
-    const char* prefix; // in front of the comment opener
-    char* first_word;   // of the marker text
-    char* further;      // the words behind the first one, or null
-    const char* suffix; // behind the comment closer
-    bool opened;        // the marker text stands behind a comment opener
-    bool closed;        // and the comment closes on the line
+    std::string_view saved;      // the line after chomp
+    std::string_view prefix;     // in front of the comment opener
+    std::string_view marker;     // the marker text without its closer, all its words
+    std::string_view first_word; // of the marker text
+    std::string_view further;    // the words behind the first one (empty when none)
+    std::string_view suffix;     // behind the comment closer
+    bool opened = false;         // the marker text stands behind a comment opener
+    bool closed = false;         // and the comment closes on the line
 };
 
-// Chomps the line (without its line feed) and cuts it into its pieces. Unless
-// null, saved receives the chomped line and marker_copy the marker text
-// without its closer, both taken before the cutting that follows.
-line_rule split_line(char* line, line_parts* parts, std::string* saved, std::string* marker_copy);
+// Takes the line (without its line feed, size bytes) apart. Nothing is cut:
+// the pieces are views into line.
+line_rule split_line(const char* line, std::size_t size, line_parts* parts);
 
 // Walks the names a marker line gives: its first word without the '#', then
 // the further words up to the first one that begins with '<'. Two blanks in a
 // row give an empty name. Stops when visit returns false; tells whether the
-// walk went to the end. Cuts further in place.
-template <typename Visit> bool walk_names(const char* first_word, char* further, Visit visit)
+// walk went to the end.
+template <typename Visit> bool walk_names(std::string_view first_word, std::string_view further, Visit visit)
 {
-    if (!visit(first_word + 1))
+    if (!visit(first_word.substr(1)))
         return false;
-    for (char* word = further; word != nullptr && word[0] != '<';) {
-        char* rest = next_parm(word);
-        if (rest == nullptr)
-            break;
-        if (!visit(static_cast<const char*>(word)))
+    while (!further.empty() && further[0] != '<') {
+        const std::size_t blank = further.find(' ');
+        if (!visit(further.substr(0, blank)))
             return false;
-        word = rest;
+        further = blank == std::string_view::npos ? std::string_view() : further.substr(blank + 1);
     }
     return true;
 }
@@ -60,12 +60,10 @@ struct pass_state {
     pass_mode mode;
     const char* catagory_name;
     const char* group_name;
-    block_state block;       // the pass's form while a block of the catagory is open
-    std::string saved;       // the line after chomp, before anything was cut
-    std::string marker_copy; // the marker text without its closer, for output
+    block_state block; // the pass's form while a block of the catagory is open
 };
 
-// Writes the rewritten line, with one line feed, to out. The line is a
-// NUL-terminated text of any length and is cut in place. Write errors are left
-// in out for the caller to check.
-void rewrite_line(pass_state* pass, char* line, text_writer* out);
+// Writes the rewritten line, with one line feed, to out. The line is size
+// bytes long and may hold NUL bytes. Write errors are left in out for the
+// caller to check.
+void rewrite_line(pass_state* pass, const char* line, std::size_t size, text_writer* out);

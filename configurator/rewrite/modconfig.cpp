@@ -66,9 +66,10 @@ FileHandle create_temp(bool* in_data_dir)
 void run_pass(pass_mode mode, const char* catagory_name, const char* group_name, line_reader* reader,
               text_writer* writer)
 {
-    pass_state pass{mode, catagory_name, group_name, block_state::none, {}, {}};
-    while (char* line = next_line(reader))
-        rewrite_line(&pass, line, writer);
+    pass_state pass{mode, catagory_name, group_name, block_state::none};
+    std::size_t size = 0;
+    while (const char* line = next_line(reader, &size))
+        rewrite_line(&pass, line, size, writer);
 }
 
 // Streams the configuration file through the rules into the temporary file.
@@ -82,8 +83,10 @@ std::string rewrite_into_temp(pass_mode mode, const char* catagory_name, const c
     // Opening the configuration file itself as the temporary file would empty
     // the player's settings before a line of them is read.
     const int config_fd = fileno(in.get());
-    if (same_file(config_fd, CONFIG.temp_file) || same_file(config_fd, mangle_config(CONFIG.temp_file)))
+    if (same_file(config_fd, CONFIG.temp_file) || same_file(config_fd, mangle_config(CONFIG.temp_file))) {
+        errno = 0; // no call failed: there is no reason of the system's to give
         pass_failed("Unable to write to %s\n", CONFIG.temp_file);
+    }
     bool temp_in_data_dir = false;
     FileHandle out = create_temp(&temp_in_data_dir);
     if (!out)

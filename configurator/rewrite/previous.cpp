@@ -11,6 +11,7 @@
 #include "linerules.h"
 #include "rewrite/switchchoice.h"
 #include "settings/filehandle.h"
+#include "settings/lines.h"
 
 namespace {
 
@@ -46,13 +47,14 @@ std::set<std::string> live_choices(const std::string& text, const std::vector<st
 {
     std::set<std::string> live;
     line_reader reader = make_text_line_reader(text);
-    while (char* line = next_line(&reader)) {
+    std::size_t size = 0;
+    while (const char* line = next_line(&reader, &size)) {
         line_parts parts;
-        if (split_line(line, &parts, nullptr, nullptr) != line_rule::marker
+        if (split_line(line, size, &parts) != line_rule::marker
             || (parts.opened && !parts.closed))
             continue;
         std::vector<std::string> names;
-        walk_names(parts.first_word, parts.further, [&names](const char* name) {
+        walk_names(parts.first_word, parts.further, [&names](std::string_view name) {
             names.emplace_back(name);
             return names.size() < 2;
         });

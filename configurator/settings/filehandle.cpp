@@ -1,14 +1,53 @@
-// Opening a file of the game under its plain name or in the data directory.
+// Opening a file of the game under its plain name or in the data directory,
+// and only when it is a regular file.
 #include "settings/filehandle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "settings/datadir.h"
 
+std::string reason_text(int reason)
+{
+    return reason == NOT_REGULAR_FILE ? "not a regular file" : std::strerror(reason);
+}
+
+FileHandle open_regular(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    int failure = 0;
+    if (::fstat(fd, &st) != 0)
+        failure = errno;
+    else if (!S_ISREG(st.st_mode))
+        failure = NOT_REGULAR_FILE;
+    // A regular file reads the same with or without blocking; the stream
+    // expects the usual blocking reads.
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        failure = errno;
+    FileHandle f(failure == 0 ? ::fdopen(fd, "r") : nullptr);
+    if (!f) {
+        failure = failure != 0 ? failure : errno;
+        ::close(fd);
+        errno = failure;
+    }
+    return f;
+}
+
 FileHandle open_here_or_in_data_dir(const char* name, const char* mode, bool* from_data_dir)
 {
-    FileHandle f(std::fopen(name, mode));
-    bool fallback = !f;
+    const bool reading = std::strcmp(mode, "r") == 0;
+    FileHandle f(reading ? open_regular(name) : FileHandle(std::fopen(name, mode)));
+    bool fallback = !f && !(reading && errno == NOT_REGULAR_FILE);
     if (fallback)
-        f.reset(std::fopen(mangle_config(name).c_str(), mode));
+        f = reading ? open_regular(mangle_config(name))
+                    : FileHandle(std::fopen(mangle_config(name).c_str(), mode));
     if (from_data_dir != nullptr)
         *from_data_dir = fallback;
     return f;

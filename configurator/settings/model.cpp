@@ -3,10 +3,12 @@
 // by name. Every list ends in a node whose name is null.
 #include "settings/model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "settings/fatal.h"
 #include "settings/filehandle.h"
@@ -116,6 +118,49 @@ void note_setting(const std::set<std::string>& declared, char* rest,
         (*settings)[rest] = value;
 }
 
+// What fgets would read, at most capacity - 1 bytes up to and with a line
+// feed, but with its length, so that a NUL byte read is told from the end.
+std::size_t read_piece(std::FILE* file, char* line, std::size_t capacity)
+{
+    std::size_t size = 0;
+    int c = 0;
+    while (size + 1 < capacity && (c = getc_unlocked(file)) != EOF) {
+        line[size++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    line[size] = '\0';
+    return size;
+}
+
+// A line that holds NUL bytes, made fit for the C strings of the model. A
+// word with a NUL byte in it is one name, but no name the model can hold:
+// such words are left out of #groups and #cat lines, and a header line whose
+// keyword, or whose #set or #desc, holds one names nothing the model knows
+// and is passed over (false), as is a line that is no header line.
+bool without_nul_words(char* line, std::size_t* size)
+{
+    const std::string text(line, *size);
+    const std::size_t offset = text[0] == '<' ? 5 : 0;
+    if (text.size() < offset + 2 || text[offset] != '#' || text[offset + 1] == '#')
+        return false;
+    const std::size_t keyword_end = text.find(' ', offset);
+    const std::string keyword = text.substr(offset, keyword_end - offset);
+    if (keyword.find('\0') != std::string::npos || keyword == "#set" || keyword == "#desc")
+        return false;
+    std::string kept = text.substr(0, offset) + keyword;
+    for (std::size_t at = keyword_end; at != std::string::npos;) {
+        const std::size_t next = text.find(' ', at + 1);
+        const std::string word = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        if (word.find('\0') == std::string::npos)
+            kept += word;
+        at = next;
+    }
+    std::memcpy(line, kept.c_str(), kept.size() + 1);
+    *size = kept.size();
+    return true;
+}
+
 } // namespace
 
 char* header_keyword(char* line, char** rest)
@@ -131,7 +176,10 @@ char* header_keyword(char* line, char** rest)
 void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle)
 {
     char line[1024];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    std::size_t size = 0;
+    while ((size = read_piece(file, line, sizeof line)) > 0) {
+        if (std::memchr(line, '\0', size) != nullptr && !without_nul_words(line, &size))
+            continue;
         char* rest = nullptr;
         char* keyword = header_keyword(line, &rest);
         if (keyword != nullptr && !handle(keyword, rest))
@@ -143,7 +191,7 @@ void LoadConfig()
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
     if (!file)
-        fatal("Unable to read from %s\n", CONFIG.config_file);
+        file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
     list_tails tails = {&GROUPS, &CATS};
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
 }

@@ -1,6 +1,7 @@
 // Reader of setup.config: keyword lines, their diagnostics and the defaults.
 #include "settings/setupfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,7 @@ void LoadMainConfig()
 {
     FileHandle file = open_here_or_in_data_dir("setup.config", "r");
     if (!file)
-        fatal("Unable to read from %s\n", "setup.config");
+        file_fatal(false, "setup.config", errno, "Unable to read from %s\n");
     found_marks found;
     char line[1024];
     while (std::fgets(line, sizeof line, file.get()) != nullptr) {

@@ -311,4 +311,43 @@ TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
     expect_clean_exit(s.finish(), game);
 }
 
+// The program as the desktop's menu starts it, with no game data to be
+// found: the fatal message shows in a dialog too, and the program ends as
+// it always did once the dialog is closed. Without the option nothing
+// waits for the player.
+TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
+{
+    Game game;
+    fs::remove(game.data + "/setup.config");
+    XServer x;
+    RunOptions options;
+    options.cwd = game.data;
+    options.env = environment(x, game, SYSTEM_PATH);
+    options.own_environment = true;
+    ChildResult plain = run_program(CONFIGURATOR, {CONFIGURATOR}, options);
+    EXPECT_EQ(plain.status, 255);
+    EXPECT_EQ(plain.out, "");
+    EXPECT_EQ(plain.err, "Unable to read from setup.config\n  (No such file or directory)\n");
+
+    Child app;
+    start_program(app, CONFIGURATOR, {CONFIGURATOR, "--dialogs"}, options);
+    std::string dialog;
+    const bool shown = wait_until(
+        [&] {
+            ChildResult search = run_on_display(
+                x, {"xdotool", "search", "--onlyvisible", "--name", "^Lumencrest Configurator$"});
+            dialog = search.out.substr(0, search.out.find('\n'));
+            return !dialog.empty() || has_ended(app);
+        },
+        PATIENCE);
+    ASSERT_TRUE(shown && !dialog.empty()) << finish_child(app, 0).err;
+    EXPECT_FALSE(has_ended(app));
+    run_on_display(x, {"xdotool", "windowfocus", "--sync", dialog});
+    run_on_display(x, {"xdotool", "key", "Return"});
+    ChildResult r = finish_child(app, PATIENCE);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
+}
+
 } // namespace

@@ -1,23 +1,26 @@
 // heightmap INPUT OUTPUT: turns a normal map into an RGBA height map;
 // heightmap --version prints the release number.
 #include "heightmap/heightmap.h"
+#include "cli/stdstreams.h"
 #include "pngio/pngio.h"
 #include "pngio/tool_files.h"
 #include "version.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Output that never reached its file ends the program with status 1.
+    open_missing_std_fds();
+    atexit([] {
+        if (close_stdout("heightmap") != 0)
+            _Exit(1);
+    });
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("heightmap %s\n", LC_VERSION);
-        // A full disk or a closed pipe is a failure here as anywhere else.
-        if (fflush(stdout) != 0) {
-            fprintf(stderr, "heightmap: standard output: %s\n", strerror(errno));
-            return 1;
-        }
         return 0;
     }
     if (argc != 3) {

@@ -1,5 +1,6 @@
 // swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern;
 // swizzle --version prints the release number.
+#include "cli/stdstreams.h"
 #include "pngio/pngio.h"
 #include "pngio/tool_files.h"
 #include "swizzle/swizzle.h"
@@ -7,17 +8,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Output that never reached its file ends the program with status 1.
+    open_missing_std_fds();
+    atexit([] {
+        if (close_stdout("swizzle") != 0)
+            _Exit(1);
+    });
     if (argc == 2 && strcmp(argv[1], "--version") == 0) {
         printf("swizzle %s\n", LC_VERSION);
-        // A full disk or a closed pipe is a failure here as anywhere else.
-        if (fflush(stdout) != 0) {
-            fprintf(stderr, "swizzle: standard output: %s\n", strerror(errno));
-            return 1;
-        }
         return 0;
     }
     if (argc < 4) {

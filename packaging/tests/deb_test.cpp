@@ -79,6 +79,10 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPassesLintian)
 
     EXPECT_EQ(run({"dpkg-deb", "-f", deb, "Package", "Version"}).out,
               "Package: lumencrest-tools\nVersion: " LC_VERSION "\n");
+    // The description tells of every program the package installs.
+    const std::string description = run({"dpkg-deb", "-f", deb, "Description"}).out;
+    for (const char* program : {"configurator", "configctl", "heightmap", "swizzle"})
+        EXPECT_NE(description.find(std::string(" ") + program + " "), std::string::npos) << program;
     const std::string depends = run({"dpkg-deb", "-f", deb, "Depends"}).out;
     const std::vector<std::string> names = depended_on(depends);
     // Debian renamed some libraries with a t64 suffix; either name will do.

@@ -64,9 +64,14 @@ std::string message_of(const std::string& err)
 {
     if (err.empty())
         return "none";
-    if (err == "Unable to write to " + std::string(CONFIG.temp_file) + "\n")
+    // The message, then the reason on a line of its own.
+    const std::string reason = err.substr(err.find('\n') + 1);
+    if (reason.rfind("  (", 0) != 0 || reason.size() < 5 || reason.substr(reason.size() - 2) != ")\n")
+        return "unexpected";
+    const std::string message = err.substr(0, err.size() - reason.size());
+    if (message == "Unable to write to " + std::string(CONFIG.temp_file) + "\n")
         return "temp";
-    if (err == "Unable to write  to " + std::string(CONFIG.config_file) + "\n")
+    if (message == "Unable to write  to " + std::string(CONFIG.config_file) + "\n")
         return "config";
     return "unexpected";
 }

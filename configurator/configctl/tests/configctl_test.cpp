@@ -386,4 +386,226 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 }
 
+// configctl with the standard streams redirected by the shell: redirection
+// is a word such as ">/dev/full" or ">&-".
+ChildResult configctl_redirected(const Install& game, const std::string& redirection,
+                                 std::vector<std::string> args)
+{
+    if (args[0] != "--version" && args[0] != "--help")
+        args.insert(args.begin(), {"--data", game.data});
+    args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$@\" " + redirection, "sh", CONFIGCTL});
+    return run_program("/bin/sh", args, in_dir(game.root));
+}
+
+TEST(Configctl, OutputThatNeverArrivesIsAFailure)
+{
+    ExampleInstall game;
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"},      {"list", "--json"}, {"get", "Detail"}, {"set", "Detail", "high", "--dry-run"},
+        {"--version"}, {"--help"}};
+    for (const auto& command : commands) {
+        ChildResult full = configctl_redirected(game, ">/dev/full", command);
+        EXPECT_EQ(full.status, 1) << command[0];
+        EXPECT_EQ(full.err, "configctl: standard output: No space left on device\n") << command[0];
+        ChildResult closed = configctl_redirected(game, ">&-", command);
+        EXPECT_EQ(closed.status, 1) << command[0];
+        EXPECT_EQ(closed.err, "configctl: standard output: Bad file descriptor\n") << command[0];
+    }
+    // check's report, long enough to fill the output buffer more than once.
+    std::string many = "#groups A\n#cat A a\n#set A a\n#endheader\n";
+    for (int i = 0; i < 2000; ++i)
+        many += "#end\n";
+    Install broken(many);
+    ChildResult r = configctl_redirected(broken, ">/dev/full", {"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "configctl: standard output: No space left on device\n");
+    // Nothing to say and nowhere to say it is no failure.
+    r = configctl_redirected(game, ">&-", {"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Configctl, AClosedStandardDescriptorNeverBecomesAFile)
+{
+    Install game;
+    // With standard error closed, the first file opened would take
+    // descriptor 2 and the verbose note would land in it.
+    ChildResult r = configctl_redirected(game, "2>&-", {"--verbose", "set", "Detail", "high"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+    for (const std::string& name : dir_entries(game.user)) {
+        if (name != "settings.xml") {
+            EXPECT_EQ(read_file(game.user + "/" + name), "") << name;
+        }
+    }
+    r = configctl_redirected(game, "2>&- >&-", {"--verbose", "set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    r = configctl_redirected(game, "<&-", {"get", "Detail"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "low\n");
+}
+
+TEST(Configctl, DoubleDashEndsTheOptions)
+{
+    Install game("#groups -g\n#cat -g -x --json\n#set -g --json\n#endheader\n<!-- #-x\n#end -->\n"
+                 "<!-- #--json -->\n<!-- #end -->\n");
+    ChildResult r = game.run({"set", "--", "-g", "-x"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(game.settings(), "#groups -g\n#cat -g -x --json\n#set -g -x\n#endheader\n<!-- #-x -->\n"
+                               "<!-- #end -->\n<!-- #--json\n#end -->\n");
+    r = game.run({"get", "--", "-g"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-x\n");
+    r = game.run({"set", "--dry-run", "--", "-g", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out, "");
+    EXPECT_EQ(game.settings().find("#set -g -x\n") != std::string::npos, true);
+    r = configctl(game.root, {"--data", game.data, "--", "get", "-g"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "configctl: unknown option -g for get");
+    r = configctl(game.root, {"--data", game.data, "--", "get", "--", "-g"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-x\n");
+}
+
+TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
+{
+    Install game("#groups Resolution Detail Detail\n" // 1
+                 "#cat Resolution 640x480 640x480\n"  // 2
+                 "#cat Detail low high\n"             // 3
+                 "#cat Detail high\n"                 // 4
+                 "#set Resolution 640x480\n"          // 5
+                 "#set Detail high\n"                 // 6
+                 "#endheader\n"                       // 7
+                 "<!-- #640x480 -->\n<!-- #end -->\n" // 8, 9
+                 "<!-- #low\n#end -->\n"              // 10, 11
+                 "<!-- #high -->\n<!-- #end -->\n");  // 12, 13
+    ChildResult r = game.run({"check"});
+    const std::string f = game.user + "/settings.xml:";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, f + "1: error: group 'Detail' is declared twice\n" + f
+                         + "2: error: choice '640x480' is declared twice\n" + f
+                         + "4: error: choice 'high' is declared twice\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 3 errors\n");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Resolution\n"
+                     "  * 640x480  640x480\n"
+                     "    640x480  640x480\n"
+                     "Detail\n"
+                     "    low      low\n"
+                     "  * high     high\n"
+                     "    high     high\n"
+                     "Detail\n"
+                     "    low      low\n"
+                     "    high     high\n"
+                     "    high     high\n");
+}
+
+TEST(Configctl, NamesEachPlaceItLookedInOnce)
+{
+    Install game;
+    fs::remove(game.data + "/setup.config");
+    ChildResult r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
+    // The per-user directory is the data directory itself.
+    write_file(game.data + "/Version.txt", game.data + "\n");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.data + "\n");
+}
+
+// A settings file with NUL bytes in a header line, a content line and a
+// marker line, in the form the rewriter leaves it in: Detail on high, or on low.
+std::string with_nul_bytes(bool low)
+{
+    const std::string nul(1, '\0');
+    return "<!--\n#groups Resolution Detail\n#cat Resolution 640x480 800x600\n#cat Detail low me" + nul
+           + "dium high\n#set Resolution 800x600\n#set Detail " + (low ? "low" : "high")
+           + "\n#endheader\n-->\n<config a='" + nul + "'>\n" + (low ? "<!-- #low -->\n" : "<!-- #low\n")
+           + "<detail level='1'/>\n" + (low ? "<!-- #end -->\n" : "#end -->\n")
+           + (low ? "<!-- #high\n" : "<!-- #high -->\n") + "<detail level='3'" + nul + "/>\n"
+           + (low ? "#end -->\n" : "<!-- #end -->\n") + "<!-- #me" + nul + "dium\n<x" + nul + "/>\n#end -->\n"
+           + "</config>" + nul + "\n";
+}
+
+TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
+{
+    Install game(with_nul_bytes(false)), dry(with_nul_bytes(false));
+    ChildResult r = game.run({"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(game.settings(), with_nul_bytes(true));
+    r = game.run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, game.user + "/settings.xml:3: warning: choice '640x480' has no block\n" + game.user
+                         + "/settings.xml:3: warning: choice '800x600' has no block\n");
+
+    // The dry run's diff holds every byte, and GNU patch makes of it what set wrote.
+    r = dry.run({"set", "Detail", "low", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    write_file(dry.root + "/change.diff", r.out);
+    ChildResult patch =
+        run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
+    EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
+    EXPECT_EQ(dry.settings(), with_nul_bytes(true));
+
+    // A name with a NUL byte in it, given twice, is reported whole; the model
+    // of the window and of list cannot hold such a name and leaves it out.
+    const std::string nul(1, '\0');
+    Install twice("#groups Detail\n#cat Detail low me" + nul + "dium me" + nul + "dium\n#endheader\n");
+    r = twice.run({"check"});
+    EXPECT_EQ(r.status, 1);
+    const std::string f = twice.user + "/settings.xml:";
+    EXPECT_EQ(r.out, f + "2: error: choice 'me" + nul + "dium' is declared twice\n" + f
+                         + "2: warning: choice 'low' has no block\n" + f + "2: warning: choice 'me" + nul
+                         + "dium' has no block\n");
+    r = twice.run({"list"});
+    EXPECT_EQ(r.out, "Detail\n    low  low\n");
+}
+
+// Settings files, setup files and version files that are no regular files
+// are refused at once, and the refusal names the file.
+TEST(Configctl, OnlyRegularFilesAreRead)
+{
+    Install game;
+    const std::string settings = game.user + "/settings.xml";
+    fs::remove(settings);
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"get", "Detail"}, {"list"}, {"check"}, {"set", "Detail", "low"}}) {
+        ChildResult r = game.run(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n") << args[0];
+    }
+    fs::remove(settings);
+    fs::create_symlink("/dev/zero", settings);
+    ChildResult r = game.run({"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n");
+    r = configctl(game.root, {"--file", "/dev/zero", "check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: /dev/zero is not a regular file\n");
+    r = configctl(game.root, {"--file", game.user, "check"});
+    EXPECT_EQ(r.err, "configctl: " + game.user + " is not a regular file\n");
+
+    // The regular file back in its place is read as ever.
+    fs::remove(settings);
+    write_file(settings, DETAIL_HIGH);
+    fs::rename(game.data + "/setup.config", game.root + "/setup.config");
+    ASSERT_EQ(mkfifo((game.data + "/setup.config").c_str(), 0600), 0);
+    r = game.run({"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: " + game.data + "/setup.config is not a regular file\n");
+    fs::remove(game.data + "/setup.config");
+    fs::rename(game.root + "/setup.config", game.data + "/setup.config");
+
+    // A Version.txt that never ends leaves the default per-user directory.
+    fs::remove(game.data + "/Version.txt");
+    fs::create_symlink("/dev/zero", game.data + "/Version.txt");
+    r = configctl(game.data, {"get", "Detail"});
+    EXPECT_EQ(r.status, 1);
+}
+
 } // namespace

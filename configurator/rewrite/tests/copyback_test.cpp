@@ -100,8 +100,8 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
     EXPECT_EQ(read_file(config), DISABLED);
 }
 
-// A destination that is no regular file is written, never replaced.
-TEST(CopyBack, DeviceIsWrittenNotReplaced)
+// A settings file that is no regular file is never read, so never replaced either.
+TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
 {
     TempDir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -114,13 +114,13 @@ TEST(CopyBack, DeviceIsWrittenNotReplaced)
     use_files(&config, &temp);
 
     ChildResult r = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to read from " + config + "\n  (not a regular file)\n");
     struct stat st;
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(st.st_rdev, makedev(1, 3));
-    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.tmp", "settings.xml"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml"}));
 }
 
 // A scratch tree that the unprivileged user may read and enter, with a copy of
@@ -187,7 +187,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     ChildResult r = tree.disable_as_nobody(game);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n");
+    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (Permission denied)\n");
     EXPECT_EQ(read_file(game + "/settings.xml"), BEFORE);
     EXPECT_EQ(dir_entries(game), std::vector<std::string>{"settings.xml"});
 }
@@ -260,7 +260,8 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
     if (r.out == "no mount\n")
         GTEST_SKIP() << "no private mount namespace for a small file system";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "255|Unable to write  to " + config + "\n|same|settings.xml \n");
+    EXPECT_EQ(r.out,
+              "255|Unable to write  to " + config + "\n  (No space left on device)\n|same|settings.xml \n");
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(Pass, UnreadableConfigurationFileIsFatal)
     ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to read from settings.xml\n");
+    EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (No such file or directory)\n");
     EXPECT_FALSE(file_exists(temp));
 }
 
@@ -239,7 +239,7 @@ TEST_F(Pass, ReadErrorIsFatalAndWritesNothingBack)
     make_dirs(config);
     ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Unable to read from " + config + "\n");
+    EXPECT_EQ(r.err, "Unable to read from " + config + "\n  (not a regular file)\n");
 }
 
 TEST_F(Pass, TemporaryFileThatCannotBeOpenedIsFatal)
@@ -248,7 +248,7 @@ TEST_F(Pass, TemporaryFileThatCannotBeOpenedIsFatal)
     CONFIG.temp_file = const_cast<char*>("missing/settings.tmp");
     ChildResult r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Unable to write to missing/settings.tmp\n");
+    EXPECT_EQ(r.err, "Unable to write to missing/settings.tmp\n  (No such file or directory)\n");
     EXPECT_EQ(read_file(config), SMALL_BEFORE);
 }
 
@@ -328,7 +328,7 @@ TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n");
+    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (No such file or directory)\n");
     EXPECT_EQ(read_file(dir / "settings.xml"), SMALL_BEFORE);
     EXPECT_EQ(read_file(temp), SMALL_DISABLED);
 }

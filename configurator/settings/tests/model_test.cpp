@@ -5,6 +5,8 @@
 #include "settings/setupfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -215,7 +217,27 @@ TEST(ModelFile, UnreadableEverywhereIsFatal)
     ChildResult r = load_in(here.path, data.path, "settings.xml");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to read from settings.xml\n");
+    EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (No such file or directory)\n");
+}
+
+// A FIFO, a device or a directory in the settings file's place is refused at
+// once, even with a good copy in the data directory: reading one would hang
+// or never end.
+TEST(ModelFile, OnlyARegularFileIsRead)
+{
+    TempDir here, data;
+    write_file(data / "settings.xml", "#groups A\n");
+    ASSERT_EQ(mkfifo((here / "settings.xml").c_str(), 0600), 0);
+    ChildResult r = load_in(here.path, data.path, "settings.xml");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (not a regular file)\n");
+    std::remove((here / "settings.xml").c_str());
+    ASSERT_EQ(symlink("/dev/zero", (here / "settings.xml").c_str()), 0);
+    r = load_in(here.path, data.path, "settings.xml");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (not a regular file)\n");
+    r = load_in(here.path, data.path, "/dev/zero");
+    EXPECT_EQ(r.err, "Unable to read from /dev/zero\n  (not a regular file)\n");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "settings/datadir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -123,7 +124,11 @@ TEST(SetupFile, UnreadableEverywhereIsFatal)
     ChildResult r = load_in(dir.path, dir.path);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to read from setup.config\n");
+    EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
+    ASSERT_EQ(mkfifo((dir / "setup.config").c_str(), 0600), 0);
+    r = load_in(dir.path, dir.path);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.err, "Unable to read from setup.config\n  (not a regular file)\n");
 }
 
 TEST(SetupFile, WorkingDirectoryFirstThenDataDirectory)

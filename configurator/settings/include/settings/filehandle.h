@@ -1,8 +1,10 @@
-// An owning FILE* that closes its stream when it goes out of scope.
+// An owning FILE* that closes its stream when it goes out of scope, and the
+// opening of the game's own files, which are read only when regular files.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -10,6 +12,22 @@ struct FileCloser {
 
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens name as given (relative to the current directory) and, when that fails,
-// the same name in the data directory. from_data_dir tells which one opened.
+// The errno value open_regular leaves for a file that is there but is no
+// regular file (a FIFO, a device, a directory): no errno of the system's.
+constexpr int NOT_REGULAR_FILE = -1;
+
+// The reason for errno value reason as a text: strerror's, or "not a regular
+// file" for NOT_REGULAR_FILE.
+std::string reason_text(int reason);
+
+// Opens path for reading when it is a regular file: opened without blocking,
+// so that a FIFO never waits for a writer, and checked after opening, so that
+// no other file slips in between. Null otherwise, with errno set (to
+// NOT_REGULAR_FILE when the file is there but no regular file).
+FileHandle open_regular(const std::string& path);
+
+// Opens name as given (relative to the current directory) and, when it is not
+// there, the same name in the data directory. from_data_dir tells which one
+// opened. Mode "r" opens regular files only (open_regular); a name that is
+// there but no regular file is not looked for in the data directory.
 FileHandle open_here_or_in_data_dir(const char* name, const char* mode, bool* from_data_dir = nullptr);

@@ -3,6 +3,8 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+
 #include "settings/model.h"
 
 // The one top-level window and the vertical box that holds everything in it.
@@ -38,6 +40,10 @@ void WatchConfigFile();
 // The setting the window shows for the group: its setting where that names
 // one of its choices, else the one choice whose blocks are live in the file.
 char* ShownSetting(group* g);
+
+// Shows a fatal message in a message dialog and returns once the player
+// closed it; does nothing where GTK finds no display.
+void ShowFatalDialog(const char* message);
 
 // "destroy" of the window, "clicked" of the exit button: ends the program,
 // or, while a click waits for another program, once that click is done.
