@@ -118,6 +118,9 @@ std::string ModconfigText(pass_mode mode, const char* catagory_name, const char*
                           const std::string& text)
 {
     std::string result;
+    // A pass adds a few bytes per switched line; room for them up front
+    // spares a large text its copies while it grows.
+    result.reserve(text.size() + text.size() / 16 + 4096);
     line_reader reader = make_text_line_reader(text);
     text_writer writer = make_memory_writer(&result);
     run_pass(mode, catagory_name, group_name, &reader, &writer);

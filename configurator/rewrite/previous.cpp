@@ -19,9 +19,11 @@ namespace {
 // the group's declaration wins); false when there is none.
 bool header_setting(const std::string& text, const std::string& group_name, std::string* setting)
 {
-    // The header reader works on a stream; the text is its own copy.
-    std::string copy = text;
-    FileHandle stream(fmemopen(copy.data(), copy.size(), "r"));
+    // The header reader works on a stream; one opened for reading leaves
+    // the text as it is.
+    if (text.empty())
+        return false;
+    FileHandle stream(fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
     if (!stream)
         return false;
     bool declared = false, found = false;

@@ -40,10 +40,11 @@ bool replace_with(const std::string& path, const std::string& text)
     return safe_commit(out);
 }
 
-// The temporary file at one of its places, never the settings file itself.
-bool write_temp(const std::string& path, const std::string& settings_path, const std::string& text)
+// Whether a place of the temporary file is the settings file itself or its
+// lock file (a new file there would let the next writer in).
+bool clashes(const std::string& temp, const std::string& settings_path)
 {
-    return !same_file(path, settings_path) && write_temp_file(path, text);
+    return same_file(temp, settings_path) || same_file(temp, lock_path_of(settings_path));
 }
 
 switch_result failed(const char* format, const std::string& name)
@@ -61,6 +62,9 @@ bool read_whole_file(const std::string& path, std::string* text)
     if (fd < 0)
         return false;
     text->clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0)
+        text->reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = read(fd, buffer, sizeof buffer);
@@ -107,9 +111,13 @@ switch_result switch_locked(const switch_request& req, const writers_lock&)
         r.status = switch_status::unchanged;
         return r;
     }
+    for (const std::string& temp : req.temp_paths) {
+        if (clashes(temp, req.settings_path))
+            return failed("Unable to write to ", req.temp_name);
+    }
     bool temp_written = false;
     for (const std::string& temp : req.temp_paths) {
-        if ((temp_written = write_temp(temp, req.settings_path, result)))
+        if ((temp_written = write_temp_file(temp, result)))
             break;
     }
     if (!temp_written)

@@ -42,6 +42,19 @@ void mend(int fd, const std::string& settings_path)
         int ignored = fchmod(fd, lock_mode(settings));
 }
 
+// A lock file that its own owner cannot read (the settings file was not
+// writable when it was made) gets the mode it should have now.
+bool mend_unreadable(const std::string& path, mode_t mode)
+{
+    struct stat st;
+    const bool mine = lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid();
+    if (!mine || chmod(path.c_str(), mode) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
 // Opens the lock file, making it when missing. flock needs no more than a
 // read-only descriptor. O_NOFOLLOW and O_NONBLOCK keep a planted link or
 // pipe from being followed or from blocking. -1 with errno set on failure.
@@ -50,6 +63,8 @@ int open_lock_file(const std::string& path, mode_t mode)
     const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     for (int tries = 0; tries < 10; ++tries) {
         int fd = open(path.c_str(), flags);
+        if (fd < 0 && errno == EACCES && mend_unreadable(path, mode))
+            fd = open(path.c_str(), flags);
         if (fd >= 0 || errno != ENOENT)
             return fd;
         // Made with its mode at once; mend then undoes what the umask took

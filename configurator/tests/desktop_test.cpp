@@ -247,6 +247,36 @@ TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
     expect_clean_exit(s.finish(), game);
 }
 
+// The worked click's file without a #set line for Detail; the live blocks say
+// which choice a switch gives up.
+std::string detail_without_set(bool low_on, bool high_on)
+{
+    auto block = [](const char* name, const char* element, bool on) {
+        return std::string("<!-- #") + name + (on ? " -->\n" : "\n") + element + "\n"
+               + (on ? "<!-- #end -->\n" : "#end -->\n");
+    };
+    return HEADER + HEADER_END + block("low", "<detail level='1'/>", low_on)
+           + block("high", "<detail level='3'/>", high_on) + "</config>\n";
+}
+
+TEST(Desktop, AGroupWithoutSetLineKeepsOneChoiceLive)
+{
+    Game game(detail_without_set(false, false));
+    Session s(game, SYSTEM_PATH);
+    s.keys(TO_DETAIL);
+    s.keys({"space"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(true, false); }, PATIENCE));
+    // The arrow key moves to the next button of the group and chooses it.
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(false, true); }, PATIENCE));
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(true, false); }, PATIENCE));
+    EXPECT_EQ(game.settings(), detail_without_set(true, false));
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
 // A settings file of four groups of three choices each, every group on its first choice.
 std::string four_groups()
 {

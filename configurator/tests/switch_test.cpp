@@ -321,6 +321,17 @@ TEST(Switch, ATemporaryFileThatCannotBeWrittenStopsTheSwitch)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: Unable to write to settings.tmp\n");
     EXPECT_EQ(game.settings(), text_for("111"));
+
+    // Nor may the temporary file be the settings file or its lock file.
+    for (const char* name : {"settings.xml", "settings.xml.lock"}) {
+        write_file(game.data + "/setup.config",
+                   std::string("program_name Demo\nconfig_file settings.xml\ntemp_file ") + name
+                       + "\ncolumns 3\n");
+        r = game.run({"set", "Sound", "s2"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string("configctl: Unable to write to ") + name + "\n");
+        EXPECT_EQ(game.settings(), text_for("111"));
+    }
 }
 
 } // namespace

@@ -147,6 +147,24 @@ TEST(SwitchUsers, OnlyTheFilesWritersCanHoldTheLock)
     EXPECT_EQ(game.set(u.alice, "G", "g1").status, 0);
 }
 
+TEST(SwitchUsers, ALockFileMadeWhileTheFileWasReadOnlyIsMendedLater)
+{
+    NEED_USERS(u);
+    SharedGame game(u, 0755, 0444);
+    ChildResult r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: Unable to write  to settings.xml\n");
+    // Nobody may write the file, so nobody may read the lock, its owner neither.
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0000, u.alice, u.game_gid));
+    r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
+    chmod(game.settings_path().c_str(), 0644);
+    r = game.set(u.alice, "G", "g2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0400, u.alice, u.game_gid));
+    EXPECT_EQ(read_file(game.settings_path()), text_for("21"));
+}
+
 // One user's loop of switches: after each set that says it switched, the
 // file holds that choice unless other loops switch the same group.
 std::string switch_loop(const SharedGame& game, const test_user& who, const std::string& group, int sets,

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "rewrite/switchchoice.h"
 #include "settings/datadir.h"
 #include "settings/lines.h"
 #include "settings/setupfile.h"
@@ -48,7 +49,8 @@ file_stamp stamp_now()
 void show_file_choices()
 {
     std::map<std::string, std::string> settings;
-    if (!ReadFileSettings(&settings))
+    std::string text;
+    if (!ReadFileSettings(&settings) || !read_whole_file(settings_file_path(), &text))
         return;
     for (group* g = &GROUPS; g != nullptr; g = g->next) {
         if (g->name == nullptr)
@@ -57,7 +59,7 @@ void show_file_choices()
         const bool has_setting = found != settings.end();
         if (has_setting && (g->setting == nullptr || found->second != g->setting))
             g->setting = NewString(found->second.c_str());
-        ShowChoice(g->name, has_setting ? GetGroupChoice(g->name, found->second.c_str()) : nullptr);
+        ShowChoice(g->name, ShownChoice(g->name, text));
     }
 }
 

@@ -100,14 +100,9 @@ void set_choices_sensitive(bool on)
 // The group's buttons as the file is now.
 void show_file_choice(const char* group_name)
 {
-    catagory* chosen = nullptr;
     std::string text;
-    if (read_whole_file(settings_file_path(), &text)) {
-        const std::string name = current_choice(text, group_name, choices_of(group_name));
-        if (!name.empty())
-            chosen = GetGroupChoice(group_name, name.c_str());
-    }
-    ShowChoice(group_name, chosen);
+    ShowChoice(group_name,
+               read_whole_file(settings_file_path(), &text) ? ShownChoice(group_name, text) : nullptr);
 }
 
 // The switch, with the lock held; a file that cannot be written ends the
@@ -176,6 +171,12 @@ void wait_for_lock(catagory* choice)
 }
 
 } // namespace
+
+catagory* ShownChoice(const char* group_name, const std::string& text)
+{
+    const std::string name = current_choice(text, group_name, choices_of(group_name));
+    return name.empty() ? nullptr : GetGroupChoice(group_name, name.c_str());
+}
 
 char* ShownSetting(group* g)
 {

@@ -146,14 +146,24 @@ TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
         [] {
             choose("high");
             print_state();
+            // The window, following the file it wrote, still shows the choice.
+            run_until([] { return false; }, 1.2);
+            std::printf("%s\n", window_shape().c_str());
             choose("low");
             print_state();
         });
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
                      "Resolution=800x600\nDetail=high\n"
+                     "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
                      "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
                      "Resolution=800x600\nDetail=low\n");
     EXPECT_EQ(read_file(t / "settings.xml"), file(true, false));
+
+    // The window shows the choice a click gives up: here the one live block.
+    write_file(t / "settings.xml", file(false, true));
+    r = run_window(
+        t.path, [] { example_model(nullptr); }, [] { std::printf("%s\n", window_shape().c_str()); });
+    EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n");
 }
 
 TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)

@@ -37,6 +37,10 @@ void ShowChoice(const char* group_name, catagory* chosen);
 // changes it, the window shows the choices the file now holds.
 void WatchConfigFile();
 
+// The choice the window shows for the group while the file holds text: the
+// one a click would give up, where that is one choice; else none.
+catagory* ShownChoice(const char* group_name, const std::string& text);
+
 // The setting the window shows for the group: its setting where that names
 // one of its choices, else the one choice whose blocks are live in the file.
 char* ShownSetting(group* g);
