@@ -52,8 +52,7 @@ std::set<std::string> live_choices(const std::string& text, const std::vector<st
     std::size_t size = 0;
     while (const char* line = next_line(&reader, &size)) {
         line_parts parts;
-        if (split_line(line, size, &parts) != line_rule::marker
-            || (parts.opened && !parts.closed))
+        if (split_line(line, size, &parts) != line_rule::marker || (parts.opened && !parts.closed))
             continue;
         std::vector<std::string> names;
         walk_names(parts.first_word, parts.further, [&names](std::string_view name) {

@@ -106,11 +106,17 @@ switch_result switch_locked(const switch_request& req, const writers_lock&)
         return failed("Unable to read from ", req.settings_name);
     bool unchanged = false;
     const std::string result = switched_text(text, req, &unchanged);
-    switch_result r;
     if (unchanged || result == text) {
+        switch_result r;
         r.status = switch_status::unchanged;
         return r;
     }
+    return commit_text(req, result);
+}
+
+switch_result commit_text(const switch_request& req, const std::string& result)
+{
+    switch_result r;
     for (const std::string& temp : req.temp_paths) {
         if (clashes(temp, req.settings_path))
             return failed("Unable to write to ", req.temp_name);
