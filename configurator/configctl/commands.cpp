@@ -153,7 +153,7 @@ int show(const request& req, const std::string& path)
     if (req.command == "list")
         put_out(req.json ? list_json(current) : list_table(current));
     else
-        put_out(req.json ? export_json(current) : selections_text(current));
+        put_out(req.json ? export_json(each_group_once(current)) : selections_text(each_group_once(current)));
     return 0;
 }
 

@@ -26,15 +26,16 @@ std::string description(const catagory* c)
     return GetInfo(c->name);
 }
 
-// The group's current choice in the model; null for none. Groups named
-// twice are found by their first entry, as the model finds them.
+// The group's current choice; null for none. current holds one entry per
+// group of the model, in its order.
 const catagory* current_of(const group* g, const std::vector<selection>& current)
 {
-    for (const selection& s : current) {
-        if (s.group == g->name)
-            return s.choice.empty() ? nullptr : GetGroupChoice(g->name, s.choice.c_str());
-    }
-    return nullptr;
+    std::size_t index = 0;
+    for (const group* n = &GROUPS; n != nullptr && n != g; n = n->next)
+        index += n->name != nullptr ? 1 : 0;
+    if (index >= current.size() || current[index].choice.empty())
+        return nullptr;
+    return GetGroupChoice(g->name, current[index].choice.c_str());
 }
 
 std::string current_json(const catagory* current)
@@ -91,16 +92,18 @@ std::string list_json(const std::vector<selection>& current)
 std::string group_json(const selection& current)
 {
     const group* g = GetGroupStruct(current.group.c_str());
-    return object_json(g, current_of(g, {current})) + "\n";
+    return object_json(g, current.choice.empty() ? nullptr : GetGroupChoice(g->name, current.choice.c_str()))
+           + "\n";
 }
 
 std::string export_json(const std::vector<selection>& current)
 {
     std::string out = "[";
-    for (const group* g = &GROUPS; g != nullptr; g = g->next) {
-        if (g->name != nullptr)
-            out += std::string(out.size() > 1 ? ",\n " : "") + "{\"group\": " + json_string(g->name)
-                   + ", \"current\": " + current_json(current_of(g, current)) + "}";
+    for (const selection& s : current) {
+        const catagory* chosen =
+            s.choice.empty() ? nullptr : GetGroupChoice(s.group.c_str(), s.choice.c_str());
+        out += std::string(out.size() > 1 ? ",\n " : "") + "{\"group\": " + json_string(s.group)
+               + ", \"current\": " + current_json(chosen) + "}";
     }
     return out + "]\n";
 }

@@ -2,6 +2,8 @@
 // text in memory with the window's own passes.
 #include "selections.h"
 
+#include <set>
+
 #include "rewrite/rewrite.h"
 #include "rewrite/switchchoice.h"
 #include "settings/model.h"
@@ -16,9 +18,20 @@ std::vector<selection> current_selections(const std::string& text)
     std::vector<selection> all;
     for (const group* g = &GROUPS; g != nullptr; g = g->next) {
         if (g->name != nullptr)
-            all.push_back({g->name, current_choice_of(text, g->name)});
+            all.push_back({g->name, GetGroupStruct(g->name) == g ? current_choice_of(text, g->name) : ""});
     }
     return all;
+}
+
+std::vector<selection> each_group_once(const std::vector<selection>& all)
+{
+    std::vector<selection> once;
+    std::set<std::string> seen;
+    for (const selection& s : all) {
+        if (seen.insert(s.group).second)
+            once.push_back(s);
+    }
+    return once;
 }
 
 namespace {

@@ -13,7 +13,12 @@ struct selection {
 };
 
 // Every group of the model in header order with its current choice in text.
+// A group declared twice comes twice, the second time with no choice, as the
+// window shows it.
 std::vector<selection> current_selections(const std::string& text);
+
+// The selections with each group once, at its first place: what export prints.
+std::vector<selection> each_group_once(const std::vector<selection>& all);
 
 // The group's current choice in text; empty for none.
 std::string current_choice_of(const std::string& text, const std::string& group);
