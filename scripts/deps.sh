@@ -13,6 +13,7 @@ lc_packages=(
   clang-format-$lc_llvm_version clang-$lc_llvm_version llvm-$lc_llvm_version
   libclang-rt-$lc_llvm_version-dev libfuzzer-$lc_llvm_version-dev
   librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
+  zsh fish bash-completion strace
 )
 
 lc_install_deps() {
