@@ -20,7 +20,7 @@ case "${1:-}" in
   [0-9]*) limit=(-max_total_time="$1"); shift ;;
 esac
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(setup header rewrite heightmap swizzle)
+[ ${#targets[@]} -eq 0 ] && targets=(setup header rewrite check dryrun heightmap swizzle)
 
 # The targets write a file per execution: a memory file system makes that
 # many times faster than a disk.

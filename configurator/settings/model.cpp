@@ -196,6 +196,58 @@ void LoadConfig()
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
 }
 
+bool ReloadConfig()
+{
+    bool from_data_dir = false;
+    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &from_data_dir);
+    if (!file)
+        return false;
+    origconfig = from_data_dir;
+    // The old nodes stay where they are, as every node of the model does.
+    GROUPS = group{};
+    CATS = catagory{};
+    list_tails tails = {&GROUPS, &CATS};
+    read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
+    return true;
+}
+
+bool ReadHeaderShape(std::string* shape)
+{
+    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    if (!file)
+        return false;
+    shape->clear();
+    read_header(file.get(), [&](char* keyword, char* rest) {
+        if (std::strcmp(keyword, "groups") == 0 || std::strcmp(keyword, "cat") == 0
+            || std::strcmp(keyword, "desc") == 0)
+            shape->append(keyword).append(" ").append(rest != nullptr ? rest : "").append("\n");
+        return std::strcmp(keyword, "endheader") != 0;
+    });
+    return true;
+}
+
+bool FileDeclaresChoice(const char* group_name, const char* catagory_name)
+{
+    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    if (!file)
+        return true;
+    bool group_declared = false, choice_declared = false;
+    read_header(file.get(), [&](char* keyword, char* rest) {
+        const bool groups = std::strcmp(keyword, "groups") == 0, cat = std::strcmp(keyword, "cat") == 0;
+        if (!groups && !cat)
+            return std::strcmp(keyword, "endheader") != 0;
+        char* word = cat ? next_parm(rest) : rest;
+        if (cat && (word == nullptr || std::strcmp(rest, group_name) != 0))
+            return true;
+        for (char* after = next_parm(word); after != nullptr; word = after, after = next_parm(word)) {
+            const bool same = std::strcmp(word, groups ? group_name : catagory_name) == 0;
+            (groups ? group_declared : choice_declared) |= same;
+        }
+        return true;
+    });
+    return group_declared && choice_declared;
+}
+
 bool ReadFileSettings(std::map<std::string, std::string>* settings)
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");

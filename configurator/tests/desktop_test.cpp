@@ -3,6 +3,7 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,6 +379,63 @@ TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
+}
+
+// text with every Detail renamed Quality, as sed -i 's/Detail/Quality/g' leaves it.
+std::string renamed(std::string text)
+{
+    for (std::size_t at = text.find("Detail"); at != std::string::npos; at = text.find("Detail", at))
+        text.replace(at, 6, "Quality");
+    return text;
+}
+
+TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    write_file(game.user + "/settings.new", renamed(DETAIL_HIGH));
+    fs::rename(game.user + "/settings.new", game.user + "/settings.xml");
+    // Within 1.5 s the window shows the Quality column on high, its current
+    // choice, so Up chooses low in it; the old Detail column would write a
+    // switch of a group that the file no longer declares.
+    usleep(1500 * 1000);
+    s.keys(TO_DETAIL);
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == renamed(DETAIL_LOW); }, PATIENCE));
+    EXPECT_EQ(game.settings(), renamed(DETAIL_LOW));
+    ChildResult check = run_program(CONFIGCTL, {"configctl", "check"}, in_dir(game.data));
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, game.user + "/settings.xml:3: warning: choice '640x480' has no block\n" + game.user
+                             + "/settings.xml:3: warning: choice '800x600' has no block\n");
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+// A FIFO or an endless device in the settings file's place neither blocks nor
+// busies the window, and the window follows the file once it is back.
+TEST(Desktop, TheWindowRecoversWhenARegularFileIsBack)
+{
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    const std::string settings = game.user + "/settings.xml";
+    fs::remove(settings);
+    ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
+    usleep(1200 * 1000);
+    fs::remove(settings);
+    fs::create_symlink("/dev/zero", settings);
+    usleep(1200 * 1000);
+    fs::remove(settings);
+    write_file(settings, DETAIL_LOW);
+    // As in the switch from the terminal: the window shows low, so Down picks high.
+    usleep(1500 * 1000);
+    s.keys(TO_DETAIL);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
 }
 
 } // namespace

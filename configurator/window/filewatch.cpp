@@ -1,6 +1,9 @@
 // Following the configuration file while the window is open: twice a second
 // the file's identity and size are looked at, and when they changed the
-// header's settings are read again and shown. Nothing is ever written here.
+// header is read again: new groups, choices or descriptions rebuild the
+// columns as they would be built at start, and the settings are shown.
+// Nothing is ever written here. A file that cannot be read (or is no regular
+// file) leaves the window as it is, until the next change.
 #include <sys/stat.h>
 
 #include <map>
@@ -63,14 +66,38 @@ void show_file_choices()
     }
 }
 
+// The header's columns as shown now.
+std::string shown_shape;
+
+void follow_file()
+{
+    std::string shape;
+    if (!ReadHeaderShape(&shape))
+        return;
+    if (shape != shown_shape) {
+        if (!ReloadConfig())
+            return;
+        shown_shape = shape;
+        RebuildColumns();
+    }
+    show_file_choices();
+}
+
 gboolean look_at_file(gpointer)
 {
     const file_stamp now = stamp_now();
     if (now != last_seen) {
         last_seen = now;
-        show_file_choices();
+        follow_file();
     }
     return G_SOURCE_CONTINUE;
+}
+
+gboolean look_now(gpointer)
+{
+    last_seen = stamp_now();
+    follow_file();
+    return G_SOURCE_REMOVE;
 }
 
 } // namespace
@@ -78,5 +105,11 @@ gboolean look_at_file(gpointer)
 void WatchConfigFile()
 {
     last_seen = stamp_now();
+    ReadHeaderShape(&shown_shape);
     g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
+}
+
+void FollowConfigFileSoon()
+{
+    g_idle_add(look_now, nullptr);
 }

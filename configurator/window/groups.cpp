@@ -44,9 +44,8 @@ void add_exit_buttons()
     gtk_widget_show(box);
 }
 
-} // namespace
-
-void ShowMain()
+// The rows of group columns in rows of CONFIG.columns, then the two buttons.
+void add_columns_and_buttons()
 {
     // A row is closed when the counter equals CONFIG.columns exactly, so a
     // value below 1 never closes one and every group stands in a single row.
@@ -71,8 +70,25 @@ void ShowMain()
         add_row(row);
 
     add_exit_buttons();
+}
+
+} // namespace
+
+void ShowMain()
+{
+    add_columns_and_buttons();
     WatchConfigFile();
     gtk_main();
+}
+
+void RebuildColumns()
+{
+    // Everything below the info label goes; the buttons' handlers go with them.
+    GList* children = gtk_container_get_children(GTK_CONTAINER(main_vbox));
+    for (GList* child = children != nullptr ? children->next : nullptr; child != nullptr; child = child->next)
+        gtk_widget_destroy(GTK_WIDGET(child->data));
+    g_list_free(children);
+    add_columns_and_buttons();
 }
 
 void AddCats(GtkWidget* column, char* group_name, char* setting)

@@ -197,6 +197,12 @@ void ClickButton(GtkWidget* button, catagory* choice)
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr)
         return;
+    // A choice the file no longer declares is never written; the window
+    // follows the file's new header instead.
+    if (!FileDeclaresChoice(choice->group, choice->name)) {
+        FollowConfigFileSoon();
+        return;
+    }
     if (!try_switch(choice, false))
         wait_for_lock(choice);
 }

@@ -65,11 +65,10 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
-// A line as the rewriter copies it: up to its first NUL, without trailing
-// carriage returns and blanks.
-std::string copied_form(const std::string& line)
+// A line as the rewriter copies it: every byte, NUL bytes included, without
+// trailing carriage returns and blanks.
+std::string copied_form(const std::string& text)
 {
-    std::string text = line.substr(0, line.find('\0'));
     size_t keep = text.find_last_not_of("\r ");
     return keep == std::string::npos ? "" : text.substr(0, keep + 1);
 }

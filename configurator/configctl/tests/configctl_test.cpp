@@ -1,7 +1,10 @@
 // Tests of the configctl program itself, run as a child process on a game
 // installation in a scratch directory.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -384,25 +387,44 @@ TEST(Configctl, OutputThatNeverArrivesIsAFailure)
     EXPECT_EQ(r.err, "");
 }
 
+std::string link_of(const std::string& path)
+{
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    return error ? "" : target.string();
+}
+
+// Started with all three standard descriptors closed, configctl takes them up
+// before it opens any file: while a switch waits for the writers' lock, the
+// lock file has a descriptor of its own and 0, 1 and 2 are /dev/null.
 TEST(Configctl, AClosedStandardDescriptorNeverBecomesAFile)
 {
     Install game;
-    // With standard error closed, the first file opened would take
-    // descriptor 2 and the verbose note would land in it.
-    ChildResult r = configctl_redirected(game, "2>&-", {"--verbose", "set", "Detail", "high"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(game.settings(), DETAIL_HIGH);
-    for (const std::string& name : dir_entries(game.user)) {
-        if (name != "settings.xml") {
-            EXPECT_EQ(read_file(game.user + "/" + name), "") << name;
+    const std::string lock = game.user + "/settings.xml.lock";
+    const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0444);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    Child child;
+    start_program(child, "/bin/sh",
+                  {"/bin/sh", "-c", "exec \"$@\" <&- >&- 2>&-", "sh", CONFIGCTL, "--data", game.data, "set",
+                   "Detail", "low"},
+                  in_dir(game.root));
+    const std::string fds = "/proc/" + std::to_string(child.pid) + "/fd/";
+    int lock_fd = -1;
+    for (int tries = 0; tries < 500 && lock_fd < 0; ++tries) {
+        for (int fd = 0; fd < 16; ++fd) {
+            if (link_of(fds + std::to_string(fd)) == lock)
+                lock_fd = fd;
         }
+        usleep(10 * 1000);
     }
-    r = configctl_redirected(game, "2>&- >&-", {"--verbose", "set", "Detail", "low"});
+    EXPECT_GT(lock_fd, 2);
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(link_of(fds + std::to_string(fd)), "/dev/null") << fd;
+    ::close(held);
+    ChildResult r = finish_child(child, 60);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(game.settings(), DETAIL_LOW);
-    r = configctl_redirected(game, "<&-", {"get", "Detail"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "low\n");
 }
 
 TEST(Configctl, DoubleDashEndsTheOptions)
@@ -565,6 +587,30 @@ TEST(Configctl, OnlyRegularFilesAreRead)
     fs::create_symlink("/dev/zero", game.data + "/Version.txt");
     r = configctl(game.data, {"get", "Detail"});
     EXPECT_EQ(r.status, 1);
+}
+
+// The dry run's diff, applied by GNU patch to the file as it was, gives
+// exactly the file that set writes, whatever bytes and line ends it holds.
+TEST(Configctl, GnuPatchMakesOfTheDryRunWhatSetWrites)
+{
+    std::string crlf;
+    for (char c : DETAIL_HIGH)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string no_final_newline = DETAIL_HIGH.substr(0, DETAIL_HIGH.size() - 1);
+    const std::string last_line_changes = HEADER + "#set Detail high\n" + HEADER_END
+                                          + "<!-- #low\n<a/>\n#end -->\n<!-- #high -->\n<b/>\n<!-- #end -->";
+    for (const std::string& text : {with_nul_bytes(false), crlf, no_final_newline, last_line_changes}) {
+        Install real(text), dry(text);
+        ASSERT_EQ(real.run({"set", "Detail", "low"}).status, 0);
+        ChildResult r = dry.run({"set", "Detail", "low", "--dry-run"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        write_file(dry.root + "/change.diff", r.out);
+        ChildResult patch =
+            run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
+        EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
+        EXPECT_EQ(dry.settings(), real.settings());
+        EXPECT_NE(real.settings(), text);
+    }
 }
 
 } // namespace

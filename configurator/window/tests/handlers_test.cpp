@@ -270,7 +270,8 @@ TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)
 TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
 {
     TempDir t;
-    const std::string header = "#groups Detail Texture\n#set Detail high\n#set Texture low\n";
+    const std::string header = "#groups Detail Texture\n#cat Detail low high\n#cat Texture low high\n#set "
+                               "Detail high\n#set Texture low\n";
     write_file(t / "settings.xml", header);
     ChildResult r = run_window(
         t.path,
@@ -293,7 +294,9 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
         });
     EXPECT_EQ(r.out,
               "info | Detail(low [high]*) Texture(low [high]*) | buttons\nDetail=high\nTexture=high\n");
-    EXPECT_EQ(read_file(t / "settings.xml"), "#groups Detail Texture\n#set Detail high\n#set Texture high\n");
+    EXPECT_EQ(read_file(t / "settings.xml"),
+              "#groups Detail Texture\n#cat Detail low high\n#cat Texture low high\n"
+              "#set Detail high\n#set Texture high\n");
 }
 
 TEST_F(MainWindow, TheChosenButtonChangesNothing)

@@ -52,6 +52,22 @@ void read_header(std::FILE* file, const std::function<bool(char* keyword, char* 
 // whose #set line comes after their declaration. False when the file cannot
 // be read.
 bool ReadFileSettings(std::map<std::string, std::string>* settings);
+// Empties GROUPS and CATS and reads them afresh from the configuration file,
+// as LoadConfig does, setting origconfig by where it was found; their old
+// nodes are left in place, as every node of the model is. False, with the
+// lists as they were, when the file cannot be read.
+bool ReloadConfig();
+
+// The header lines that the window's columns are built from (#groups, #cat
+// and #desc) as one text, which changes exactly when the columns would.
+// False when the file cannot be read.
+bool ReadHeaderShape(std::string* shape);
+
+// Whether the configuration file's header, as it is now, declares the group
+// and the choice in that group. True when the file cannot be read, so that
+// the pass that follows reports that as it always has.
+bool FileDeclaresChoice(const char* group_name, const char* catagory_name);
+
 void SetGroup(const char* group_name, const char* value);
 void SetInfo(const char* catagory_name, const char* text);
 const char* GetInfo(const char* catagory_name);

@@ -19,6 +19,10 @@ void InitGraphics(int* argc, char*** argv);
 // and runs the GTK main loop.
 void ShowMain();
 
+// Builds the group columns and the two buttons again from the model, as
+// ShowMain built them, in place of the ones shown.
+void RebuildColumns();
+
 // Adds the radio buttons of one group to its column; the choice named by
 // setting (which may be null) is bracketed and active.
 void AddCats(GtkWidget* column, char* group_name, char* setting);
@@ -44,6 +48,10 @@ catagory* ShownChoice(const char* group_name, const std::string& text);
 // The setting the window shows for the group: its setting where that names
 // one of its choices, else the one choice whose blocks are live in the file.
 char* ShownSetting(group* g);
+
+// Looks at the configuration file as soon as the main loop is idle, whether
+// or not it seems changed.
+void FollowConfigFileSoon();
 
 // Shows a fatal message in a message dialog and returns once the player
 // closed it; does nothing where GTK finds no display.
