@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/guisupport.h"
+#include "testing/faults.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
 #include "testing/worked_click.h"
@@ -277,6 +281,52 @@ TEST(Desktop, AGroupWithoutSetLineKeepsOneChoiceLive)
 
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
+}
+
+// The worked click's file made large with lines no rule touches, so that a
+// click takes long enough to be killed in the middle.
+std::string padded(const std::string& text)
+{
+    std::string padding;
+    for (int i = 0; i < 200000; ++i)
+        padding += "<pad n='" + std::to_string(i) + "'/>\n";
+    return text.substr(0, text.rfind("</config>")) + padding + "</config>\n";
+}
+
+TEST(Desktop, KillDuringAClickLeavesTheOldFileOrTheNewOne)
+{
+    const std::string old_text = padded(DETAIL_HIGH), new_text = padded(DETAIL_LOW);
+    const char* trials_env = std::getenv("LC_KILL_TRIALS");
+    const int kills = trials_env != nullptr ? std::atoi(trials_env) : 20;
+    long click_us = 0;
+    {
+        Game game(old_text);
+        Session s(game, SYSTEM_PATH);
+        s.keys(TO_DETAIL);
+        const auto start = std::chrono::steady_clock::now();
+        s.keys({"Up"});
+        ASSERT_TRUE(wait_until([&] { return game.settings() == new_text; }, PATIENCE));
+        click_us = long(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::mt19937 random(16);
+    int seen_old = 0, seen_new = 0, other = 0;
+    for (int i = 0; i < kills; ++i) {
+        Game game(old_text);
+        Session s(game, SYSTEM_PATH);
+        s.keys(TO_DETAIL);
+        s.keys({"Up"});
+        kill_after_random_delay(s.app, click_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
+        const std::string now = game.settings();
+        seen_old += now == old_text ? 1 : 0;
+        seen_new += now == new_text ? 1 : 0;
+        other += now != old_text && now != new_text ? 1 : 0;
+    }
+    std::printf(
+        "%d kills of the configurator during a click (%ld us from the key): %d old, %d new, %d neither\n",
+        kills, click_us, seen_old, seen_new, other);
+    EXPECT_EQ(other, 0);
 }
 
 // A settings file of four groups of three choices each, every group on its first choice.
