@@ -68,14 +68,22 @@ int check_selections(const request& req, const std::string& path)
 
 int read_import_input(const std::string& name, std::string* text)
 {
-    if (name != "-")
-        return read_whole(name, text);
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        text->append(buffer, got);
-    if (std::ferror(stdin))
-        return unreadable("standard input", errno);
+    // Far more than any game's groups need; an endless stream stops here.
+    constexpr std::size_t LIMIT = 16 << 20;
+    const std::string shown = name == "-" ? "standard input" : name;
+    if (name != "-") {
+        if (int status = read_whole(name, text))
+            return status;
+    } else {
+        char buffer[1 << 16];
+        std::size_t got;
+        while (text->size() <= LIMIT && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+            text->append(buffer, got);
+        if (std::ferror(stdin))
+            return unreadable(shown, errno);
+    }
+    if (text->size() > LIMIT)
+        return fail(shown + " is longer than 16 MiB; nothing changed");
     return 0;
 }
 

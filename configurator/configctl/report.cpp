@@ -8,7 +8,9 @@
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "configctl: %s\n", message.c_str());
+    // Every byte: a name read from a file may hold a NUL byte.
+    const std::string line = "configctl: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return 1;
 }
 

@@ -140,6 +140,16 @@ TEST(ConfigctlChanges, ImportRefusesABadFileWholeNamingEachBadLine)
     EXPECT_EQ(r.err, "configctl: standard input:1: expected GROUP CHOICE, found 1 word\n"
                      "configctl: standard input: 1 bad line; nothing changed\n");
 
+    // A name with a NUL byte is named whole; an endless stream is cut off.
+    write_file(game.root + "/nul.txt", std::string("Detail\0x low\n", 13));
+    r = game.run({"import", "nul.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("configctl: nul.txt:1: no group 'Detail\0x'\n", 42)
+                         + "configctl: nul.txt: 1 bad line; nothing changed\n");
+    r = shell(game, "head -c 20000000 /dev/zero | \"$C\" --data \"$D\" import");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: standard input is longer than 16 MiB; nothing changed\n");
+
     r = game.run({"import", "missing.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read missing.txt: No such file or directory\n");
