@@ -1,7 +1,7 @@
-// The commands of configctl. They find the files as the window does, read
-// the settings with the window's own reader and switch choices with the
-// window's own switch; problems end the command with status 1 and one line
-// on standard error.
+// The commands of configctl. They find the files as the window does and read
+// the settings with the window's own reader; changes.cpp switches choices
+// with the window's own passes. Problems end the command with status 1 and
+// one line on standard error.
 #include "commands.h"
 
 #include <fcntl.h>
@@ -12,33 +12,20 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/datadir.h"
-#include "settings/fatal.h"
-#include "settings/filehandle.h"
+#include "changes.h"
+#include "importfile.h"
 #include "launch/launch.h"
 #include "lint.h"
 #include "listing.h"
+#include "report.h"
+#include "selections.h"
+#include "settings/datadir.h"
+#include "settings/fatal.h"
+#include "settings/filehandle.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
-#include "rewrite/switchchoice.h"
-#include "rewrite/writers_lock.h"
-#include "settings/lines.h"
-#include "unidiff.h"
 
 namespace {
-
-// A problem with the request or the files: one line on standard error.
-int fail(const std::string& message)
-{
-    std::fprintf(stderr, "configctl: %s\n", message.c_str());
-    return 1;
-}
-
-// Every byte of the text to standard output, NUL bytes included.
-void put_out(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-}
 
 std::string current_dir()
 {
@@ -73,14 +60,6 @@ std::string locate(const char* name, std::string* problem)
     if (here != origpath)
         *problem += " nor in " + std::string(origpath);
     return "";
-}
-
-// "cannot read PATH: REASON", or "PATH is not a regular file".
-int unreadable(const std::string& path, int reason)
-{
-    if (reason == NOT_REGULAR_FILE)
-        return fail(path + " is not a regular file");
-    return fail("cannot read " + path + ": " + reason_text(reason));
 }
 
 // Finds the data directory and enters the per-user directory, as the window
@@ -137,101 +116,44 @@ int check(const std::string& path)
     return fail(path + " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors"));
 }
 
-int read_whole(const std::string& path, std::string* text)
-{
-    FileHandle f = open_regular(path);
-    if (!f)
-        return unreadable(path, errno);
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
-        text->append(buffer, got);
-    if (std::ferror(f.get()))
-        return unreadable(path, errno);
-    return 0;
-}
-
-// The group and choice of the request in the model; 0 when both are there.
-int find_choice(const request& req, const std::string& path, catagory** choice)
-{
-    if (GetGroupStruct(req.group.c_str()) == nullptr)
-        return fail("no group '" + req.group + "' in " + path);
-    *choice = GetGroupChoice(req.group.c_str(), req.choice.c_str());
-    if (*choice == nullptr)
-        return fail("no choice '" + req.choice + "' in group '" + req.group + "' of " + path);
-    return 0;
-}
-
-int dry_run(const request& req, const std::string& path)
+// The current choices as list, get and export show them: from the text of
+// the settings file, as a switch would take them.
+int read_current(const std::string& path, std::vector<selection>* current)
 {
     LoadConfig();
-    catagory* choice = nullptr;
-    if (int status = find_choice(req, path, &choice))
-        return status;
     std::string text;
     if (int status = read_whole(path, &text))
         return status;
-    switch_request sw = request_for(choice);
-    bool unchanged = false;
-    const std::string result = switched_text(text, sw, &unchanged);
-    if (!unchanged && result != text)
-        put_out(unified_diff(text, result, CONFIG.config_file));
+    *current = current_selections(text);
     return 0;
 }
 
-// Waits for the writers' lock as --wait allows, saying so after a second.
-int lock_for_set(const request& req, const std::string& path, writers_lock* held)
+int get(const request& req, const std::string& path, const std::vector<selection>& current)
 {
-    const lock_attempt got = lock_writers_waiting(path, req.wait_seconds, held, [&path] {
-        std::fprintf(stderr, "configctl: waiting for another program writing %s\n", path.c_str());
-    });
-    if (got.status == lock_status::busy)
-        return fail(path + " is still being written by another program; nothing changed");
-    if (got.status == lock_status::failed)
-        return fail("cannot lock " + got.lock_path + ": " + got.reason);
-    return 0;
-}
-
-// The whole switch under the lock: the header is read only once it is held,
-// so another writer's switch is never half seen.
-int set(const request& req, const std::string& path)
-{
-    if (req.dry_run)
-        return dry_run(req, path);
-    writers_lock held;
-    if (int status = lock_for_set(req, path, &held))
-        return status;
-    LoadConfig();
-    catagory* choice = nullptr;
-    if (int status = find_choice(req, path, &choice))
-        return status;
-    switch_request sw = request_for(choice);
-    sw.settings_path = path;
-    const switch_result done = switch_locked(sw, held);
-    if (done.status == switch_status::failed)
-        return done.reason == NOT_REGULAR_FILE
-                   ? fail(done.file + " is not a regular file")
-                   : fail((done.writing ? "cannot write " : "cannot read ") + done.file + ": "
-                          + (done.reason != 0 ? reason_text(done.reason) : done.why));
-    if (done.status == switch_status::undeclared) {
-        std::fprintf(stderr, "configctl: %s", done.message.c_str());
-        return 1;
+    for (const selection& s : current) {
+        if (s.group != req.group)
+            continue;
+        if (req.json)
+            put_out(group_json(s));
+        else if (!s.choice.empty())
+            put_out(s.choice + "\n");
+        return 0;
     }
-    if (done.status == switch_status::unchanged && req.verbose)
-        std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n", choice->name,
-                     choice->group);
-    if (GetGroupStruct(choice->group) != nullptr)
-        GetGroupStruct(choice->group)->setting = NewString(choice->name);
-    return 0;
+    return fail("no group '" + req.group + "' in " + path);
 }
 
-int get(const request& req, const std::string& path)
+// list, get or export.
+int show(const request& req, const std::string& path)
 {
-    const group* g = GetGroupStruct(req.group.c_str());
-    if (g == nullptr)
-        return fail("no group '" + req.group + "' in " + path);
-    if (g->setting != nullptr && GetGroupChoice(g->name, g->setting) != nullptr)
-        std::printf("%s\n", g->setting);
+    std::vector<selection> current;
+    if (int status = read_current(path, &current))
+        return status;
+    if (req.command == "get")
+        return get(req, path, current);
+    if (req.command == "list")
+        put_out(req.json ? list_json(current) : list_table(current));
+    else
+        put_out(req.json ? export_json(each_group_once(current)) : selections_text(each_group_once(current)));
     return 0;
 }
 
@@ -242,6 +164,11 @@ int run_request(const request& req, const std::string& program_path)
     FATAL_EXIT = {"configctl: ", 1, nullptr, true};
     if (!req.settings_file.empty())
         return check(req.settings_file);
+    std::string input;
+    if (req.command == "import") {
+        if (int status = read_import_input(req.input, &input))
+            return status;
+    }
     if (int status = find_directories(req, program_path))
         return status;
     std::string path;
@@ -250,11 +177,10 @@ int run_request(const request& req, const std::string& program_path)
     if (req.command == "check")
         return check(path);
     if (req.command == "set")
-        return set(req, path);
-    LoadConfig();
-    if (req.command == "list")
-        put_out(req.json ? list_json() : list_table());
-    else
-        return get(req, path);
-    return 0;
+        return set_command(req, path);
+    if (req.command == "import")
+        return import_command(req, path, input);
+    if (req.command == "reset")
+        return reset_command(req, path);
+    return show(req, path);
 }

@@ -2,16 +2,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "selections.h"
 
 struct request {
-    std::string command; // list, get, set or check
-    std::string group, choice;
-    std::string data_dir;      // --data: empty to search
-    std::string settings_file; // --file: check this file alone
+    std::string command;               // list, get, export, set, import, reset or check
+    std::string group;                 // get
+    std::vector<selection> selections; // set: the groups and choices, in order
+    std::vector<std::string> groups;   // reset: the groups named (none: all)
+    std::string input;                 // import: the file, or "-" for standard input
+    std::string data_dir;              // --data: empty to search
+    std::string settings_file;         // --file: check this file alone
     bool json = false;
     bool dry_run = false;
     bool verbose = false;
-    double wait_seconds = 10; // --wait: how long set waits for another writer
+    double wait_seconds = 10; // --wait: how long a change waits for another writer
 };
 
 // Carries out the request; returns the exit status. program_path is the

@@ -3,11 +3,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "selections.h"
+
+// The current choices are given as current_selections has them.
 
 // One block per group in header order: the group's name, then one line per
 // choice with its name and description, the current one marked with '*'.
-std::string list_table();
+std::string list_table(const std::vector<selection>& current);
 
 // [{"group": NAME, "current": NAME or null, "choices": [{"name": NAME,
 // "description": TEXT}, ...]}, ...] and a line feed.
-std::string list_json();
+std::string list_json(const std::vector<selection>& current);
+
+// The one group's object of list_json, and a line feed.
+std::string group_json(const selection& current);
+
+// [{"group": NAME, "current": NAME or null}, ...] and a line feed.
+std::string export_json(const std::vector<selection>& current);

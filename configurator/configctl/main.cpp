@@ -9,47 +9,40 @@
 #include <vector>
 
 #include "cli/stdstreams.h"
+#include "arguments.h"
 #include "commands.h"
 #include "version.h"
 
 namespace {
 
 const char USAGE[] =
-    "Usage: configctl [--data DIR] [--verbose] list [--json]\n"
-    "       configctl [--data DIR] [--verbose] get GROUP\n"
-    "       configctl [--data DIR] [--verbose] [--wait SECONDS] set GROUP CHOICE [--dry-run]\n"
-    "       configctl [--data DIR] [--verbose] check\n"
-    "       configctl --file SETTINGS check\n"
-    "       configctl --help | --version\n"
+    "Usage: configctl [OPTIONS] COMMAND [ARGUMENTS]\n"
     "\n"
-    "  list       every group with its choices; * marks the current one\n"
-    "  get        the group's current choice\n"
-    "  set        switch the group to the choice, as a click in the window does\n"
-    "  check      report mistakes in the settings file\n"
-    "  --data     use DIR as the data directory instead of searching for it\n"
-    "  --file     check this settings file\n"
-    "  --json     list as JSON\n"
-    "  --dry-run  print what set would change as a unified diff; write nothing\n"
-    "  --wait     how long set waits for another program writing the file (10; 0: not at all)\n"
-    "  --verbose  say on standard error which files are used\n"
-    "  --         end of the options: a word behind it may begin with '-'\n";
+    "Commands:\n"
+    "  list [--json]                        every group with its choices; * marks the current one\n"
+    "  get GROUP [--json]                   the group's current choice\n"
+    "  export [--json]                      every group's current choice, one GROUP CHOICE line each\n"
+    "  set GROUP CHOICE [--dry-run]         switch the group to the choice, as a click in the window does\n"
+    "  set GROUP=CHOICE... [--dry-run]      switch several groups at once, in one write\n"
+    "  import [FILE|-] [--dry-run]          switch to the choices that export printed, in one write\n"
+    "  reset [GROUP...] [--dry-run]         back to the choices the game's own settings file sets\n"
+    "  check                                report mistakes in the settings file\n"
+    "\n"
+    "Options:\n"
+    "  --data DIR       use DIR as the data directory instead of searching for it\n"
+    "  --file SETTINGS  check this settings file (with check only)\n"
+    "  --wait SECONDS   how long a change waits for another program writing the file (10; 0: not at all)\n"
+    "  --verbose        say on standard error which files are used\n"
+    "  --json           print JSON\n"
+    "  --dry-run        print what would change as a unified diff; write nothing\n"
+    "  --help           print this help\n"
+    "  --version        print the version\n"
+    "  --               end of the options: a word behind it may begin with '-'\n";
 
 int usage_error(const std::string& message)
 {
     std::fprintf(stderr, "configctl: %s\n%s", message.c_str(), USAGE);
     return 2;
-}
-
-// The words of the command, with the flags that belong to it taken out.
-bool take_flag(std::vector<std::string>* words, const char* flag)
-{
-    for (auto it = words->begin(); it != words->end(); ++it) {
-        if (*it == flag) {
-            words->erase(it);
-            return true;
-        }
-    }
-    return false;
 }
 
 // The value of --wait: a number of seconds, not negative.
@@ -104,41 +97,6 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
         return -1;
     }
     return i;
-}
-
-// Checks the command and its words against the usage; empty when they fit.
-std::string read_command(std::vector<std::string> words, request* req)
-{
-    if (words.empty())
-        return "no command given";
-    req->command = words.front();
-    words.erase(words.begin());
-    // Behind "--" every word is an argument, even one that begins with '-'.
-    const auto end_of_options = std::find(words.begin(), words.end(), "--");
-    std::vector<std::string> arguments(end_of_options == words.end() ? end_of_options : end_of_options + 1,
-                                       words.end());
-    words.erase(end_of_options, words.end());
-    if (req->command == "list")
-        req->json = take_flag(&words, "--json");
-    else if (req->command == "set")
-        req->dry_run = take_flag(&words, "--dry-run");
-    const std::size_t wanted = req->command == "get" ? 1 : req->command == "set" ? 2 : 0;
-    if (req->command != "list" && req->command != "get" && req->command != "set" && req->command != "check")
-        return "unknown command " + req->command;
-    if (!req->settings_file.empty() && req->command != "check")
-        return "--file goes with check only";
-    for (const std::string& w : words) {
-        if (!w.empty() && w[0] == '-')
-            return "unknown option " + w + " for " + req->command;
-    }
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    if (words.size() != wanted)
-        return req->command + (words.size() < wanted ? ": too few arguments" : ": too many arguments");
-    if (wanted > 0)
-        req->group = words[0];
-    if (wanted > 1)
-        req->choice = words[1];
-    return "";
 }
 
 int run(int argc, char** argv)

@@ -141,6 +141,12 @@ switch_result switch_locked(const switch_request& req, const writers_lock&)
         r.status = switch_status::unchanged;
         return r;
     }
+    return commit_text(req, result);
+}
+
+switch_result commit_text(const switch_request& req, const std::string& result)
+{
+    switch_result r;
     for (const std::string& temp : req.temp_paths) {
         if (clashes(temp, req.settings_path)) {
             errno = 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,41 @@ TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
     EXPECT_EQ(check.out, game.user + "/settings.xml:3: warning: choice '640x480' has no block\n" + game.user
                              + "/settings.xml:3: warning: choice '800x600' has no block\n");
 
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+// The window hears of changes from a monitor on the file's directory: while
+// it is idle, strace sees no system call naming the settings file in 10
+// seconds (the window looked at it twice a second before).
+TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
+{
+    if (access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "strace is not installed";
+    Game game;
+    Session s(game, SYSTEM_PATH);
+    usleep(500 * 1000);
+    const std::string log = game.root + "/trace.log";
+    ChildResult trace = run_program("/usr/bin/timeout",
+                                    {"timeout", "-s", "INT", "10", "/usr/bin/strace", "-f", "-qq", "-e",
+                                     "trace=%file,%desc", "-o", log, "-p", std::to_string(s.app.pid)},
+                                    in_dir(game.root));
+    if (trace.status != 124)
+        GTEST_SKIP() << "strace could not trace the window (status " << trace.status << "): " << trace.err;
+    std::string on_the_file;
+    std::istringstream lines(read_file(log));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("settings.xml") != std::string::npos)
+            on_the_file += line + "\n";
+    }
+    EXPECT_EQ(on_the_file, "");
+
+    // And it still follows a switch made meanwhile.
+    ASSERT_EQ(run_program(CONFIGCTL, {"configctl", "set", "Detail", "low"}, in_dir(game.data)).status, 0);
+    usleep(1000 * 1000);
+    s.keys(TO_DETAIL);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
 }

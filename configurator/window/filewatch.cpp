@@ -1,6 +1,7 @@
-// Following the configuration file while the window is open: twice a second
-// the file's identity and size are looked at, and when they changed the
-// header is read again: new groups, choices or descriptions rebuild the
+// Following the configuration file while the window is open: when the
+// directory's monitor tells of a change to the file (or, on network and FUSE
+// file systems, twice a second) the file's identity and size are looked at,
+// and when they changed the header is read again: new groups, choices or descriptions rebuild the
 // columns as they would be built at start, and the settings are shown.
 // Nothing is ever written here. A file that cannot be read (or is no regular
 // file) leaves the window as it is, until the next change.
@@ -9,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "filemonitor.h"
 #include "rewrite/switchchoice.h"
 #include "settings/datadir.h"
 #include "settings/lines.h"
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr guint WATCH_INTERVAL_MS = 500;
+
+// A burst of events (a write, then a rename) is looked into once, this soon.
+constexpr guint SETTLE_MS = 50;
 
 // What tells one version of the file from another.
 struct file_stamp {
@@ -93,6 +98,22 @@ gboolean look_at_file(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
+guint settling = 0;
+
+gboolean look_once(gpointer data)
+{
+    settling = 0;
+    look_at_file(data);
+    return G_SOURCE_REMOVE;
+}
+
+// The monitor heard of a change to the file.
+void file_changed()
+{
+    if (settling == 0)
+        settling = g_timeout_add(SETTLE_MS, look_once, nullptr);
+}
+
 gboolean look_now(gpointer)
 {
     last_seen = stamp_now();
@@ -106,7 +127,9 @@ void WatchConfigFile()
 {
     last_seen = stamp_now();
     ReadHeaderShape(&shown_shape);
-    g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
+    const std::string path = settings_file_path();
+    if (needs_polling(path) || needs_polling(resolved_path(path)) || !monitor_file(path, file_changed))
+        g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
 }
 
 void FollowConfigFileSoon()

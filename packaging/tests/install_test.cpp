@@ -45,6 +45,20 @@ TEST(Install, InstallsExactlyTheProgramsAndTheirDesktopFiles)
     EXPECT_EQ(files_under(installed.root.path), expected_files());
 }
 
+// Below any other prefix zsh looks for completions in site-functions, not
+// in the vendor-completions that Debian keeps for its packages.
+TEST(Install, ZshCompletionGoesToSiteFunctionsOutsideUsr)
+{
+    TempDir prefix;
+    ChildResult r = run_program(
+        CMAKE_COMMAND_PATH, {"cmake", "--install", BUILD_DIR, "--prefix", prefix.path}, in_dir(BUILD_DIR));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(file_exists(prefix / "share/zsh/site-functions/_configctl"));
+    EXPECT_FALSE(fs::exists(prefix / "share/zsh/vendor-completions"));
+    EXPECT_EQ(read_file(prefix / "share/bash-completion/completions/configctl"),
+              read_file(COMPLETION_DIR "/configctl.bash"));
+}
+
 TEST(Install, ImageToolsRunFromTheInstalledTree)
 {
     Installation installed;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "install.h"
 #include "jsonread.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
@@ -19,58 +20,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A data directory and the player's own directory (named absolutely in
-// Version.txt, so the real home is never used); the settings file is the
-// player's copy unless a test moves it.
-struct Install {
-    explicit Install(const std::string& settings = DETAIL_HIGH)
-    {
-        make_dirs(data);
-        make_dirs(user);
-        write_file(data + "/setup.config",
-                   "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
-        write_file(data + "/Version.txt", user + " 1.0\n");
-        write_file(user + "/settings.xml", settings);
-    }
-    // configctl --data DATA with the given arguments.
-    ChildResult run(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), {"configctl", "--data", data});
-        return run_program(CONFIGCTL, args, in_dir(root));
-    }
-    std::string settings() const { return read_file(user + "/settings.xml"); }
-    TempDir t;
-    const std::string root = fs::canonical(t.path).string();
-    const std::string data = root + "/data";
-    const std::string user = root + "/user";
-};
-
 ChildResult configctl(const std::string& cwd, std::vector<std::string> args)
 {
     args.insert(args.begin(), "configctl");
     return run_program(CONFIGCTL, args, in_dir(cwd));
 }
 
-timespec modified(const std::string& path)
-{
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mtim;
-}
-
 std::string usage()
 {
     return configctl("/", {"--help"}).out;
 }
-
-// The example data as the game ships it, copied so nothing touches the repository.
-struct ExampleInstall : Install {
-    ExampleInstall() : Install(read_file(std::string(EXAMPLE_DATA) + "/settings.xml"))
-    {
-        fs::copy_file(std::string(EXAMPLE_DATA) + "/setup.config", data + "/setup.config",
-                      fs::copy_options::overwrite_existing);
-    }
-};
 
 TEST(Configctl, ListsTheExampleData)
 {

@@ -61,6 +61,11 @@ std::string switched_text(const std::string& text, const switch_request& req, bo
 // The switch itself; the caller holds the writers' lock of settings_path.
 switch_result switch_locked(const switch_request& req, const writers_lock& held);
 
+// Commits a new text of the settings file: the temporary file, then the
+// settings file replaced once. The caller holds the writers' lock and has
+// made sure the text differs from the file's; only req's files are used.
+switch_result commit_text(const switch_request& req, const std::string& result);
+
 // The program's switch of choice, from CONFIG, origconfig and the model.
 switch_request request_for(const catagory* choice);
 

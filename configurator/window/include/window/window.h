@@ -41,10 +41,6 @@ void ShowChoice(const char* group_name, catagory* chosen);
 // changes it, the window shows the choices the file now holds.
 void WatchConfigFile();
 
-// Looks at the configuration file as soon as the main loop is idle, whether
-// or not it seems changed.
-void FollowConfigFileSoon();
-
 // The choice the window shows for the group while the file holds text: the
 // one a click would give up, where that is one choice; else none.
 catagory* ShownChoice(const char* group_name, const std::string& text);
@@ -52,6 +48,10 @@ catagory* ShownChoice(const char* group_name, const std::string& text);
 // The setting the window shows for the group: its setting where that names
 // one of its choices, else the one choice whose blocks are live in the file.
 char* ShownSetting(group* g);
+
+// Looks at the configuration file as soon as the main loop is idle, whether
+// or not it seems changed.
+void FollowConfigFileSoon();
 
 // Shows a fatal message in a message dialog and returns once the player
 // closed it; does nothing where GTK finds no display.

@@ -1,0 +1,144 @@
+// set and import, and the locked change that they and reset share.
+#include "changes.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "importfile.h"
+#include "report.h"
+#include "rewrite/switchchoice.h"
+#include "rewrite/writers_lock.h"
+#include "settings/datadir.h"
+#include "settings/filehandle.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
+#include "unidiff.h"
+
+namespace {
+
+// Waits for the writers' lock as --wait allows, saying so after a second.
+int lock_for_change(const request& req, const std::string& path, writers_lock* held)
+{
+    const lock_attempt got = lock_writers_waiting(path, req.wait_seconds, held, [&path] {
+        std::fprintf(stderr, "configctl: waiting for another program writing %s\n", path.c_str());
+    });
+    if (got.status == lock_status::busy)
+        return fail(path + " is still being written by another program; nothing changed");
+    if (got.status == lock_status::failed)
+        return fail("cannot lock " + got.lock_path + ": " + got.reason);
+    return 0;
+}
+
+// The temporary file and the settings file, for a commit.
+switch_request files_of(const std::string& path)
+{
+    switch_request files;
+    files.settings_path = path;
+    files.settings_name = CONFIG.config_file;
+    files.temp_paths = {CONFIG.temp_file, mangle_config(CONFIG.temp_file)};
+    files.temp_name = CONFIG.temp_file;
+    return files;
+}
+
+// Nothing to write: --verbose says so, naming the choice for a single set.
+void say_unchanged(const request& req)
+{
+    if (!req.verbose)
+        return;
+    if (req.command == "set" && req.selections.size() == 1)
+        std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n",
+                     req.selections[0].choice.c_str(), req.selections[0].group.c_str());
+    else
+        std::fprintf(stderr, "configctl: nothing to change; nothing written\n");
+}
+
+// Each group and choice of set in the model; reports every one missing.
+int check_selections(const request& req, const std::string& path)
+{
+    int status = 0;
+    for (const selection& s : req.selections) {
+        if (GetGroupStruct(s.group.c_str()) == nullptr)
+            status = fail("no group '" + s.group + "' in " + path);
+        else if (GetGroupChoice(s.group.c_str(), s.choice.c_str()) == nullptr)
+            status = fail("no choice '" + s.choice + "' in group '" + s.group + "' of " + path);
+    }
+    return status;
+}
+
+} // namespace
+
+int read_import_input(const std::string& name, std::string* text)
+{
+    // Far more than any game's groups need; an endless stream stops here.
+    constexpr std::size_t LIMIT = 16 << 20;
+    const std::string shown = name == "-" ? "standard input" : name;
+    if (name != "-") {
+        if (int status = read_whole(name, text))
+            return status;
+    } else {
+        char buffer[1 << 16];
+        std::size_t got;
+        while (text->size() <= LIMIT && (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+            text->append(buffer, got);
+        if (std::ferror(stdin))
+            return unreadable(shown, errno);
+    }
+    if (text->size() > LIMIT)
+        return fail(shown + " is longer than 16 MiB; nothing changed");
+    return 0;
+}
+
+int change_settings(const request& req, const std::string& path, const selection_picker& pick)
+{
+    writers_lock held;
+    if (!req.dry_run) {
+        if (int status = lock_for_change(req, path, &held))
+            return status;
+    }
+    LoadConfig();
+    std::string text;
+    if (int status = read_whole(path, &text))
+        return status;
+    std::vector<selection> wanted;
+    if (int status = pick(text, &wanted))
+        return status;
+    const std::string result = apply_selections(text, wanted);
+    if (req.dry_run) {
+        put_out(unified_diff(text, result, CONFIG.config_file));
+        return 0;
+    }
+    if (result == text) {
+        say_unchanged(req);
+        return 0;
+    }
+    const switch_result done = commit_text(files_of(path), result);
+    if (done.status != switch_status::failed)
+        return 0;
+    if (done.reason == NOT_REGULAR_FILE)
+        return fail(done.file + " is not a regular file");
+    return fail((done.writing ? "cannot write " : "cannot read ") + done.file + ": "
+                + (done.reason != 0 ? reason_text(done.reason) : done.why));
+}
+
+int set_command(const request& req, const std::string& path)
+{
+    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+        *wanted = req.selections;
+        return check_selections(req, path);
+    });
+}
+
+int import_command(const request& req, const std::string& path, const std::string& input)
+{
+    const std::string name = req.input == "-" ? "standard input" : req.input;
+    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+        std::vector<std::string> problems;
+        *wanted = read_selections(input, name, &problems);
+        for (const std::string& p : problems)
+            fail(p);
+        if (problems.empty())
+            return 0;
+        return fail(name + ": " + std::to_string(problems.size())
+                    + (problems.size() == 1 ? " bad line" : " bad lines") + "; nothing changed");
+    });
+}

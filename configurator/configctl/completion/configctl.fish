@@ -1,0 +1,107 @@
+# fish completion for configctl: its commands and options, and the group and
+# choice names of the settings file the command would use (with the --data
+# directory typed earlier on the line, as configctl itself would take it).
+
+# The words before the cursor; then the command word and its arguments.
+function __configctl_parse
+    set -l words (commandline -opc)
+    set -g __configctl_program $words[1]
+    set -g __configctl_data
+    set -g __configctl_command
+    set -g __configctl_args
+    set -l skip 0
+    for i in (seq 2 (count $words))
+        set -l word $words[$i]
+        if test $skip = 1
+            set skip 0
+        else if test -n "$__configctl_command"
+            string match -q -- '-*' $word; or set -a __configctl_args $word
+        else if test "$word" = --data
+            set __configctl_data $words[(math $i + 1)] 2>/dev/null
+            set skip 1
+        else if contains -- $word --file --wait
+            set skip 1
+        else if not string match -q -- '-*' $word
+            set __configctl_command $word
+        end
+    end
+end
+
+function __configctl_list
+    command -q -- $__configctl_program; or return
+    if test -n "$__configctl_data"
+        $__configctl_program --data $__configctl_data list 2>/dev/null
+    else
+        $__configctl_program list 2>/dev/null
+    end
+end
+
+function __configctl_groups
+    __configctl_list | string match -rv '^ '
+end
+
+function __configctl_choices -a group
+    set -l in_group 0
+    for line in (__configctl_list)
+        if not string match -q -- ' *' $line
+            test "$line" = "$group"; and set in_group 1; or set in_group 0
+        else if test $in_group = 1
+            string sub -s 5 -- $line | string split -f1 ' '
+        end
+    end
+end
+
+# Whether the command is one of the arguments (no arguments: no command yet).
+function __configctl_command_is
+    __configctl_parse
+    if test (count $argv) = 0
+        test -z "$__configctl_command"
+    else
+        contains -- "$__configctl_command" $argv
+    end
+end
+
+# What the word under the cursor names: groups, choices or pairs (GROUP=CHOICE).
+function __configctl_wants -a what
+    __configctl_parse
+    set -l n (count $__configctl_args)
+    set -l token (commandline -ct)
+    switch $__configctl_command
+        case get
+            test $what = groups -a $n = 0
+        case reset
+            test $what = groups
+        case set
+            if string match -q -- '*=*' $token
+                test $what = pairs
+            else if test $n = 0; or string match -q -- '*=*' $__configctl_args[1]
+                test $what = groups
+            else
+                test $what = choices -a $n = 1
+            end
+        case '*'
+            return 1
+    end
+end
+
+function __configctl_pairs
+    set -l group (string split -m1 -f1 = -- (commandline -ct))
+    for choice in (__configctl_choices $group)
+        echo $group=$choice
+    end
+end
+
+complete -c configctl -f
+complete -c configctl -n '__configctl_command_is' -a 'list get export set import reset check'
+complete -c configctl -n '__configctl_command_is' -l data -x -a '(__fish_complete_directories)' -d 'data directory'
+complete -c configctl -n '__configctl_command_is' -l file -r -F -d 'settings file to check'
+complete -c configctl -n '__configctl_command_is' -l wait -x -d 'seconds to wait for another writer'
+complete -c configctl -n '__configctl_command_is' -l verbose -d 'say which files are used'
+complete -c configctl -n '__configctl_command_is' -l help -d 'print the usage'
+complete -c configctl -n '__configctl_command_is' -l version -d 'print the version'
+complete -c configctl -n '__configctl_command_is list get export' -l json -d 'print JSON'
+complete -c configctl -n '__configctl_command_is set import reset' -l dry-run -d 'print the diff, write nothing'
+complete -c configctl -n '__configctl_command_is import' -F -a -
+complete -c configctl -n '__configctl_wants groups' -a '(__configctl_groups)'
+complete -c configctl -n '__configctl_wants choices' -a '(__configctl_choices $__configctl_args[1])'
+complete -c configctl -n '__configctl_wants pairs' -a '(__configctl_pairs)'

@@ -1,0 +1,80 @@
+// Import lines: split into words, checked against the model, each group once.
+#include "importfile.h"
+
+#include <map>
+
+#include "settings/model.h"
+
+namespace {
+
+const char BLANKS[] = " \t\r";
+
+std::vector<std::string> words_of(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::size_t start = line.find_first_not_of(BLANKS);
+    while (start != std::string::npos) {
+        const std::size_t end = line.find_first_of(BLANKS, start);
+        words.push_back(line.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? end : line.find_first_not_of(BLANKS, end);
+    }
+    return words;
+}
+
+// What is wrong with one line's words; empty when they name a group and a
+// choice of it (or none).
+std::string judge(const std::vector<std::string>& words)
+{
+    if (words.size() != 2)
+        return "expected GROUP CHOICE, found " + std::to_string(words.size())
+               + (words.size() == 1 ? " word" : " words");
+    if (words[0].find('\0') != std::string::npos || GetGroupStruct(words[0].c_str()) == nullptr)
+        return "no group '" + words[0] + "'";
+    if (words[1] != "none"
+        && (words[1].find('\0') != std::string::npos
+            || GetGroupChoice(words[0].c_str(), words[1].c_str()) == nullptr))
+        return "no choice '" + words[1] + "' in group '" + words[0] + "'";
+    return "";
+}
+
+} // namespace
+
+std::vector<selection> read_selections(const std::string& text, const std::string& name,
+                                       std::vector<std::string>* problems)
+{
+    std::vector<selection> wanted;
+    std::map<std::string, long> seen; // group to the line that named it
+    const std::size_t problems_before = problems->size();
+    long number = 0;
+    for (std::size_t start = 0; start < text.size(); ++number) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::vector<std::string> words = words_of(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        const std::string where = name + ":" + std::to_string(number + 1) + ": ";
+        std::string problem = judge(words);
+        if (problem.empty() && seen.count(words[0]) != 0)
+            problem = "group '" + words[0] + "' already given on line " + std::to_string(seen[words[0]]);
+        if (!problem.empty()) {
+            problems->push_back(where + problem);
+            continue;
+        }
+        seen[words[0]] = number + 1;
+        wanted.push_back({words[0], words[1] == "none" ? std::string() : words[1]});
+    }
+    if (problems->size() != problems_before)
+        wanted.clear();
+    return wanted;
+}
+
+std::string selections_text(const std::vector<selection>& all)
+{
+    std::string out;
+    for (const selection& s : all)
+        out += s.group + " " + (s.choice.empty() ? "none" : s.choice) + "\n";
+    return out;
+}

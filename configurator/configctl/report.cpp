@@ -1,0 +1,46 @@
+// configctl's messages and its reading of whole files.
+#include "report.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "settings/filehandle.h"
+
+int fail(const std::string& message)
+{
+    // Every byte: a name read from a file may hold a NUL byte.
+    const std::string line = "configctl: " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 1;
+}
+
+void warn(const std::string& message)
+{
+    std::fprintf(stderr, "configctl: warning: %s\n", message.c_str());
+}
+
+void put_out(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int unreadable(const std::string& path, int reason)
+{
+    if (reason == NOT_REGULAR_FILE)
+        return fail(path + " is not a regular file");
+    return fail("cannot read " + path + ": " + reason_text(reason));
+}
+
+int read_whole(const std::string& path, std::string* text)
+{
+    FileHandle f = open_regular(path);
+    if (!f)
+        return unreadable(path, errno);
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
+        text->append(buffer, got);
+    if (std::ferror(f.get()))
+        return unreadable(path, errno);
+    return 0;
+}

@@ -1,0 +1,102 @@
+// reset: the player's copy of the settings back to the choices that the
+// game's own settings file (the one in the data directory) sets, by the #set
+// lines of its header. The game's file is only read, never copied.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "changes.h"
+#include "report.h"
+#include "settings/datadir.h"
+#include "settings/filehandle.h"
+#include "settings/lines.h"
+#include "settings/model.h"
+#include "settings/setupfile.h"
+
+namespace {
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    struct stat sa {
+    }, sb{};
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
+}
+
+// The settings the header of the file at path gives, as the header reader
+// takes them: a #set line counts after its group's declaration, the last one
+// wins, and the value is all behind the group word.
+int shipped_settings(const std::string& path, std::map<std::string, std::string>* settings)
+{
+    FileHandle file = open_regular(path);
+    if (!file)
+        return unreadable(path, errno);
+    std::set<std::string> declared;
+    read_header(file.get(), [&](char* keyword, char* rest) {
+        if (std::strcmp(keyword, "groups") == 0 && rest != nullptr) {
+            for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
+                declared.insert(rest);
+        } else if (std::strcmp(keyword, "set") == 0 && rest != nullptr) {
+            char* value = next_parm(rest);
+            if (value != nullptr && declared.count(rest) != 0)
+                (*settings)[rest] = value;
+        }
+        return std::strcmp(keyword, "endheader") != 0;
+    });
+    if (std::ferror(file.get()))
+        return unreadable(path, errno);
+    return 0;
+}
+
+// The selection that brings the group back to the game's setting; false,
+// after a warning, when the game's file sets none of its choices.
+bool shipped_selection(const std::string& group, const std::map<std::string, std::string>& shipped,
+                       const std::string& game_file, selection* s)
+{
+    const auto it = shipped.find(group);
+    if (it == shipped.end()) {
+        warn(game_file + " sets no choice of group '" + group + "'; left as it is");
+        return false;
+    }
+    if (it->second != "none" && GetGroupChoice(group.c_str(), it->second.c_str()) == nullptr) {
+        warn(game_file + " sets '" + it->second + "', which is no choice of group '" + group
+             + "'; left as it is");
+        return false;
+    }
+    *s = {group, it->second == "none" ? std::string() : it->second};
+    return true;
+}
+
+} // namespace
+
+int reset_command(const request& req, const std::string& path)
+{
+    const std::string game_file = mangle_config(CONFIG.config_file);
+    if (same_file(path, game_file))
+        return fail("nothing to reset: " + path + " is the game's own file");
+    std::map<std::string, std::string> shipped;
+    if (int status = shipped_settings(game_file, &shipped))
+        return status;
+    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+        std::vector<std::string> groups = req.groups;
+        std::set<std::string> seen; // a group declared twice is reset once
+        for (const group* g = &GROUPS; req.groups.empty() && g != nullptr; g = g->next) {
+            if (g->name != nullptr && seen.insert(g->name).second)
+                groups.emplace_back(g->name);
+        }
+        int status = 0;
+        for (const std::string& name : groups) {
+            if (GetGroupStruct(name.c_str()) == nullptr)
+                status = fail("no group '" + name + "' in " + path);
+        }
+        selection s;
+        for (const std::string& name : groups) {
+            if (status == 0 && shipped_selection(name, shipped, game_file, &s))
+                wanted->push_back(s);
+        }
+        return status;
+    });
+}

@@ -1,0 +1,106 @@
+// The settings file's directory watched with GIO's file monitor (inotify on
+// Linux): an idle window makes no system calls on the file at all.
+#include "filemonitor.h"
+
+#include <gio/gio.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/vfs.h>
+
+#include <vector>
+
+namespace {
+
+// statfs's f_type of the file systems whose changes come from elsewhere.
+const std::vector<unsigned long> REMOTE_TYPES = {
+    0x6969,     // NFS
+    0x517B,     // SMB
+    0xFF534D42, // CIFS
+    0xFE534D42, // SMB2
+    0x65735546, // FUSE
+    0x73757245, // Coda
+    0x5346414F, // AFS
+    0x6B414653, // kAFS
+    0x01021997, // 9P
+    0x00C36400, // Ceph
+    0x564C,     // NCP
+    0x01161970, // GFS2
+    0x7461636F, // OCFS2
+};
+
+std::string directory_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct watched {
+    std::string name;  // the file's name in the directory
+    void (*changed)(); // whom to tell
+};
+
+bool names(GFile* file, const std::string& name)
+{
+    if (file == nullptr)
+        return false;
+    char* base = g_file_get_basename(file);
+    const bool same = base != nullptr && name == base;
+    g_free(base);
+    return same;
+}
+
+void on_event(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent, gpointer data)
+{
+    const watched* w = static_cast<const watched*>(data);
+    if (names(file, w->name) || names(other, w->name))
+        w->changed();
+}
+
+bool watch_directory_for(const std::string& path, void (*changed)())
+{
+    GFile* dir = g_file_new_for_path(directory_of(path).c_str());
+    GFileMonitor* monitor = g_file_monitor_directory(dir, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    g_object_unref(dir);
+    if (monitor == nullptr)
+        return false;
+    // The monitor and what it tells lives as long as the window.
+    watched* w = new watched{base_of(path), changed};
+    g_signal_connect(monitor, "changed", G_CALLBACK(on_event), w);
+    return true;
+}
+
+} // namespace
+
+bool needs_polling(const std::string& path)
+{
+    struct statfs fs;
+    if (statfs(directory_of(path).c_str(), &fs) != 0)
+        return true;
+    for (unsigned long type : REMOTE_TYPES) {
+        if (static_cast<unsigned long>(fs.f_type) == type)
+            return true;
+    }
+    return false;
+}
+
+std::string resolved_path(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+bool monitor_file(const std::string& path, void (*changed)())
+{
+    const std::string target = resolved_path(path);
+    if (!watch_directory_for(target, changed))
+        return false;
+    return target == path || watch_directory_for(path, changed);
+}
