@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -27,6 +28,12 @@ void set_limit(int resource, long value)
     const rlimit limit{rlim_t(value), rlim_t(value)};
     setrlimit(resource, &limit);
 }
+
+// Held by a reader thread while it allocates and by fork: a child forked
+// while another thread held the allocator's lock would find it locked for
+// good (the sanitizers' allocator takes no care of fork), and the child's
+// first allocation would wait forever.
+std::mutex allocation_guard;
 
 // Reads both pipes to their end, whichever the child fills first.
 void drain(int out, int err, std::string& out_text, std::string& err_text)
@@ -43,6 +50,7 @@ void drain(int out, int err, std::string& out_text, std::string& err_text)
             char buffer[4096];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
+                const std::lock_guard<std::mutex> held(allocation_guard);
                 sinks[i]->append(buffer, size_t(n));
             } else {
                 close(fds[i].fd);
@@ -62,7 +70,10 @@ void fork_child(Child& child, const std::string& cwd)
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
     std::fflush(nullptr);
-    child.pid = fork();
+    {
+        const std::lock_guard<std::mutex> held(allocation_guard);
+        child.pid = fork();
+    }
     if (child.pid < 0)
         throw std::runtime_error("fork failed");
     if (child.pid == 0) {
