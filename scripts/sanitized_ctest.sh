@@ -32,8 +32,13 @@ run_tests() {
     status=1
   fi
 }
-run_tests 1 -LE leaks_by_design
-run_tests 0 -L leaks_by_design
+# Left to the plain build: the tests that keep several forked copies of the
+# test program at once, each starting programs of its own. The sanitizers'
+# allocator takes no care of fork, so a copy forked while another thread of
+# the test allocated can wait for its lock for good.
+forked_copies='^(Switch\.AReaderNeverSeesAHalfSwitchedFile|Switch\.TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile|SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing)$'
+run_tests 1 -LE leaks_by_design -E "$forked_copies"
+run_tests 0 -L leaks_by_design -E "$forked_copies"
 
 # Which programs reported what comes first, so that a cut log still shows it;
 # the whole reports follow.
