@@ -36,9 +36,10 @@ run_tests() {
 # test program at once, each starting programs of its own. The sanitizers'
 # allocator takes no care of fork, so a copy forked while another thread of
 # the test allocated can wait for its lock for good. And the installed window
-# driven by key presses sent as soon as it shows, which the sanitizers' slower
-# start can miss.
-forked_copies='^(Switch\.AReaderNeverSeesAHalfSwitchedFile|Switch\.TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile|SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing|Install\.WindowRunsFromTheInstalledTreeOnTheExampleData)$'
+# driven by key presses sent as soon as it shows, and the click that must come
+# while another writer holds the lock for a second and a half: the sanitizers'
+# slower start can miss both moments.
+forked_copies='^(Switch\.AReaderNeverSeesAHalfSwitchedFile|Switch\.TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile|SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing|Install\.WindowRunsFromTheInstalledTreeOnTheExampleData|MainWindow\.AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)$'
 run_tests 1 -LE leaks_by_design -E "$forked_copies"
 run_tests 0 -L leaks_by_design -E "$forked_copies"
 
