@@ -15,22 +15,10 @@
 #include "safefile/safefile.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
+#include "fd_guard.h"
 #include "textwriter.h"
 
 namespace {
-
-// Closes a file descriptor when it goes out of scope.
-struct fd_guard {
-    int fd;
-    explicit fd_guard(int descriptor) : fd(descriptor) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 [[noreturn]] void destination_failed()
 {

@@ -10,22 +10,10 @@
 #include <cerrno>
 
 #include "safefile/safefile.h"
+#include "fd_guard.h"
 #include "textwriter.h"
 
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-struct fd_guard {
-    int fd;
-    explicit fd_guard(int descriptor) : fd(descriptor) {}
-    fd_guard(const fd_guard&) = delete;
-    fd_guard& operator=(const fd_guard&) = delete;
-    ~fd_guard()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 mode_t default_mode()
 {
