@@ -11,14 +11,6 @@ namespace {
 
 using std::string_view;
 
-// chomp on a byte string: trailing line feeds, carriage returns and blanks.
-string_view chomped(string_view text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.remove_suffix(1);
-    return text;
-}
-
 // One piece of a line, as the reader sees it: its examined text; false when
 // the piece is no header line. A piece that begins with '<' is examined
 // behind its first five characters, which the reader passes over unseen, but
@@ -55,16 +47,6 @@ bool scan_lines(line_reader* reader, const header_visit& visit)
 bool read_in_pieces(std::size_t size)
 {
     return size + 1 > HEADER_PIECE;
-}
-
-bool next_word(string_view* text, string_view* word)
-{
-    if (text->empty())
-        return false;
-    const std::size_t blank = text->find(' ');
-    *word = text->substr(0, blank);
-    *text = blank == string_view::npos ? text->substr(text->size()) : text->substr(blank + 1);
-    return true;
 }
 
 bool scan_header_line(long number, string_view line, const header_visit& visit)

@@ -33,14 +33,6 @@ line_rule rule_for(string_view first_word)
     }
 }
 
-// chomp: trailing line feeds, carriage returns and blanks.
-string_view chomped(string_view line)
-{
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
-        line.remove_suffix(1);
-    return line;
-}
-
 // xml_pre_chomp_comment: the front piece and the text behind the opener, the
 // empty text at the end when there is none.
 void split_at_opener(string_view line, string_view* front, string_view* marker)

@@ -50,7 +50,8 @@ TEST(Lint, SeesTheHeaderLinesTheReaderSees)
          "#groups A\n#cat A a1\n#set A a1\n" + PIECE + "#endheader\n#set A nothing\n" + BLOCKS,
          "s.xml:4: warning: header line longer than 1022 characters is read in pieces\n"},
         {"nul_byte_in_the_opener_hides_the_line",
-         "#groups A\n#cat A a1\n<!-" + std::string(1, '\0') + " #groups A\n#set A a1\n#endheader\n" + BLOCKS, ""},
+         "#groups A\n#cat A a1\n<!-" + std::string(1, '\0') + " #groups A\n#set A a1\n#endheader\n" + BLOCKS,
+         ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(check_text(c.text), c.report) << c.name;

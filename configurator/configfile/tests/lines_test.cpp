@@ -165,4 +165,29 @@ TEST(Chomp, StripsLineEndsAndBlanksOnly)
     }
 }
 
+// The byte-string forms cut where the helpers cut, and a NUL byte is one more
+// byte of its word for them.
+TEST(ByteForms, CutWhereTheHelpersCut)
+{
+    for (std::string line : {"one two  four", " lead", "a\tb c", "", "last ", "x \r\n", " \r\n"}) {
+        SCOPED_TRACE(line);
+        std::vector<std::string> by_helper, by_view;
+        std::string chomped_line = line;
+        chomp(chomped_line.data());
+        EXPECT_EQ(chomped(line), chomped_line.c_str());
+        std::string cut = line;
+        char* rest = cut.data();
+        for (char* word = rest; (rest = next_parm(word)) != nullptr; word = rest)
+            by_helper.push_back(word);
+        std::string_view text = line, word;
+        while (next_word(&text, &word))
+            by_view.emplace_back(word);
+        EXPECT_EQ(by_view, by_helper);
+    }
+    std::string_view text("a\0b c\0 \r", 8), word;
+    EXPECT_EQ(chomped(text), std::string_view("a\0b c\0", 6));
+    ASSERT_TRUE(next_word(&text, &word));
+    EXPECT_EQ(word, std::string_view("a\0b", 3));
+}
+
 } // namespace

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "configfile/lines.h"
+
 // Characters the reader takes at a time: a line of 1022 characters and its
 // line feed come whole, a longer one in pieces.
 constexpr std::size_t HEADER_PIECE = 1023;
@@ -32,11 +34,6 @@ using header_visit = std::function<void(const header_line&)>;
 // Whether a line of size characters (without its line feed) reaches the
 // reader in more than one piece.
 bool read_in_pieces(std::size_t size);
-
-// Cuts the first word off text at its first blank, as next_parm does: two
-// blanks in a row give an empty word, a tab separates nothing. False when
-// text is empty (no words left).
-bool next_word(std::string_view* text, std::string_view* word);
 
 // Hands visit each header line among the pieces of one line of the file (size
 // bytes, without its line feed; NUL bytes are bytes of their words). False

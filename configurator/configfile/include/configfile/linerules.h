@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "configfile/lines.h"
+
 // What a line is to the rewriter, by the first word of its marker text.
 enum class line_rule {
     plain,  // its marker text cannot begin with '#': copied as it is
@@ -41,11 +43,10 @@ template <typename Visit> bool walk_names(std::string_view first_word, std::stri
 {
     if (!visit(first_word.substr(1)))
         return false;
-    while (!further.empty() && further[0] != '<') {
-        const std::size_t blank = further.find(' ');
-        if (!visit(further.substr(0, blank)))
+    std::string_view name;
+    while (!further.empty() && further[0] != '<' && next_word(&further, &name)) {
+        if (!visit(name))
             return false;
-        further = blank == std::string_view::npos ? std::string_view() : further.substr(blank + 1);
     }
     return true;
 }
