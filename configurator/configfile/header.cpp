@@ -1,11 +1,14 @@
-// The header scanner: a file's lines cut into the reader's pieces, and the
-// header lines among them.
+// The header scanner: a file cut into the reader's pieces, and the header
+// lines among them. A file is read through a buffer of a fixed size, so a
+// line of any length costs no more memory than a short one.
 #include "configfile/header.h"
 
-#include <algorithm>
-#include <cstring>
+#include <unistd.h>
 
-#include "configfile/linereader.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -31,15 +34,57 @@ bool header_piece(string_view piece, header_line* line)
     return true;
 }
 
-bool scan_lines(line_reader* reader, const header_visit& visit)
+// Where the reader stands in a file: the number of the line its next piece
+// comes from, and whether the header has ended.
+struct piece_walk {
+    long number = 1;
+    bool ended = false;
+};
+
+// Takes the pieces at the front of data as the reader takes them: up to and
+// with a line feed, at most HEADER_PIECE bytes. Before the end of the file a
+// piece that may still grow is left for the next call. Returns the bytes taken.
+std::size_t take_pieces(piece_walk* walk, string_view data, bool at_end, const header_visit& visit)
 {
-    long number = 0;
-    std::size_t size = 0;
-    while (const char* line = next_line(reader, &size)) {
-        if (!scan_header_line(++number, string_view(line, size), visit))
+    std::size_t taken = 0;
+    while (!walk->ended && taken < data.size()) {
+        const string_view rest = data.substr(taken);
+        const std::size_t reach = std::min(rest.size(), HEADER_PIECE);
+        const char* feed = static_cast<const char*>(std::memchr(rest.data(), '\n', reach));
+        if (feed == nullptr && reach < HEADER_PIECE && !at_end)
             break;
+        const std::size_t size = feed != nullptr ? static_cast<std::size_t>(feed - rest.data()) : reach;
+        header_line header{walk->number, {}, {}};
+        if (header_piece(rest.substr(0, size), &header)) {
+            visit(header);
+            walk->ended = header.keyword == "endheader";
+        }
+        taken += feed != nullptr ? size + 1 : size;
+        if (feed != nullptr || (at_end && taken == data.size()))
+            ++walk->number;
     }
-    return !reader->failed;
+    return taken;
+}
+
+// Every piece of a file, read into a buffer of a fixed size whatever the
+// length of its lines. read fills a buffer as read(2) does; false at an error.
+template <typename Read> bool scan_file(Read read, const header_visit& visit)
+{
+    std::vector<char> buffer(1 << 16);
+    std::size_t held = 0;
+    piece_walk walk;
+    while (!walk.ended) {
+        const ssize_t got = read(buffer.data() + held, buffer.size() - held);
+        if (got < 0)
+            return false;
+        held += static_cast<std::size_t>(got);
+        const std::size_t taken = take_pieces(&walk, string_view(buffer.data(), held), got == 0, visit);
+        if (got == 0)
+            break;
+        std::memmove(buffer.data(), buffer.data() + taken, held - taken);
+        held -= taken;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,40 +96,37 @@ bool read_in_pieces(std::size_t size)
 
 bool scan_header_line(long number, string_view line, const header_visit& visit)
 {
-    // The pieces of the line and its line feed; the feed alone, or a last
-    // piece that holds nothing else, is no header line.
-    for (std::size_t at = 0; at < line.size(); at += HEADER_PIECE) {
-        header_line header{number, {}, {}};
-        if (!header_piece(line.substr(at, HEADER_PIECE), &header))
-            continue;
-        visit(header);
-        if (header.keyword == "endheader")
-            return false;
-    }
-    return true;
+    piece_walk walk{number, false};
+    take_pieces(&walk, line, true, visit);
+    return !walk.ended;
 }
 
 bool scan_header(int fd, const header_visit& visit)
 {
-    line_reader reader = make_line_reader(fd);
-    return scan_lines(&reader, visit);
+    return scan_file(
+        [fd](char* into, std::size_t size) {
+            ssize_t got = 0;
+            while ((got = ::read(fd, into, size)) < 0 && errno == EINTR) {
+            }
+            return got;
+        },
+        visit);
 }
 
 bool scan_header(std::FILE* stream, const header_visit& visit)
 {
-    line_reader reader = make_stream_line_reader(stream);
-    return scan_lines(&reader, visit);
+    return scan_file(
+        [stream](char* into, std::size_t size) {
+            const std::size_t got = std::fread(into, 1, size, stream);
+            return got == 0 && std::ferror(stream) ? ssize_t(-1) : static_cast<ssize_t>(got);
+        },
+        visit);
 }
 
 void scan_header_text(string_view text, const header_visit& visit)
 {
-    long number = 0;
-    while (!text.empty()) {
-        const std::size_t feed = text.find('\n');
-        if (!scan_header_line(++number, text.substr(0, feed), visit) || feed == string_view::npos)
-            return;
-        text.remove_prefix(feed + 1);
-    }
+    piece_walk walk;
+    take_pieces(&walk, text, true, visit);
 }
 
 bool held_rest(const header_line& line, std::string* rest)

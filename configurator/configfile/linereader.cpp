@@ -1,5 +1,5 @@
-// Whole lines from a descriptor or a stream: one read-ahead buffer in which
-// each line is cut out in place, grown only when a single line does not fit.
+// Whole lines from a descriptor: one read-ahead buffer in which each line is
+// cut out in place, grown only when a single line does not fit.
 #include "configfile/linereader.h"
 
 #include <unistd.h>
@@ -10,15 +10,6 @@
 namespace {
 
 constexpr std::size_t READ_AHEAD = 1 << 17;
-
-// Reads from the stream; like read, 0 at its end and -1 at an error.
-ssize_t read_stream(std::FILE* stream, char* into, std::size_t size)
-{
-    const std::size_t got = std::fread(into, 1, size, stream);
-    if (got > 0)
-        return static_cast<ssize_t>(got);
-    return std::ferror(stream) ? -1 : 0;
-}
 
 // Moves the unfinished line to the front and reads more behind it, growing the
 // buffer when the line fills it. One byte always stays free for a terminator.
@@ -32,9 +23,7 @@ void fill(line_reader* r)
     if (r->end + 1 >= r->buffer.size())
         r->buffer.resize(r->buffer.size() * 2);
     for (;;) {
-        char* into = r->buffer.data() + r->end;
-        const std::size_t room = r->buffer.size() - 1 - r->end;
-        ssize_t got = r->stream != nullptr ? read_stream(r->stream, into, room) : ::read(r->fd, into, room);
+        ssize_t got = ::read(r->fd, r->buffer.data() + r->end, r->buffer.size() - 1 - r->end);
         if (got > 0) {
             r->end += static_cast<std::size_t>(got);
             return;
@@ -43,7 +32,7 @@ void fill(line_reader* r)
             r->at_eof = true;
             return;
         }
-        if (r->stream != nullptr || errno != EINTR) {
+        if (errno != EINTR) {
             r->failed = true;
             return;
         }
@@ -54,20 +43,14 @@ void fill(line_reader* r)
 
 line_reader make_line_reader(int fd)
 {
-    line_reader r{fd, nullptr, std::vector<char>(READ_AHEAD)};
-    return r;
-}
-
-line_reader make_stream_line_reader(std::FILE* stream)
-{
-    line_reader r{-1, stream, std::vector<char>(READ_AHEAD)};
+    line_reader r{fd, std::vector<char>(READ_AHEAD)};
     return r;
 }
 
 line_reader make_text_line_reader(const std::string& text)
 {
     // One byte more than the text, for the terminator of a last line without a line feed.
-    line_reader r{-1, nullptr, std::vector<char>(text.size() + 1)};
+    line_reader r{-1, std::vector<char>(text.size() + 1)};
     std::memcpy(r.buffer.data(), text.data(), text.size());
     r.end = text.size();
     r.at_eof = true;

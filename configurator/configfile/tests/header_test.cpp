@@ -84,6 +84,10 @@ const ScanCase SCAN_CASES[] = {
     {"endheader_in_a_second_piece_ends_the_line_too",
      PIECE_OF_X + "#endheader " + std::string(HEADER_PIECE - 11, 'y') + "#set A 1\n#set A 2\n",
      "1:endheader|" + std::string(HEADER_PIECE - 11, 'y') + "\n"},
+    // A file is read through a buffer of 64 KiB: pieces that straddle its end.
+    {"pieces_beyond_the_read_buffer",
+     std::string(HEADER_PIECE * 64, 'x') + "#groups " + std::string(HEADER_PIECE - 8, 'a') + "#set B 1\n#cat C c\n",
+     "1:groups|" + std::string(HEADER_PIECE - 8, 'a') + "\n1:set|B 1\n2:cat|C c\n"},
     // NUL bytes are bytes of their words, but one among the five characters
     // passed over behind a '<' ends the line there for the reader.
     {"nul_bytes_stay_in_their_words", "#groups A" + NUL + "B C\n#endheader" + NUL + "\n#set" + NUL + " A 1\n",

@@ -1,5 +1,5 @@
-// Tests of the line reader: whole lines of any length, from a descriptor, a
-// stream and a text, with every byte of a line kept.
+// Tests of the line reader: whole lines of any length, from a descriptor and
+// from a text, with every byte of a line kept.
 #include "configfile/linereader.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::vector<std::string> all_lines(line_reader* reader)
 }
 
 // Lines longer than the read-ahead, a last line without its line feed, empty
-// lines, carriage returns and NUL bytes, read alike by all three readers.
+// lines, carriage returns and NUL bytes, read alike from a file and a text.
 TEST(LineReader, ReadsWholeLinesFromEverySource)
 {
     const std::string nul(1, '\0');
@@ -44,13 +44,6 @@ TEST(LineReader, ReadsWholeLinesFromEverySource)
     EXPECT_EQ(all_lines(&from_fd), expected);
     EXPECT_FALSE(from_fd.failed);
     close(fd);
-
-    std::FILE* stream = std::fopen((dir / "f").c_str(), "r");
-    ASSERT_NE(stream, nullptr);
-    line_reader from_stream = make_stream_line_reader(stream);
-    EXPECT_EQ(all_lines(&from_stream), expected);
-    EXPECT_FALSE(from_stream.failed);
-    std::fclose(stream);
 
     line_reader empty = make_text_line_reader("");
     EXPECT_TRUE(all_lines(&empty).empty());

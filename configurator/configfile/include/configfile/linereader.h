@@ -1,26 +1,20 @@
-// Reading a file line by line, whole lines of any length, from a descriptor,
-// a stream or a text in memory.
+// Reading a file line by line, whole lines of any length, from a descriptor.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 struct line_reader {
     int fd;
-    std::FILE* stream = nullptr; // read instead of fd when set
-    std::vector<char> buffer;    // read-ahead; grows to hold the longest line
-    std::size_t start = 0;       // first unread byte
-    std::size_t end = 0;         // one past the last byte read
+    std::vector<char> buffer; // read-ahead; grows to hold the longest line
+    std::size_t start = 0;    // first unread byte
+    std::size_t end = 0;      // one past the last byte read
     bool at_eof = false;
     bool failed = false; // a read error ended the reading
 };
 
 line_reader make_line_reader(int fd);
-
-// A reader of a stream opened for reading: its errors are the stream's too.
-line_reader make_stream_line_reader(std::FILE* stream);
 
 // A reader of lines that are already in memory: the whole of text.
 line_reader make_text_line_reader(const std::string& text);
