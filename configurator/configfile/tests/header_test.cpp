@@ -86,7 +86,8 @@ const ScanCase SCAN_CASES[] = {
      "1:endheader|" + std::string(HEADER_PIECE - 11, 'y') + "\n"},
     // A file is read through a buffer of 64 KiB: pieces that straddle its end.
     {"pieces_beyond_the_read_buffer",
-     std::string(HEADER_PIECE * 64, 'x') + "#groups " + std::string(HEADER_PIECE - 8, 'a') + "#set B 1\n#cat C c\n",
+     std::string(HEADER_PIECE * 64, 'x') + "#groups " + std::string(HEADER_PIECE - 8, 'a')
+         + "#set B 1\n#cat C c\n",
      "1:groups|" + std::string(HEADER_PIECE - 8, 'a') + "\n1:set|B 1\n2:cat|C c\n"},
     // NUL bytes are bytes of their words, but one among the five characters
     // passed over behind a '<' ends the line there for the reader.
