@@ -77,12 +77,12 @@ void take_header_line(linter* l, const header_line& line)
 {
     const long number = line.number;
     string_view rest = line.rest, word;
-    if (line.keyword == "groups") {
+    if (line.kind == header_kind::groups) {
         while (next_word(&rest, &word)) {
             if (!l->groups.emplace(word, number).second)
                 l->error(number, "group " + quoted(word) + " is declared twice");
         }
-    } else if (line.keyword == "cat") {
+    } else if (line.kind == header_kind::cat) {
         string_view group_word;
         if (!next_word(&rest, &group_word))
             return;
@@ -99,7 +99,7 @@ void take_header_line(linter* l, const header_line& line)
             l->choice_lines.emplace(word, number);
             l->choice_order.emplace_back(word);
         }
-    } else if (line.keyword == "set") {
+    } else if (line.kind == header_kind::set) {
         string_view group_word;
         if (!next_word(&rest, &group_word))
             return;

@@ -14,6 +14,19 @@ namespace {
 
 using std::string_view;
 
+header_kind kind_of(string_view keyword)
+{
+    if (keyword == "groups")
+        return header_kind::groups;
+    if (keyword == "cat")
+        return header_kind::cat;
+    if (keyword == "set")
+        return header_kind::set;
+    if (keyword == "desc")
+        return header_kind::desc;
+    return keyword == "endheader" ? header_kind::endheader : header_kind::other;
+}
+
 // One piece of a line, as the reader sees it: its examined text; false when
 // the piece is no header line. A piece that begins with '<' is examined
 // behind its first five characters, which the reader passes over unseen, but
@@ -31,6 +44,7 @@ bool header_piece(string_view piece, header_line* line)
     string_view text = chomped(piece.substr(1));
     next_word(&text, &line->keyword);
     line->rest = text;
+    line->kind = kind_of(line->keyword);
     return true;
 }
 
@@ -54,10 +68,10 @@ std::size_t take_pieces(piece_walk* walk, string_view data, bool at_end, const h
         if (feed == nullptr && reach < HEADER_PIECE && !at_end)
             break;
         const std::size_t size = feed != nullptr ? static_cast<std::size_t>(feed - rest.data()) : reach;
-        header_line header{walk->number, {}, {}};
+        header_line header{walk->number, {}, {}, header_kind::other};
         if (header_piece(rest.substr(0, size), &header)) {
             visit(header);
-            walk->ended = header.keyword == "endheader";
+            walk->ended = header.kind == header_kind::endheader;
         }
         taken += feed != nullptr ? size + 1 : size;
         if (feed != nullptr || (at_end && taken == data.size()))
@@ -135,7 +149,7 @@ bool held_rest(const header_line& line, std::string* rest)
         rest->assign(line.rest);
         return true;
     }
-    if (line.keyword == "set" || line.keyword == "desc")
+    if (line.kind == header_kind::set || line.kind == header_kind::desc)
         return false;
     // The words that hold no NUL, each behind a blank as on the line; the
     // line ends that were behind a word left out are stripped anew.
@@ -158,10 +172,10 @@ void take_setting(header_settings* s, const header_line& line)
     if (!held_rest(line, &rest))
         return;
     string_view text = rest, word;
-    if (line.keyword == "groups") {
+    if (line.kind == header_kind::groups) {
         while (next_word(&text, &word))
             s->declared.emplace(word);
-    } else if (line.keyword == "set" && next_word(&text, &word)
+    } else if (line.kind == header_kind::set && next_word(&text, &word)
                && s->declared.count(std::string(word)) != 0) {
         s->settings[std::string(word)] = std::string(text);
     }

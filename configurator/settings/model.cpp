@@ -88,13 +88,13 @@ void build_model(list_tails* tails, const header_line& line)
     if (!held_rest(line, &held))
         return;
     char* rest = held.data();
-    if (line.keyword == "groups")
+    if (line.kind == header_kind::groups)
         read_groups(tails, rest);
-    else if (line.keyword == "cat")
+    else if (line.kind == header_kind::cat)
         read_cat(tails, rest);
-    else if (line.keyword == "set")
+    else if (line.kind == header_kind::set)
         read_named_value(rest, SetGroup);
-    else if (line.keyword == "desc")
+    else if (line.kind == header_kind::desc)
         read_named_value(rest, SetInfo);
 }
 
@@ -102,7 +102,7 @@ void build_model(list_tails* tails, const header_line& line)
 void note_declaration(const header_line& line, const char* group_name, const char* catagory_name,
                       bool* group_declared, bool* choice_declared)
 {
-    const bool groups = line.keyword == "groups", cat = line.keyword == "cat";
+    const bool groups = line.kind == header_kind::groups, cat = line.kind == header_kind::cat;
     std::string held;
     if ((!groups && !cat) || !held_rest(line, &held))
         return;
@@ -147,7 +147,8 @@ bool ReadHeaderShape(std::string* shape)
     shape->clear();
     scan_header(file.get(), [&](const header_line& line) {
         std::string rest;
-        if ((line.keyword == "groups" || line.keyword == "cat" || line.keyword == "desc")
+        const header_kind k = line.kind;
+        if ((k == header_kind::groups || k == header_kind::cat || k == header_kind::desc)
             && held_rest(line, &rest))
             shape->append(line.keyword).append(" ").append(rest).append("\n");
     });

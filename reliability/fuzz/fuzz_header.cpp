@@ -55,8 +55,12 @@ void take(scanned* s, const header_line& h)
     FUZZ_CHECK(h.keyword.find(' ') == std::string_view::npos);
     FUZZ_CHECK(h.rest.empty() || (h.rest.back() != ' ' && h.rest.back() != '\r'));
     FUZZ_CHECK(h.keyword.size() + h.rest.size() < HEADER_PIECE);
+    FUZZ_CHECK((h.kind == header_kind::endheader) == (h.keyword == "endheader"));
+    FUZZ_CHECK((h.kind == header_kind::other)
+               == (h.keyword != "groups" && h.keyword != "cat" && h.keyword != "set" && h.keyword != "desc"
+                   && h.keyword != "endheader"));
     s->last_number = h.number;
-    s->ended = h.keyword == "endheader";
+    s->ended = h.kind == header_kind::endheader;
     s->lines.append(std::to_string(h.number)).append(h.keyword).append("|").append(h.rest).append("\n");
 }
 

@@ -121,6 +121,12 @@ TEST(ScanHeaderLine, TellsWhenTheHeaderHasEnded)
     EXPECT_TRUE(scan_header_line(8, "#endheaderX", visit));
     EXPECT_FALSE(scan_header_line(9, "<!-- #endheader -->", visit));
     EXPECT_EQ(out, "8:endheaderX|\n9:endheader|-->\n");
+
+    // The kind is the keyword's, compared exactly.
+    std::string kinds;
+    scan_header_text("#groups\n#cat\n#set\n#desc\n#Set\n#set\t\n#\n#endheader\n",
+                     [&kinds](const header_line& h) { kinds += std::to_string(static_cast<int>(h.kind)); });
+    EXPECT_EQ(kinds, "01235554");
     EXPECT_FALSE(read_in_pieces(HEADER_PIECE - 1));
     EXPECT_TRUE(read_in_pieces(HEADER_PIECE));
 }
@@ -157,12 +163,15 @@ TEST(HeldRest, LeavesOutWordsWithNulBytes)
         {"groups", NUL, true, ""},
         {"set", "A x" + NUL, false, ""},
         {"desc", "low" + NUL + " text", false, ""},
-        {"set", "A  x ", true, "A  x "},
+        {"set", "A  x", true, "A  x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " " + c.rest);
+        header_line line{};
+        scan_header_text("#" + std::string(c.keyword) + " " + c.rest,
+                         [&line](const header_line& h) { line = h; });
         std::string rest = "unchanged";
-        EXPECT_EQ(held_rest({1, c.keyword, c.rest}, &rest), c.held);
+        EXPECT_EQ(held_rest(line, &rest), c.held);
         EXPECT_EQ(rest, c.held ? c.expected : "unchanged");
     }
 }

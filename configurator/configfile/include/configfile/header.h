@@ -23,10 +23,14 @@
 // line feed come whole, a longer one in pieces.
 constexpr std::size_t HEADER_PIECE = 1023;
 
+// The keywords the reader acts on; any other keyword is passed over.
+enum class header_kind { groups, cat, set, desc, endheader, other };
+
 struct header_line {
     long number;              // of the file's line, from 1; the pieces of a long line share it
-    std::string_view keyword; // "groups", "cat", "set", "desc", "endheader" or any other, maybe empty
+    std::string_view keyword; // as written, maybe empty
     std::string_view rest;    // the words behind the keyword, maybe empty
+    header_kind kind;         // by the keyword, compared exactly and case-sensitively
 };
 
 using header_visit = std::function<void(const header_line&)>;
