@@ -98,19 +98,25 @@ void build_model(list_tails* tails, const header_line& line)
         read_named_value(rest, SetInfo);
 }
 
-// Whether the header line declares the group, or a choice of it.
-void note_declaration(const header_line& line, const char* group_name, const char* catagory_name,
-                      bool* group_declared, bool* choice_declared)
+// What the header lines read so far declare of one group and one choice in it.
+struct declaration {
+    const char* group_name;
+    const char* catagory_name;
+    bool group = false;
+    bool choice = false;
+};
+
+void note_declaration(declaration* d, const header_line& line)
 {
     const bool groups = line.kind == header_kind::groups, cat = line.kind == header_kind::cat;
     std::string held;
     if ((!groups && !cat) || !held_rest(line, &held))
         return;
     std::string_view words = held, word;
-    if (cat && (!next_word(&words, &word) || word != group_name))
+    if (cat && (!next_word(&words, &word) || word != d->group_name))
         return;
     while (next_word(&words, &word))
-        (groups ? *group_declared : *choice_declared) |= word == (groups ? group_name : catagory_name);
+        (groups ? d->group : d->choice) |= word == (groups ? d->group_name : d->catagory_name);
 }
 
 } // namespace
@@ -160,20 +166,16 @@ bool FileDeclaresChoice(const char* group_name, const char* catagory_name)
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
     if (!file)
         return true;
-    bool group_declared = false, choice_declared = false;
-    scan_header(file.get(), [&](const header_line& line) {
-        note_declaration(line, group_name, catagory_name, &group_declared, &choice_declared);
-    });
-    return group_declared && choice_declared;
+    declaration d{group_name, catagory_name};
+    scan_header(file.get(), [&d](const header_line& line) { note_declaration(&d, line); });
+    return d.group && d.choice;
 }
 
 bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const char* catagory_name)
 {
-    bool group_declared = false, choice_declared = false;
-    scan_header_text(text, [&](const header_line& line) {
-        note_declaration(line, group_name, catagory_name, &group_declared, &choice_declared);
-    });
-    return group_declared && choice_declared;
+    declaration d{group_name, catagory_name};
+    scan_header_text(text, [&d](const header_line& line) { note_declaration(&d, line); });
+    return d.group && d.choice;
 }
 
 bool ReadFileSettings(std::map<std::string, std::string>* settings)
