@@ -27,9 +27,9 @@ fi
 # The product files each target exercises.
 sources_of() {
   case "$1" in
-    setup) echo configurator/settings/setupfile.cpp configurator/settings/lines.cpp ;;
-    header) echo configurator/settings/model.cpp configurator/settings/lines.cpp ;;
-    rewrite) echo configurator/rewrite/*.cpp configurator/settings/lines.cpp ;;
+    setup) echo configurator/settings/setupfile.cpp configurator/configfile/lines.cpp ;;
+    header) echo configurator/settings/model.cpp configurator/configfile/header.cpp configurator/configfile/lines.cpp ;;
+    rewrite) echo configurator/rewrite/*.cpp configurator/configfile/*.cpp ;;
     heightmap) echo imagetools/pngio/readpng.cpp imagetools/pngio/writepng.cpp imagetools/heightmap/heightmap.cpp ;;
     swizzle) echo imagetools/pngio/readpng.cpp imagetools/pngio/writepng.cpp imagetools/swizzle/pattern.cpp \
                imagetools/swizzle/swizzle.cpp ;;

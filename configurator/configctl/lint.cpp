@@ -1,6 +1,7 @@
-// The checks of a settings file. The header is read with the header reader's
-// own rules and every line goes through the rewriter's own line rules, so
-// what is reported is what the window and a switch would make of the file.
+// The checks of a settings file. The header is read by the header scanner the
+// model reads it with, and every line is taken apart by the line rules the
+// rewriter uses, so what is reported is what the window and a switch would
+// make of the file.
 // Blocks are judged once the header has ended (or at the end of the file):
 // only then are all groups and choices known.
 #include "lint.h"
@@ -11,15 +12,13 @@
 #include <set>
 #include <unordered_map>
 
-#include "../rewrite/linereader.h"
-#include "../rewrite/linerules.h"
+#include "configfile/header.h"
+#include "configfile/linereader.h"
+#include "configfile/linerules.h"
 
 namespace {
 
 using std::string_view;
-
-// The header reader takes lines in pieces of this many characters.
-constexpr std::size_t HEADER_PIECE = 1023;
 
 struct set_line {
     long line;
@@ -74,48 +73,22 @@ std::string quoted(string_view s)
     return "'" + std::string(s) + "'";
 }
 
-// next_parm on a byte string: cuts the first word off text; false when text is empty.
-bool cut_word(string_view* text, string_view* word)
+void take_header_line(linter* l, const header_line& line)
 {
-    if (text->empty())
-        return false;
-    const std::size_t blank = text->find(' ');
-    *word = text->substr(0, blank);
-    *text = blank == string_view::npos ? text->substr(text->size()) : text->substr(blank + 1);
-    return true;
-}
-
-// The keyword and the rest of a header line, read as the header reader reads
-// it: behind a leading "<!-- ", a single '#', chomped. False for any other line.
-bool header_words(string_view line, string_view* keyword, string_view* rest)
-{
-    if (!line.empty() && line[0] == '<')
-        line = line.size() < 6 ? string_view() : line.substr(5);
-    if (line.empty() || line[0] != '#' || (line.size() > 1 && line[1] == '#'))
-        return false;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-        line.remove_suffix(1);
-    *rest = line;
-    cut_word(rest, keyword);
-    keyword->remove_prefix(1);
-    return true;
-}
-
-void header_line(linter* l, long number, string_view keyword, string_view rest)
-{
-    string_view word;
-    if (keyword == "groups") {
-        while (cut_word(&rest, &word)) {
+    const long number = line.number;
+    string_view rest = line.rest, word;
+    if (line.kind == header_kind::groups) {
+        while (next_word(&rest, &word)) {
             if (!l->groups.emplace(word, number).second)
                 l->error(number, "group " + quoted(word) + " is declared twice");
         }
-    } else if (keyword == "cat") {
+    } else if (line.kind == header_kind::cat) {
         string_view group_word;
-        if (!cut_word(&rest, &group_word))
+        if (!next_word(&rest, &group_word))
             return;
         const std::string group_name(group_word);
         l->cats.push_back({number, group_name});
-        while (cut_word(&rest, &word)) {
+        while (next_word(&rest, &word)) {
             auto [it, added] = l->choices.emplace(word, group_name);
             if (!added) {
                 l->error(number, it->second == group_name ? "choice " + quoted(word) + " is declared twice"
@@ -126,17 +99,15 @@ void header_line(linter* l, long number, string_view keyword, string_view rest)
             l->choice_lines.emplace(word, number);
             l->choice_order.emplace_back(word);
         }
-    } else if (keyword == "set") {
+    } else if (line.kind == header_kind::set) {
         string_view group_word;
-        if (!cut_word(&rest, &group_word))
+        if (!next_word(&rest, &group_word))
             return;
         const std::string group_name(group_word);
         const bool declared = l->groups.count(group_name) != 0;
         l->sets.push_back({number, group_name, std::string(rest), declared});
         if (declared)
             l->settings[group_name] = rest;
-    } else if (keyword == "endheader") {
-        l->in_header = false;
     }
 }
 
@@ -264,12 +235,11 @@ void lint_settings(int fd, lint_report* report)
     while (const char* line = next_line(&reader, &size)) {
         ++number;
         if (l.in_header) {
-            if (size + 1 > HEADER_PIECE)
+            if (read_in_pieces(size))
                 l.warning(number, "header line longer than " + std::to_string(HEADER_PIECE - 1)
                                       + " characters is read in pieces");
-            string_view keyword, rest;
-            if (header_words(string_view(line, size), &keyword, &rest))
-                header_line(&l, number, keyword, rest);
+            l.in_header = scan_header_line(number, string_view(line, size),
+                                           [&l](const header_line& h) { take_header_line(&l, h); });
             if (!l.in_header)
                 end_of_header(&l);
         }

@@ -4,15 +4,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <set>
 
 #include "changes.h"
+#include "configfile/header.h"
 #include "report.h"
 #include "settings/datadir.h"
 #include "settings/filehandle.h"
-#include "settings/lines.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
 
@@ -34,19 +33,11 @@ int shipped_settings(const std::string& path, std::map<std::string, std::string>
     FileHandle file = open_regular(path);
     if (!file)
         return unreadable(path, errno);
-    std::set<std::string> declared;
-    read_header(file.get(), [&](char* keyword, char* rest) {
-        if (std::strcmp(keyword, "groups") == 0 && rest != nullptr) {
-            for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
-                declared.insert(rest);
-        } else if (std::strcmp(keyword, "set") == 0 && rest != nullptr) {
-            char* value = next_parm(rest);
-            if (value != nullptr && declared.count(rest) != 0)
-                (*settings)[rest] = value;
-        }
-        return std::strcmp(keyword, "endheader") != 0;
-    });
-    if (std::ferror(file.get()))
+    header_settings found;
+    const bool read =
+        scan_header(file.get(), [&found](const header_line& line) { take_setting(&found, line); });
+    *settings = std::move(found.settings);
+    if (!read)
         return unreadable(path, errno);
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "settings/datadir.h"
 #include "failure.h"
 #include "settings/filehandle.h"
-#include "linereader.h"
+#include "configfile/linereader.h"
 #include "linerules.h"
 #include "settings/setupfile.h"
 #include "textwriter.h"

@@ -3,15 +3,12 @@
 // blocks are live. So a switch always leaves exactly one choice live, even
 // in a file whose header says nothing or something wrong.
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <set>
 
-#include "linereader.h"
-#include "linerules.h"
+#include "configfile/header.h"
+#include "configfile/linereader.h"
+#include "configfile/linerules.h"
 #include "rewrite/switchchoice.h"
-#include "settings/filehandle.h"
-#include "settings/lines.h"
 
 namespace {
 
@@ -19,28 +16,13 @@ namespace {
 // the group's declaration wins); false when there is none.
 bool header_setting(const std::string& text, const std::string& group_name, std::string* setting)
 {
-    // The header reader works on a stream; one opened for reading leaves
-    // the text as it is.
-    if (text.empty())
+    header_settings found;
+    scan_header_text(text, [&found](const header_line& line) { take_setting(&found, line); });
+    const auto it = found.settings.find(group_name);
+    if (it == found.settings.end())
         return false;
-    FileHandle stream(fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
-    if (!stream)
-        return false;
-    bool declared = false, found = false;
-    read_header(stream.get(), [&](char* keyword, char* rest) {
-        if (std::strcmp(keyword, "groups") == 0) {
-            for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
-                declared = declared || group_name == rest;
-        } else if (std::strcmp(keyword, "set") == 0 && declared) {
-            char* value = next_parm(rest);
-            if (value != nullptr && group_name == rest) {
-                *setting = value;
-                found = true;
-            }
-        }
-        return std::strcmp(keyword, "endheader") != 0;
-    });
-    return found;
+    *setting = it->second;
+    return true;
 }
 
 // The choices of the group that have a live block of their own: a marker

@@ -64,10 +64,7 @@ switch_result failed(const char* format, const std::string& name)
 // Whether the header of text declares the group and the choice.
 bool declares(const std::string& text, const switch_request& req)
 {
-    if (text.empty())
-        return false;
-    FileHandle stream(fmemopen(const_cast<char*>(text.data()), text.size(), "r"));
-    return !stream || HeaderDeclaresChoice(stream.get(), req.group.c_str(), req.choice.c_str());
+    return HeaderDeclaresChoice(text, req.group.c_str(), req.choice.c_str());
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 
+#include "configfile/header.h"
 #include "settings/fatal.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
@@ -81,111 +81,45 @@ void read_named_value(char* rest, void (*store)(const char*, const char*))
         store(rest, value);
 }
 
-// The text a header line is looked for in: behind a leading "<!-- ", or the
-// line itself. Null when the line cannot be a header line.
-char* examined_text(char* line)
+// Acts on one header line of the model being built, as the model can hold it.
+void build_model(list_tails* tails, const header_line& line)
 {
-    if (line[0] != '<')
-        return line;
-    if (std::strlen(line) < 6)
-        return nullptr;
-    return line + 5;
-}
-
-// Acts on one header line of the model being built; false at the end of the header.
-bool build_model(list_tails* tails, char* keyword, char* rest)
-{
-    if (std::strcmp(keyword, "groups") == 0)
+    std::string held;
+    if (!held_rest(line, &held))
+        return;
+    char* rest = held.data();
+    if (line.kind == header_kind::groups)
         read_groups(tails, rest);
-    else if (std::strcmp(keyword, "cat") == 0)
+    else if (line.kind == header_kind::cat)
         read_cat(tails, rest);
-    else if (std::strcmp(keyword, "set") == 0)
+    else if (line.kind == header_kind::set)
         read_named_value(rest, SetGroup);
-    else if (std::strcmp(keyword, "desc") == 0)
+    else if (line.kind == header_kind::desc)
         read_named_value(rest, SetInfo);
-    else if (std::strcmp(keyword, "endheader") == 0)
-        return false;
-    return true;
 }
 
-// A group's setting from a #set line, for a group declared before the line,
-// as SetGroup would store it.
-void note_setting(const std::set<std::string>& declared, char* rest,
-                  std::map<std::string, std::string>* settings)
-{
-    char* value = next_parm(rest);
-    if (value != nullptr && declared.count(rest) != 0)
-        (*settings)[rest] = value;
-}
+// What the header lines read so far declare of one group and one choice in it.
+struct declaration {
+    const char* group_name;
+    const char* catagory_name;
+    bool group = false;
+    bool choice = false;
+};
 
-// What fgets would read, at most capacity - 1 bytes up to and with a line
-// feed, but with its length, so that a NUL byte read is told from the end.
-std::size_t read_piece(std::FILE* file, char* line, std::size_t capacity)
+void note_declaration(declaration* d, const header_line& line)
 {
-    std::size_t size = 0;
-    int c = 0;
-    while (size + 1 < capacity && (c = getc_unlocked(file)) != EOF) {
-        line[size++] = static_cast<char>(c);
-        if (c == '\n')
-            break;
-    }
-    line[size] = '\0';
-    return size;
-}
-
-// A line that holds NUL bytes, made fit for the C strings of the model. A
-// word with a NUL byte in it is one name, but no name the model can hold:
-// such words are left out of #groups and #cat lines, and a header line whose
-// keyword, or whose #set or #desc, holds one names nothing the model knows
-// and is passed over (false), as is a line that is no header line.
-bool without_nul_words(char* line, std::size_t* size)
-{
-    const std::string text(line, *size);
-    const std::size_t offset = text[0] == '<' ? 5 : 0;
-    if (text.size() < offset + 2 || text[offset] != '#' || text[offset + 1] == '#')
-        return false;
-    const std::size_t keyword_end = text.find(' ', offset);
-    const std::string keyword = text.substr(offset, keyword_end - offset);
-    if (keyword.find('\0') != std::string::npos || keyword == "#set" || keyword == "#desc")
-        return false;
-    std::string kept = text.substr(0, offset) + keyword;
-    for (std::size_t at = keyword_end; at != std::string::npos;) {
-        const std::size_t next = text.find(' ', at + 1);
-        const std::string word = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        if (word.find('\0') == std::string::npos)
-            kept += word;
-        at = next;
-    }
-    std::memcpy(line, kept.c_str(), kept.size() + 1);
-    *size = kept.size();
-    return true;
+    const bool groups = line.kind == header_kind::groups, cat = line.kind == header_kind::cat;
+    std::string held;
+    if ((!groups && !cat) || !held_rest(line, &held))
+        return;
+    std::string_view words = held, word;
+    if (cat && (!next_word(&words, &word) || word != d->group_name))
+        return;
+    while (next_word(&words, &word))
+        (groups ? d->group : d->choice) |= word == (groups ? d->group_name : d->catagory_name);
 }
 
 } // namespace
-
-char* header_keyword(char* line, char** rest)
-{
-    char* text = examined_text(line);
-    if (text == nullptr || text[0] != '#' || text[1] == '#')
-        return nullptr;
-    chomp(text);
-    *rest = next_parm(text);
-    return text + 1;
-}
-
-void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle)
-{
-    char line[1024];
-    std::size_t size = 0;
-    while ((size = read_piece(file, line, sizeof line)) > 0) {
-        if (std::memchr(line, '\0', size) != nullptr && !without_nul_words(line, &size))
-            continue;
-        char* rest = nullptr;
-        char* keyword = header_keyword(line, &rest);
-        if (keyword != nullptr && !handle(keyword, rest))
-            break;
-    }
-}
 
 void LoadConfig()
 {
@@ -193,7 +127,7 @@ void LoadConfig()
     if (!file)
         file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
     list_tails tails = {&GROUPS, &CATS};
-    read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
+    scan_header(file.get(), [&](const header_line& line) { build_model(&tails, line); });
 }
 
 bool ReloadConfig()
@@ -207,7 +141,7 @@ bool ReloadConfig()
     GROUPS = group{};
     CATS = catagory{};
     list_tails tails = {&GROUPS, &CATS};
-    read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
+    scan_header(file.get(), [&](const header_line& line) { build_model(&tails, line); });
     return true;
 }
 
@@ -217,11 +151,12 @@ bool ReadHeaderShape(std::string* shape)
     if (!file)
         return false;
     shape->clear();
-    read_header(file.get(), [&](char* keyword, char* rest) {
-        if (std::strcmp(keyword, "groups") == 0 || std::strcmp(keyword, "cat") == 0
-            || std::strcmp(keyword, "desc") == 0)
-            shape->append(keyword).append(" ").append(rest != nullptr ? rest : "").append("\n");
-        return std::strcmp(keyword, "endheader") != 0;
+    scan_header(file.get(), [&](const header_line& line) {
+        std::string rest;
+        const header_kind k = line.kind;
+        if ((k == header_kind::groups || k == header_kind::cat || k == header_kind::desc)
+            && held_rest(line, &rest))
+            shape->append(line.keyword).append(" ").append(rest).append("\n");
     });
     return true;
 }
@@ -229,26 +164,18 @@ bool ReadHeaderShape(std::string* shape)
 bool FileDeclaresChoice(const char* group_name, const char* catagory_name)
 {
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
-    return !file || HeaderDeclaresChoice(file.get(), group_name, catagory_name);
+    if (!file)
+        return true;
+    declaration d{group_name, catagory_name};
+    scan_header(file.get(), [&d](const header_line& line) { note_declaration(&d, line); });
+    return d.group && d.choice;
 }
 
-bool HeaderDeclaresChoice(std::FILE* file, const char* group_name, const char* catagory_name)
+bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const char* catagory_name)
 {
-    bool group_declared = false, choice_declared = false;
-    read_header(file, [&](char* keyword, char* rest) {
-        const bool groups = std::strcmp(keyword, "groups") == 0, cat = std::strcmp(keyword, "cat") == 0;
-        if (!groups && !cat)
-            return std::strcmp(keyword, "endheader") != 0;
-        char* word = cat ? next_parm(rest) : rest;
-        if (cat && (word == nullptr || std::strcmp(rest, group_name) != 0))
-            return true;
-        for (char* after = next_parm(word); after != nullptr; word = after, after = next_parm(word)) {
-            const bool same = std::strcmp(word, groups ? group_name : catagory_name) == 0;
-            (groups ? group_declared : choice_declared) |= same;
-        }
-        return true;
-    });
-    return group_declared && choice_declared;
+    declaration d{group_name, catagory_name};
+    scan_header_text(text, [&d](const header_line& line) { note_declaration(&d, line); });
+    return d.group && d.choice;
 }
 
 bool ReadFileSettings(std::map<std::string, std::string>* settings)
@@ -256,17 +183,9 @@ bool ReadFileSettings(std::map<std::string, std::string>* settings)
     FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
     if (!file)
         return false;
-    std::set<std::string> declared;
-    settings->clear();
-    read_header(file.get(), [&](char* keyword, char* rest) {
-        if (std::strcmp(keyword, "groups") == 0) {
-            for (char* after = next_parm(rest); after != nullptr; rest = after, after = next_parm(rest))
-                declared.insert(rest);
-        } else if (std::strcmp(keyword, "set") == 0) {
-            note_setting(declared, rest, settings);
-        }
-        return std::strcmp(keyword, "endheader") != 0;
-    });
+    header_settings found;
+    scan_header(file.get(), [&](const header_line& line) { take_setting(&found, line); });
+    *settings = std::move(found.settings);
     return true;
 }
 

@@ -163,6 +163,13 @@ const HeaderCase HEADER_CASES[] = {
      "[~/~:~]"},
     {"opener_not_looked_at", "<abcd#groups A\n", "[A=~][~=~]", "[~/~:~]"},
     {"tab_separates_nothing", "#groups A\tB\n", "[A\tB=~][~=~]", "[~/~:~]"},
+    // A word with a NUL byte is no name the model can hold: it is left out, and
+    // a #set or #desc line with one, or a line whose opener holds one, is passed over.
+    {"nul_words_are_left_out",
+     std::string("#groups A\0B C\n#cat C G\0 x y\n#set C x\0\n#set C y\n#desc x text\n<!-\0 #groups D\n"
+                 "#groups E  \0\n",
+                 88),
+     "[C=y][E=~][~=~]", "[C/x:text][C/y:~][~/~:~]"},
     // A line longer than 1023 characters is read in pieces, each a line of its own.
     {"long_line_read_in_pieces", std::string(1023, 'x') + "#groups Z\n", "[Z=~][~=~]", "[~/~:~]"},
 };

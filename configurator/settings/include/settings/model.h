@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 // The model only stores the button; GTK's own declaration of the type.
 typedef struct _GtkWidget GtkWidget;
@@ -35,18 +35,6 @@ extern bool origconfig;
 
 void LoadConfig();
 
-// The keyword of a header line as read (its line end may still be on it),
-// such as "groups" or "set", with *rest pointing at the text behind it
-// (null when nothing follows). Null when the line is no header line: one
-// whose examined text (behind a leading "<!-- ") does not begin with a single
-// '#'. The line is cut in place.
-char* header_keyword(char* line, char** rest);
-
-// Reads header lines the way LoadConfig does (in pieces of at most 1023
-// characters) and hands each one's keyword and rest to handle, until handle
-// returns false or the file ends.
-void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle);
-
 // The settings that the configuration file's header gives as it is now, read
 // afresh without touching the model: group name to setting, for the groups
 // whose #set line comes after their declaration. False when the file cannot
@@ -68,8 +56,9 @@ bool ReadHeaderShape(std::string* shape);
 // the pass that follows reports that as it always has.
 bool FileDeclaresChoice(const char* group_name, const char* catagory_name);
 
-// Whether the header read from file declares the group and the choice in it.
-bool HeaderDeclaresChoice(std::FILE* file, const char* group_name, const char* catagory_name);
+// Whether the header of a settings file's text declares the group and the
+// choice in it.
+bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const char* catagory_name);
 
 void SetGroup(const char* group_name, const char* value);
 void SetInfo(const char* catagory_name, const char* text);

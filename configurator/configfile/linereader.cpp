@@ -1,6 +1,6 @@
 // Whole lines from a descriptor: one read-ahead buffer in which each line is
 // cut out in place, grown only when a single line does not fit.
-#include "linereader.h"
+#include "configfile/linereader.h"
 
 #include <unistd.h>
 
