@@ -247,7 +247,8 @@ void solve(const layout& l, const plans& p, const eigen& e, unsigned threads, st
                           std::min(column_block, l.columns - first));
         }
     });
-    std::vector<double> lows(buffers.size(), field[0]), highs(buffers.size(), field[0]);
+    // Parts left without rows keep extremes that change nothing.
+    std::vector<double> lows(buffers.size(), HUGE_VAL), highs(buffers.size(), -HUGE_VAL);
     SplitWork(threads, l.height, [&](unsigned part, size_t begin, size_t end) {
         double low = HUGE_VAL, high = -HUGE_VAL;
         for (size_t y = begin; y < end; y++) {

@@ -1,4 +1,4 @@
-// Allocation of a field of solved heights.
+// Allocation of a field of solved heights, and of large blocks.
 #include "heightmap/solved_heights.h"
 #include "pngio/image_size.h"
 

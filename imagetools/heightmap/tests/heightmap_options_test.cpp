@@ -290,6 +290,28 @@ TEST(HeightmapOptions, ThreadCountsAgree)
     }
 }
 
+// More threads than rows or columns, the rows not shared out evenly: the
+// bytes stay those of one thread.
+TEST(HeightmapOptions, ThreadsBeyondTheRowsAgree)
+{
+    TempDir dir;
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{40, 2}, {2, 40}, {7, 3}}) {
+        const fixture_image source = fixture_8bit(
+            size.first, size.second, 3, encode_slopes(bumps_and_tilt(size.first, size.second), 2, 4));
+        for (const char* edges : {"--edges=tile", "--edges=free"}) {
+            SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " " + edges);
+            const std::vector<std::string> args = {"--method=poisson", "--depth=16", edges};
+            RunOptions one, five;
+            one.env = {"LC_THREADS=1"};
+            five.env = {"LC_THREADS=5"};
+            heights_of(dir, source, args, one);
+            const std::string one_file = read_file(dir / "out.png");
+            heights_of(dir, source, args, five);
+            EXPECT_EQ(read_file(dir / "out.png"), one_file);
+        }
+    }
+}
+
 } // namespace
 
 namespace {
