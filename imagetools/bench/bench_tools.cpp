@@ -1,6 +1,6 @@
 // imagetools_bench [RUNS [SIZE...]]: for each SIZE (4096, 1024 and 256 by
-// default) generates a SIZE x SIZE normal map and runs, RUNS (5) times each:
-// the reference (libpng decode, red and blue swapped, libpng's level-9
+// default) generates a SIZE x SIZE normal map and runs, RUNS (5) times each,
+// taking turns: the reference (libpng decode, red and blue swapped, libpng's level-9
 // single-stream encode, one core), then swizzle (pattern bgrA) and
 // heightmap at one thread (LC_THREADS=1) and at all threads, by default and
 // with --method=poisson. Prints per program the median wall and processor
@@ -9,7 +9,7 @@
 // stream; and whether the output is the same at one thread and at all. Then
 // poisson against the default at all threads: the wall ratio (goal 2 at
 // most) and the peak memory against the image, the output and three doubles
-// per pixel.
+// per pixel. The load average is printed before and after each size.
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
 #include "pngio/png_read.h"
@@ -107,9 +107,26 @@ bool single_stream_sizes(const std::string& path, const std::string& scratch, lo
     return zlib > 0 && one_segment > 0;
 }
 
+// The output of the k-th program.
+std::string output_of(const std::string& dir, size_t k)
+{
+    return dir + "/out" + std::to_string(k) + ".png";
+}
+
+// The machine's load over the last 1, 5 and 15 minutes, as uptime says it.
+std::string load_average()
+{
+    double load[3];
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    snprintf(text, sizeof text, "%.2f, %.2f, %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
 bool bench_size(const std::string& dir, uint32_t size, int runs)
 {
-    std::string input = dir + "/normalmap.png", output = dir + "/out.png", scratch = dir + "/single.png";
+    std::string input = dir + "/normalmap.png", scratch = dir + "/single.png";
     pixel_image map;
     if (!make_normal_map(size, size, 1, map) || save_png("imagetools_bench", input.c_str(), map) != 0)
         return false;
@@ -125,23 +142,33 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
         {"poisson 1", {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, "1"},
         {"poisson " + all, {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, all},
     };
-    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs\n", size, size, file_size(input),
-           runs);
+    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs; load average %s\n", size, size,
+           file_size(input), runs, load_average().c_str());
     printf("%-13s %8s %6s %8s %6s %9s %12s %12s %6s %12s %6s %5s\n", "program", "wall (s)", "ratio",
            "cpu (s)", "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "1 segment", "size", "same");
+    // The programs take turns, run after run, so that a change in the
+    // machine's load falls on all of them alike.
+    std::vector<measurement> measured(programs.size());
+    bool ok = true;
+    for (int i = 0; i < runs; i++) {
+        for (size_t k = 0; k < programs.size(); k++) {
+            programs[k].args[1] = input;
+            programs[k].args[2] = output_of(dir, k);
+            ok = run_once(programs[k], measured[k]) && ok;
+        }
+    }
     double reference_wall = 0, reference_cpu = 0;
     std::string one_thread_output;
-    double default_wall = 0, poisson_wall = 0;
+    double default_wall = 0, poisson_wall = 0, default_cpu = 0, poisson_cpu = 0;
     long poisson_peak_kib = 0;
-    bool ok = true;
-    for (program& p : programs) {
-        p.args[1] = input;
-        p.args[2] = output;
-        measurement m;
-        for (int i = 0; i < runs; i++)
-            ok = run_once(p, m) && ok;
-        if (m.wall.empty())
+    for (size_t k = 0; k < programs.size(); k++) {
+        const program& p = programs[k];
+        const measurement& m = measured[k];
+        const std::string output = output_of(dir, k);
+        if (m.wall.empty()) {
+            unlink(output.c_str());
             continue;
+        }
         double wall = median(m.wall), cpu = median(m.cpu);
         if (reference_wall == 0) {
             reference_wall = wall;
@@ -155,24 +182,29 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
             same = contents(output) == one_thread_output ? "yes" : "NO";
         long long bytes = file_size(output), zlib = -1, one_segment = -1;
         single_stream_sizes(output, scratch, zlib, one_segment);
+        unlink(output.c_str());
         printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %12lld %6.4f %5s\n", p.name.c_str(),
                wall, wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, zlib,
                double(bytes) / double(zlib), one_segment, double(bytes) / double(one_segment), same.c_str());
-        if (p.name == "heightmap " + all)
+        if (p.name == "heightmap " + all) {
             default_wall = wall;
+            default_cpu = cpu;
+        }
         if (p.name == "poisson " + all) {
             poisson_wall = wall;
+            poisson_cpu = cpu;
             poisson_peak_kib = m.peak_kib;
         }
     }
     // RGBA source and output, 4 bytes a pixel each, and three doubles.
     const double budget_mib = double(size) * size * (4 + 4 + 3 * 8) / (1024 * 1024);
     if (default_wall > 0 && poisson_wall > 0)
-        printf("poisson at %s threads: %.2f x the default's wall time (goal 2 at most), peak %.1f MiB of a "
-               "budget of %.1f MiB\n",
-               all.c_str(), poisson_wall / default_wall, double(poisson_peak_kib) / 1024, budget_mib);
+        printf("poisson at %s threads: %.2f x the default's wall time (goal 2 at most), %.2f x its processor "
+               "time, peak %.1f MiB of a budget of %.1f MiB\n",
+               all.c_str(), poisson_wall / default_wall, poisson_cpu / default_cpu,
+               double(poisson_peak_kib) / 1024, budget_mib);
+    printf("load average %s\n", load_average().c_str());
     unlink(input.c_str());
-    unlink(output.c_str());
     unlink(scratch.c_str());
     return ok;
 }

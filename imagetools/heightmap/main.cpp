@@ -6,6 +6,7 @@
 #include "heightmap/heightmap.h"
 #include "cli/stdstreams.h"
 #include "options.h"
+#include "poisson_file.h"
 #include "toolio/read_ahead.h"
 #include "toolio/tool_files.h"
 #include "version.h"
@@ -77,6 +78,8 @@ int make_height_map(const char* input, const char* output)
 // The height map as options say, from the whole source.
 int make_height_map(const char* input, const char* output, const height_options& options)
 {
+    if (options.method == height_method::poisson)
+        return make_poisson_map(program, input, output, options);
     pixel_image source, out;
     if (!load_png(program, input, {}, source))
         return 1;

@@ -1,22 +1,12 @@
 // The height map tool's transformation with its options: the method that
 // makes the heights, then the output layout they are stretched into.
-#include "heightmap/edges.h"
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "heightmap/poisson.h"
 #include "heightmap/scan_normals.h"
 #include "heightmap/stretch.h"
 
-#include <algorithm>
-
 namespace {
-
-edge_kind edges_for(const slope_source& source, edge_choice choice)
-{
-    if (choice == edge_choice::automatic)
-        return SlopesTile(source) ? edge_kind::tile : edge_kind::free;
-    return choice == edge_choice::tile ? edge_kind::tile : edge_kind::free;
-}
 
 template <typename T>
 void stretch(const height_view<T>& view, level_rounding rounding, const slope_source& source,
@@ -55,20 +45,15 @@ height_status scan_normals(const slope_source& source, output_depth depth, unsig
 
 height_status poisson(const slope_source& source, const height_options& options, unsigned char* out)
 {
-    solved_heights field;
-    height_status status = SolvePoisson(source, edges_for(source, options.edges), options.threads, field);
+    poisson_job job;
+    height_status status = StartPoisson(source, options.threads, job);
     if (!status.ok)
         return status;
-    double lowest = field.at(0, 0), highest = lowest;
-    for (uint32_t y = 0; y < field.height; y++) {
-        const double* row = &field.at(0, y);
-        const auto [low, high] = std::minmax_element(row, row + field.width);
-        lowest = std::min(lowest, *low);
-        highest = std::max(highest, *high);
-    }
-    height_view<double> view{field.values.get(), field.width, field.height, field.stride, lowest, highest};
-    stretch(view, level_rounding::nearest, source, options.depth, out);
-    return {};
+    AddPoissonRows(job, source.height);
+    status = SolvePoisson(job, options.edges);
+    if (status.ok)
+        PoissonRows(job, options.depth, 0, source.height, out);
+    return status;
 }
 
 } // namespace

@@ -2,17 +2,23 @@
 // match), whole and row by row, the height map transformation row by row,
 // then the writer and a read back of its output. Small images go through
 // the options too (method, edges, normals, depth), taken from the input's
-// last byte.
+// last byte; a 16-bit output is written and read back as well.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+#include <zlib.h>
 
 #include "fuzz_check.h"
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "png_harness.h"
 #include "png_input.h"
+#include "pngio/png_write.h"
 
 namespace {
 
@@ -44,6 +50,64 @@ void check_levels(const pixel_image& out)
     FUZZ_CHECK((low == top / 2 && high == top / 2) || (low == 0 && high == top));
 }
 
+uint32_t be32(const char* at)
+{
+    auto b = reinterpret_cast<const unsigned char*>(at);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+// The scanlines of a file the writer made: its IDAT chunks inflated.
+std::vector<unsigned char> scanlines_of(const char* file, size_t size, size_t expected)
+{
+    std::string zlib;
+    for (size_t at = 8; at + 12 <= size;) {
+        const size_t length = be32(file + at);
+        FUZZ_CHECK(length <= size - at - 12);
+        if (std::memcmp(file + at + 4, "IDAT", 4) == 0)
+            zlib.append(file + at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> out(expected + 1);
+    uLongf out_size = uLongf(out.size());
+    FUZZ_CHECK(
+        uncompress(out.data(), &out_size, reinterpret_cast<const Bytef*>(zlib.data()), uLong(zlib.size()))
+        == Z_OK);
+    FUZZ_CHECK(out_size == expected);
+    out.resize(expected);
+    return out;
+}
+
+// A 16-bit grey output through the writer, on several threads: the file's
+// header says 16-bit grey of the size, its rows hold the samples unfiltered,
+// and the tools' reader takes it, as 8-bit RGB of each sample's high byte.
+void check_grey16_roundtrip(const pixel_image& out)
+{
+    const uint32_t width = out.format.width, height = out.format.height;
+    char* file = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&file, &size);
+    FUZZ_CHECK(stream != nullptr);
+    const png_status written = write_png(stream, out, deflate_plan{3, 1 + size_t(width * 5 + height) % 512});
+    std::fclose(stream);
+    FUZZ_CHECK(written.ok());
+    FUZZ_CHECK(size > 33 && std::memcmp(file + 12, "IHDR", 4) == 0);
+    FUZZ_CHECK(be32(file + 16) == width && be32(file + 20) == height && file[24] == 16 && file[25] == 0);
+    const std::vector<unsigned char> rows = scanlines_of(file, size, (out.row_bytes + 1) * height);
+    for (uint32_t y = 0; y < height; y++) {
+        const unsigned char* row = rows.data() + (out.row_bytes + 1) * y;
+        FUZZ_CHECK(row[0] == 0 && std::memcmp(row + 1, image_row(out, y), out.row_bytes) == 0);
+    }
+    pixel_image back;
+    const bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file), size, {}, back);
+    std::free(file);
+    FUZZ_CHECK(read && back.format.width == width && back.format.height == height);
+    FUZZ_CHECK(back.format.color_type == 2);
+    for (size_t i = 0; i < size_t(width) * height; i++) {
+        const unsigned char* rgb = back.pixels.get() + 3 * i;
+        FUZZ_CHECK(rgb[0] == out.pixels[2 * i] && rgb[1] == rgb[0] && rgb[2] == rgb[0]);
+    }
+}
+
 void check_options(const pixel_image& image, uint8_t bits)
 {
     const height_options options = options_from(bits);
@@ -53,9 +117,9 @@ void check_options(const pixel_image& image, uint8_t bits)
     const bool grey = options.depth == output_depth::grey16;
     FUZZ_CHECK(out.format.bit_depth == (grey ? 16 : 8) && out.format.color_type == (grey ? 0 : 6));
     check_levels(out);
-    // The tools' reader gives 8-bit RGB back for 16-bit grey, so only the
-    // RGBA output can come back unchanged.
-    if (!grey)
+    if (grey)
+        check_grey16_roundtrip(out);
+    else
         check_png_roundtrip(out);
 }
 

@@ -228,6 +228,38 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
     }
 }
 
+// poisson takes the rows of a plain source as they are decoded, in batches
+// of some rows, and an interlaced one whole: a source wide enough for
+// several batches gives the same file either way, stored as RGB or RGBA, on
+// one thread or two.
+TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
+{
+    TempDir dir;
+    const surface s = bumps_and_tilt(1500, 70);
+    const std::vector<unsigned char> rgb = encode_slopes(s, 2, 9);
+    std::vector<unsigned char> rgba;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<unsigned char>(i)});
+    fixture_image interlaced = fixture_8bit(1500, 70, 3, rgb);
+    interlaced.interlaced = true;
+    for (const char* depth : {"--depth=8", "--depth=16"}) {
+        SCOPED_TRACE(depth);
+        const std::vector<std::string> args = {"--method=poisson", depth};
+        heights_of(dir, interlaced, args);
+        const std::string whole = read_file(dir / "out.png");
+        for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
+            SCOPED_TRACE(threads);
+            RunOptions options;
+            options.env = {threads};
+            heights_of(dir, fixture_8bit(1500, 70, 3, rgb), args, options);
+            EXPECT_EQ(read_file(dir / "out.png"), whole);
+            heights_of(dir, fixture_8bit(1500, 70, 4, rgba), args, options);
+            // The RGBA output's alpha is the source red either way.
+            EXPECT_EQ(read_file(dir / "out.png"), whole);
+        }
+    }
+}
+
 // The transforms run on LC_THREADS threads: the same count gives the same
 // bytes, another count pixels at most one step apart.
 TEST(HeightmapOptions, ThreadCountsAgree)
@@ -253,6 +285,30 @@ TEST(HeightmapOptions, ThreadCountsAgree)
         EXPECT_EQ(read_file(dir / "out.png"), two_file);
         for (size_t i = 0; i < one.size(); i++)
             ASSERT_LE(std::abs(one[i] - two[i]), 1) << i;
+        // Every row and column goes through the same plan on any thread.
+        EXPECT_EQ(two_file, one_file);
+    }
+}
+
+// More threads than rows or columns, the rows not shared out evenly: the
+// bytes stay those of one thread.
+TEST(HeightmapOptions, ThreadsBeyondTheRowsAgree)
+{
+    TempDir dir;
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{40, 2}, {2, 40}, {7, 3}}) {
+        const fixture_image source = fixture_8bit(
+            size.first, size.second, 3, encode_slopes(bumps_and_tilt(size.first, size.second), 2, 4));
+        for (const char* edges : {"--edges=tile", "--edges=free"}) {
+            SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " " + edges);
+            const std::vector<std::string> args = {"--method=poisson", "--depth=16", edges};
+            RunOptions one, five;
+            one.env = {"LC_THREADS=1"};
+            five.env = {"LC_THREADS=5"};
+            heights_of(dir, source, args, one);
+            const std::string one_file = read_file(dir / "out.png");
+            heights_of(dir, source, args, five);
+            EXPECT_EQ(read_file(dir / "out.png"), one_file);
+        }
     }
 }
 

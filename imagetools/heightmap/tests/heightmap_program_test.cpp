@@ -23,6 +23,19 @@ ChildResult heightmap(std::vector<std::string> args, const RunOptions& options =
     return run_program(HEIGHTMAP_PROGRAM, args, options);
 }
 
+// The default method streams its rows; poisson reads the whole source
+// beside its own work and writes its rows as they are stretched. Both fail
+// alike.
+const std::vector<std::vector<std::string>> methods = {{"--method=scan"}, {"--method=poisson"}};
+
+std::vector<std::string> with_operands(std::vector<std::string> args, const std::string& input,
+                                       const std::string& output)
+{
+    args.push_back(input);
+    args.push_back(output);
+    return args;
+}
+
 // The pixels of a file heightmap wrote, after checking it is the plain
 // unfiltered RGBA the tool always writes.
 bytes written_pixels(const std::string& file_bytes, uint32_t width, uint32_t height)
@@ -142,15 +155,17 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
         {"huge", png_claiming(100000, 100000), "Image too large: 100000 x 100000 pixels\n"},
     };
     for (const input_case& c : cases) {
-        SCOPED_TRACE(c.name);
         unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
             write_file(dir / "in.png", c.contents);
-        ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        for (const auto& method : methods) {
+            SCOPED_TRACE(std::string(c.name) + " " + method.front());
+            ChildResult run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        }
     }
 }
 
@@ -169,11 +184,14 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
     write_file(dir / "in.png", png_claiming(8000, 8000)); // 256 MB of pixels
     RunOptions limits;
     limits.data_limit = 100L << 20;
-    ChildResult run = heightmap({dir / "in.png", dir / "out.png"}, limits);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Out of memory\n");
-    EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    for (const auto& method : methods) {
+        SCOPED_TRACE(method.front());
+        ChildResult run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"), limits);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
 }
 
 TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
@@ -189,12 +207,14 @@ TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
         {dir / "directory", "heightmap: " + (dir / "directory") + ": Is a directory\n"},
     };
     for (const output_case& c : cases) {
-        SCOPED_TRACE(c.path);
-        ChildResult run = heightmap({dir / "in.png", c.path});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
+        for (const auto& method : methods) {
+            SCOPED_TRACE(c.path + " " + method.front());
+            ChildResult run = heightmap(with_operands(method, dir / "in.png", c.path));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"directory", "in.png"}));
+        }
     }
 }
 
@@ -215,16 +235,18 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
         {"small.png", 0, "heightmap: " + (dir / "out.png") + ": File too large\n"},
     };
     for (const write_case& c : cases) {
-        SCOPED_TRACE(c.input);
-        write_file(dir / "out.png", "previous contents");
-        RunOptions limits;
-        limits.file_size_limit = c.limit;
-        ChildResult run = heightmap({dir / c.input, dir / "out.png"}, limits);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
-        EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"large.png", "out.png", "small.png"}));
+        for (const auto& method : methods) {
+            SCOPED_TRACE(std::string(c.input) + " " + method.front());
+            write_file(dir / "out.png", "previous contents");
+            RunOptions limits;
+            limits.file_size_limit = c.limit;
+            ChildResult run = heightmap(with_operands(method, dir / c.input, dir / "out.png"), limits);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(read_file(dir / "out.png"), "previous contents");
+            EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"large.png", "out.png", "small.png"}));
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "heightmap/slopes.h"
 
+#include <vector>
+
 // The figures of the test. The slopes of a tileable image sum to zero along
 // every row (red, the step at x = 0 included) and every column (green), up
 // to the noise of the slopes. The noise per slope is estimated from the
@@ -23,6 +25,21 @@ struct tiling_figures {
 inline constexpr double tileable_closure = 4;
 
 tiling_figures MeasureTiling(const slope_source& source);
+
+// The sums behind the figures, gathered a row at a time as the rows of a
+// source arrive. column_sums holds one sum per column.
+struct tiling_sums {
+    std::vector<double> column_sums;
+    double row_squares = 0, curl_squares = 0;
+};
+
+// Adds a row of width slopes (gx, gy as slope_row gives them) and gx of the
+// row above it, null for the first row.
+void AddTilingRow(tiling_sums& sums, const double* gx, const double* gy, const double* gx_above);
+
+// The figures of a width x height source of the given quantum whose rows
+// have all been added.
+tiling_figures TilingFigures(const tiling_sums& sums, uint32_t width, uint32_t height, double quantum);
 
 // closure at most tileable_closure.
 bool SlopesTile(const slope_source& source);

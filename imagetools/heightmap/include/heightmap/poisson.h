@@ -1,19 +1,48 @@
 // The least-squares height field of a slope image: the heights whose
 // backward differences come closest to the slopes, solved directly with
-// fast transforms.
+// fast transforms. The right-hand side is gathered as the source's rows
+// arrive, so that it can keep pace with a decoder; the transforms run once
+// the last row is in.
 #pragma once
 
+#include "heightmap/edges.h"
+#include "heightmap/height_options.h"
 #include "heightmap/height_status.h"
+#include "heightmap/poisson_transforms.h"
 #include "heightmap/solved_heights.h"
 #include "heightmap/slopes.h"
 
-// How the image's edges are treated: periodic (the source tiles, and its
-// slopes at x = 0 and y = 0 are the steps across the wrap-around edge) or
-// free (those slopes are ignored and nothing joins opposite edges).
-enum class edge_kind { tile, free };
+#include <vector>
 
-// Solves for the heights of source with the given edges on threads threads
-// (FFTW, planned with FFTW_ESTIMATE; the same input and thread count give
-// the same heights). The heights have mean 0.
-height_status SolvePoisson(const slope_source& source, edge_kind edges, unsigned threads,
-                           solved_heights& heights);
+// A solve in progress. source describes the whole source, whose first
+// rows_in rows are there; heights holds the right-hand side of the rows
+// that are complete, then the heights, whose extremes come last.
+struct poisson_job {
+    slope_source source;
+    unsigned threads = 1;
+    uint32_t rows_in = 0;
+    solved_heights heights;
+    tiling_sums tiling;
+    std::vector<double> gx, gy, gx_above, gy_above; // slopes of the last two rows in
+    edge_kind edges = edge_kind::free;
+    double minimum = 0, maximum = 0;
+};
+
+// Starts the solve of source (its pixels may still be on their way) on
+// threads threads: allocates the field ("Image too large: W x H pixels" or
+// "Out of memory" when it cannot).
+height_status StartPoisson(const slope_source& source, unsigned threads, poisson_job& job);
+
+// Rows up to rows_in (exclusive) of job.source are now there.
+void AddPoissonRows(poisson_job& job, uint32_t rows_in);
+
+// Once every row is in: decides the edges as choice says, then solves with
+// FFTW (plans made with FFTW_ESTIMATE; each row and column goes through the
+// same one-dimensional plan whatever the thread count, so the heights are
+// the same on any number of threads). The heights have mean 0. Fails with
+// "Out of memory" when the transforms find no room.
+height_status SolvePoisson(poisson_job& job, edge_choice choice);
+
+// Output rows y .. y + count - 1 of the solved heights, stretched between
+// their extremes into depth's layout.
+void PoissonRows(const poisson_job& job, output_depth depth, uint32_t y, uint32_t count, unsigned char* out);

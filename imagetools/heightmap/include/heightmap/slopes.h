@@ -60,6 +60,24 @@ inline double slope_y(const slope_source& s, uint32_t x, uint32_t y)
     return ny / (nz > normal_z_floor ? nz : normal_z_floor);
 }
 
+// Both slopes of every pixel of row y: gx[x] = slope_x(s, x, y) and
+// gy[x] = slope_y(s, x, y).
+inline void slope_row(const slope_source& s, uint32_t y, double* gx, double* gy)
+{
+    const unsigned char* p = source_pixel(s, 0, y);
+    if (s.encoding == slope_encoding::bytes) {
+        for (uint32_t x = 0; x < s.width; x++, p += s.bytes_per_pixel) {
+            gx[x] = double(p[0]) - 127;
+            gy[x] = double(p[1]) - 127;
+        }
+        return;
+    }
+    for (uint32_t x = 0; x < s.width; x++) {
+        gx[x] = slope_x(s, x, y);
+        gy[x] = slope_y(s, x, y);
+    }
+}
+
 // The rounding step of the encoding, in slope units: one level of a slope
 // byte, or (about) one level of a normal's component.
 inline double slope_quantum(const slope_source& s)

@@ -23,6 +23,12 @@ struct solved_heights {
     double at(uint32_t x, uint32_t y) const { return values[size_t(y) * stride + x]; }
 };
 
+// A block of bytes for free(), or null. Blocks of some megabytes start on
+// a 2 MiB boundary and ask the kernel for huge pages: touching a fresh page
+// for the first time costs far more than the work done on it, and a huge
+// page is one such touch in place of 512.
+void* allocate_large(size_t bytes);
+
 // Allocates width x height heights with rows of stride doubles (at least
 // width).
 image_alloc make_solved_heights(uint32_t width, uint32_t height, size_t stride, solved_heights& field);
