@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "testing/nobody.h"
 #include "testing/process.h"
 #include "testing/users.h"
 
@@ -59,6 +60,18 @@ TEST(SharedGroupUsers, RunAsEither)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::to_string(user->uid) + "\n" + std::to_string(users.game_gid) + "\n");
     }
+}
+
+// A program copied into a nobody tree runs there as nobody, in no other group.
+TEST(Nobody, CopyRunsAsNobodyAlone)
+{
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
+    nobody_tree nobody("/bin/sh");
+    EXPECT_EQ(nobody.program, nobody.root / "sh");
+    ChildResult r = nobody.run({"-c", "pwd; id -u; id -G"}, nobody.root.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, nobody.root.path + "\n65534\n65534\n");
 }
 
 } // namespace
