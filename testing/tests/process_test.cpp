@@ -38,6 +38,21 @@ TEST(Process, FileSizeLimitLeavesTheOutputWhole)
     EXPECT_EQ(read_file(dir / "file"), "");
 }
 
+// Output sent to a file lands there alone, in place of what the file held:
+// nothing of it comes back through the pipe, while standard error still does.
+TEST(Process, OutputFileTakesStandardOutput)
+{
+    TempDir dir;
+    write_file(dir / "out", "old contents, longer than the new\n");
+    RunOptions options = in_dir(dir.path);
+    options.output_file = dir / "out";
+    ChildResult r = run_program("/bin/sh", {"sh", "-c", "echo new; echo said >&2"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "said\n");
+    EXPECT_EQ(read_file(dir / "out"), "new\n");
+}
+
 TEST(Process, TimedOutChildIsKilled)
 {
     Child child;

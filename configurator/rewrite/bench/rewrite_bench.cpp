@@ -135,14 +135,17 @@ void copy_through_temp(const std::string& config, const std::string& temp, bool 
     }
 }
 
-// Runs a program with the arguments and waits for it, its output dropped and
-// what it says on standard error passed on; ends the benchmark when it fails
-// (status 1 is allowed where findings give it).
+// Runs a program with the arguments and waits for it, its output sent to
+// /dev/null (kept, it would count in this program's memory) and what it says
+// on standard error passed on; ends the benchmark when it fails (status 1 is
+// allowed where findings give it).
 void run_or_stop(const char* program, const std::vector<std::string>& args, int allowed_status)
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    const ChildResult r = run_program(program, argv);
+    RunOptions options;
+    options.output_file = "/dev/null";
+    const ChildResult r = run_program(program, argv, options);
     std::fputs(r.err.c_str(), stderr);
     if (r.status != 0 && r.status != allowed_status) {
         std::fprintf(stderr, "%s %s failed\n", program, args.empty() ? "" : args.back().c_str());
