@@ -39,11 +39,11 @@ inside() {
   [ "${1#/}" = "$1" ] && { [ "$2" = . ] || [ "$1" = "$2" ] || [ "${1#"$2"/}" != "$1" ]; }
 }
 
+# Only includes with a ".." part can climb; "lib/x.h" is found on the include path.
+climbing='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?\.\.(/|[">])'
 found=0
 while IFS= read -r -d '' file; do
-  # Only includes with a ".." part can climb; "lib/x.h" is found on the include path.
-  matches=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?\.\.(/|[">])' "$file" || true)
-  [ -n "$matches" ] || continue
+  matches=$(grep -nE "$climbing" "$file" || true)
   library=$(library_of "$file")
   while IFS= read -r match; do
     line=${match%%:*}
@@ -54,10 +54,12 @@ while IFS= read -r -d '' file; do
     "$top") resolved=. ;;
     "$top"/*) resolved=${resolved#"$top"/} ;;
     esac
-    if [ "${text//</}" != "$text" ] || ! inside "$resolved" "$library"; then
+    # <../x.h> is looked for on the include path: never within the library.
+    if [[ $text =~ include[[:space:]]*\< ]] || ! inside "$resolved" "$library"; then
       echo "$file:$line: $(sed -E 's/^[[:space:]]+//' <<<"$text") climbs out of $library/" >&2
       found=1
     fi
   done <<<"$matches"
-done < <(git ls-files -z -co --exclude-standard -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp' '*.hxx' '*.inc' '*.h.in')
+done < <(git ls-files -z -co --exclude-standard -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hh' '*.hpp' '*.hxx' '*.inc' '*.h.in' |
+  xargs -0 -r grep -slZE "$climbing" --)
 exit $found

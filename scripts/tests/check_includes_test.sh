@@ -20,7 +20,7 @@ put liba/a.cpp '#include "../libb/b.h"
   #  include   "./../libb/b.h"
 // #include "../libb/b.h"
 #include "a.h"'
-put liba/sub/x.cpp '#include "../a.h"'
+put liba/sub/x.cpp '#include "../a.h" // a < b'
 put liba/tests/CMakeLists.txt ''
 put liba/tests/a_test.cpp '#include "../private.h"
 #include "../../libb/b.h"'
