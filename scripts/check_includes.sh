@@ -4,13 +4,18 @@
 # behind the build's back. A library's folder is the nearest one above the
 # file with a CMakeLists.txt; a file under a tests/ folder belongs to the
 # library holding that folder, so a test may include its library's private
-# headers as "../x.h". Prints FILE:LINE for each offence and exits 1.
+# headers as "../x.h". Prints FILE:LINE for each offence and exits 1; exits 2
+# when TREE is no git work tree.
 # Usage: scripts/check_includes.sh [TREE]   (default: this repository)
 # TREE must be a git work tree; untracked files count, ignored ones do not.
 set -euo pipefail
 tree=${1:-"$(dirname "$0")/.."}
 cd "$tree"
 top=$(pwd -P)
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check_includes.sh: $top is not a git work tree" >&2
+  exit 2
+fi
 
 # The folder, relative to the top, of the library that file belongs to.
 library_of() {

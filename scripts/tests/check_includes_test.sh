@@ -3,7 +3,8 @@
 # of their library (quoted, spaced, in angle brackets, out of the tree, from
 # a test into another library) are each named; includes within the library,
 # a test's include of its library's private header, comments and ignored
-# build trees are not. A clean tree passes silently.
+# build trees are not. A clean tree passes silently; a tree that is no git
+# work tree fails.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/.." && pwd)/check_includes.sh
 scratch=$(mktemp -d)
@@ -54,6 +55,16 @@ status=0
 if [ "$status" != 0 ] || [ -s out ] || [ -s err ]; then
   echo "clean tree: status $status, output:" >&2
   cat out err >&2
+  failed=1
+fi
+
+# A tree the check cannot list is an error, not a pass.
+rm -rf .git
+status=0
+"$check" "$scratch" 2>err || status=$?
+if [ "$status" != 2 ] || [ "$(cat err)" != "check_includes.sh: $(pwd -P) is not a git work tree" ]; then
+  echo "tree without git: status $status, stderr:" >&2
+  cat err >&2
   failed=1
 fi
 exit $failed
