@@ -345,29 +345,35 @@ std::string four_groups()
     return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
 }
 
+// Switches group g of the game round its choices from the terminal, reading
+// back each choice set; gives how many did not read back as set.
+int switches_lost(const Game& game, int g, int rounds)
+{
+    int lost = 0;
+    const std::string group_name = "G" + std::to_string(g);
+    for (int i = 1; i <= rounds; ++i) {
+        const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
+        ChildResult set = run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
+        ChildResult get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
+        lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
+    }
+    return lost;
+}
+
 TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
 {
     Game game(four_groups());
     Session s(game, SYSTEM_PATH);
     // One writer per group, each switching its group round its choices and
     // reading back what it set; the others touch other groups only, so any
-    // other answer is a switch lost to a concurrent writer.
-    // Each writer is a child of the test that prints how many it lost.
+    // other answer is a switch lost to a concurrent writer. Each writer is a
+    // child of the test that prints how many it lost and ends without the
+    // test program's exit handlers, as a kill would.
     constexpr int ROUNDS = 60;
     Child writers[4];
     for (int g = 0; g < 4; ++g)
-        start_in_child(writers[g], "", [&game, g] {
-            int lost = 0;
-            const std::string group_name = "G" + std::to_string(g);
-            for (int i = 1; i <= ROUNDS; ++i) {
-                const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
-                ChildResult set =
-                    run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
-                ChildResult get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
-                lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
-            }
-            std::printf("%d\n", lost);
-        });
+        start_in_child(
+            writers[g], "", [&game, g] { std::printf("%d\n", switches_lost(game, g, ROUNDS)); }, false);
     int lost = 0;
     for (Child& writer : writers) {
         const ChildResult r = finish_child(writer);
