@@ -20,7 +20,7 @@ fi
 # The folder, relative to the top, of the library that file belongs to.
 library_of() {
   local dir
-  dir=$(dirname "$1")
+  dir=$(dirname -- "$1")
   case "/$dir/" in
   */tests/*)
     # The folder holding the outermost tests/ folder on the path.
@@ -28,14 +28,14 @@ library_of() {
     dir=${dir%%/tests/*}
     dir=${dir%/tests}
     dir=${dir#/}
-    echo "${dir:-.}"
+    printf '%s\n' "${dir:-.}"
     return
     ;;
   esac
   while [ "$dir" != . ] && [ ! -f "$dir/CMakeLists.txt" ]; do
-    dir=$(dirname "$dir")
+    dir=$(dirname -- "$dir")
   done
-  echo "$dir"
+  printf '%s\n' "$dir"
 }
 
 # True when path (relative to the top, "." for the top; absolute when it
@@ -48,20 +48,20 @@ inside() {
 climbing='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*/)?\.\.(/|[">])'
 found=0
 while IFS= read -r -d '' file; do
-  matches=$(grep -nE "$climbing" "$file" || true)
+  matches=$(grep -nE "$climbing" -- "$file" || true)
   library=$(library_of "$file")
   while IFS= read -r match; do
     line=${match%%:*}
     text=${match#*:}
     target=$(sed -E 's/^[^<"]*[<"]([^">]*)[">].*$/\1/' <<<"$text")
-    resolved=$(realpath -m "$(dirname "$file")/$target")
+    resolved=$(realpath -m -- "$(dirname -- "$file")/$target")
     case "$resolved" in
     "$top") resolved=. ;;
     "$top"/*) resolved=${resolved#"$top"/} ;;
     esac
     # <../x.h> is looked for on the include path: never within the library.
     if [[ $text =~ include[[:space:]]*\< ]] || ! inside "$resolved" "$library"; then
-      echo "$file:$line: $(sed -E 's/^[[:space:]]+//' <<<"$text") climbs out of $library/" >&2
+      printf '%s:%s: %s climbs out of %s/\n' "$file" "$line" "$(sed -E 's/^[[:space:]]+//' <<<"$text")" "$library" >&2
       found=1
     fi
   done <<<"$matches"

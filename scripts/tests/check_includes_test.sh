@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/check_includes.sh on a scratch tree: includes that climb out
 # of their library (quoted, spaced, in angle brackets, out of the tree, from
-# a test into another library) are each named; includes within the library,
+# a test into another library, from files and folders named like options)
+# are each named; includes within the library,
 # a test's include of its library's private header, comments and ignored
 # build trees are not. A clean tree passes silently; a tree that is no git
 # work tree fails.
@@ -12,7 +13,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 git init -q .
 
-put() { mkdir -p "$(dirname "$1")" && printf '%s\n' "$2" >"$1"; }
+put() { mkdir -p -- "$(dirname -- "$1")" && printf '%s\n' "$2" >"$1"; }
 put CMakeLists.txt ''
 put .gitignore 'build*/'
 put liba/CMakeLists.txt ''
@@ -30,12 +31,15 @@ put libb/CMakeLists.txt ''
 put libb/b.cpp '#include <../liba/a.h>
 #include "../../../outside.h"'
 put 'libb/odd name:1.h' '#include "../liba/a.h"'
+put -n/CMakeLists.txt ''
+put -n/-x.cpp '#include "../liba/a.h"'
 put build/gen.cpp '#include "../liba/a.h"'
 put main.cpp '#include "../elsewhere/x.h"'
 
 status=0
 "$check" "$scratch" 2>err || status=$?
-expected='liba/a.cpp:1: #include "../libb/b.h" climbs out of liba/
+expected='-n/-x.cpp:1: #include "../liba/a.h" climbs out of -n/
+liba/a.cpp:1: #include "../libb/b.h" climbs out of liba/
 liba/a.cpp:3: #  include   "./../libb/b.h" climbs out of liba/
 liba/tests/a_test.cpp:2: #include "../../libb/b.h" climbs out of liba/
 libb/b.cpp:1: #include <../liba/a.h> climbs out of libb/
@@ -49,7 +53,7 @@ if [ "$status" != 1 ] || [ "$(cat err)" != "$expected" ]; then
   failed=1
 fi
 
-rm liba/a.cpp liba/tests/a_test.cpp libb/b.cpp 'libb/odd name:1.h' main.cpp
+rm liba/a.cpp liba/tests/a_test.cpp libb/b.cpp 'libb/odd name:1.h' -- -n/-x.cpp main.cpp
 status=0
 "$check" "$scratch" >out 2>err || status=$?
 if [ "$status" != 0 ] || [ -s out ] || [ -s err ]; then
