@@ -2,10 +2,9 @@
 # Runs scripts/check_includes.sh on a scratch tree: includes that climb out
 # of their library (quoted, spaced, in angle brackets, out of the tree, from
 # a test into another library, from files and folders named like options)
-# are each named; includes within the library,
-# a test's include of its library's private header, comments and ignored
-# build trees are not. A clean tree passes silently; a tree that is no git
-# work tree fails.
+# are each named; includes within the library, a test's include of its
+# library's private header, comments and ignored build trees are not. A
+# clean tree passes silently; a tree that is no git work tree fails.
 set -euo pipefail
 check=$(cd "$(dirname "$0")/.." && pwd)/check_includes.sh
 scratch=$(mktemp -d)
