@@ -40,6 +40,7 @@ TEST(Process, FileSizeLimitLeavesTheOutputWhole)
 
 // Output sent to a file lands there alone, in place of what the file held:
 // nothing of it comes back through the pipe, while standard error still does.
+// A file that cannot be opened ends the child before the program runs.
 TEST(Process, OutputFileTakesStandardOutput)
 {
     TempDir dir;
@@ -51,6 +52,9 @@ TEST(Process, OutputFileTakesStandardOutput)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "said\n");
     EXPECT_EQ(read_file(dir / "out"), "new\n");
+
+    options.output_file = dir / "missing/out";
+    EXPECT_EQ(run_program("/bin/sh", {"sh", "-c", "echo new"}, options).status, 99);
 }
 
 TEST(Process, TimedOutChildIsKilled)
