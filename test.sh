@@ -8,6 +8,8 @@ lc_install_deps
 
 # The house style first: a badly formatted file fails the run at once.
 scripts/format.sh --check
+# No source reaches into another library's folder through "../".
+scripts/check_includes.sh
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_WERROR=ON

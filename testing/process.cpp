@@ -125,6 +125,12 @@ void start_program(Child& child, const std::string& program, const std::vector<s
     std::vector<char*> envp = c_strings(env);
     fork_child(child, options.cwd);
     if (child.pid == 0) {
+        if (!options.output_file.empty()) {
+            const int fd = open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || dup2(fd, 1) < 0)
+                _exit(99);
+            close(fd);
+        }
         set_limit(RLIMIT_FSIZE, options.file_size_limit);
         set_limit(RLIMIT_DATA, options.data_limit);
         signal(SIGXFSZ, SIG_IGN); // stays ignored across exec: a write past the limit fails with EFBIG

@@ -97,7 +97,7 @@ int find_settings(const request& req, std::string* path)
     return 0;
 }
 
-int check(const std::string& path)
+int check_command(const std::string& path)
 {
     FileHandle file = open_regular(path);
     if (!file)
@@ -128,7 +128,7 @@ int read_current(const std::string& path, std::vector<selection>* current)
     return 0;
 }
 
-int get(const request& req, const std::string& path, const std::vector<selection>& current)
+int get_command(const request& req, const std::string& path, const std::vector<selection>& current)
 {
     for (const selection& s : current) {
         if (s.group != req.group)
@@ -143,13 +143,13 @@ int get(const request& req, const std::string& path, const std::vector<selection
 }
 
 // list, get or export.
-int show(const request& req, const std::string& path)
+int show_command(const request& req, const std::string& path)
 {
     std::vector<selection> current;
     if (int status = read_current(path, &current))
         return status;
     if (req.command == "get")
-        return get(req, path, current);
+        return get_command(req, path, current);
     if (req.command == "list")
         put_out(req.json ? list_json(current) : list_table(current));
     else
@@ -163,7 +163,7 @@ int run_request(const request& req, const std::string& program_path)
 {
     FATAL_EXIT = {"configctl: ", 1, nullptr, true};
     if (!req.settings_file.empty())
-        return check(req.settings_file);
+        return check_command(req.settings_file);
     std::string input;
     if (req.command == "import") {
         if (int status = read_import_input(req.input, &input))
@@ -175,12 +175,12 @@ int run_request(const request& req, const std::string& program_path)
     if (int status = find_settings(req, &path))
         return status;
     if (req.command == "check")
-        return check(path);
+        return check_command(path);
     if (req.command == "set")
         return set_command(req, path);
     if (req.command == "import")
         return import_command(req, path, input);
     if (req.command == "reset")
         return reset_command(req, path);
-    return show(req, path);
+    return show_command(req, path);
 }

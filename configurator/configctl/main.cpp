@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/stdstreams.h"
+#include "cli/version.h"
 #include "arguments.h"
 #include "commands.h"
-#include "version.h"
 
 namespace {
 
@@ -105,10 +105,8 @@ int run(int argc, char** argv)
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("configctl %s\n", LC_VERSION);
-        return 0;
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return print_version("configctl");
     request req;
     std::string problem;
     const int command = read_options(argc, argv, &req, &problem);

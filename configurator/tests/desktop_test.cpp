@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -346,37 +345,39 @@ std::string four_groups()
     return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
 }
 
+// Switches group g of the game round its choices from the terminal, reading
+// back each choice set; gives how many did not read back as set.
+int switches_lost(const Game& game, int g, int rounds)
+{
+    int lost = 0;
+    const std::string group_name = "G" + std::to_string(g);
+    for (int i = 1; i <= rounds; ++i) {
+        const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
+        ChildResult set = run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
+        ChildResult get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
+        lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
+    }
+    return lost;
+}
+
 TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
 {
     Game game(four_groups());
     Session s(game, SYSTEM_PATH);
     // One writer per group, each switching its group round its choices and
     // reading back what it set; the others touch other groups only, so any
-    // other answer is a switch lost to a concurrent writer.
+    // other answer is a switch lost to a concurrent writer. Each writer is a
+    // child of the test that prints how many it lost and ends without the
+    // test program's exit handlers, as a kill would.
     constexpr int ROUNDS = 60;
-    std::vector<pid_t> writers;
-    for (int g = 0; g < 4; ++g) {
-        std::fflush(nullptr);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int lost = 0;
-            const std::string group_name = "G" + std::to_string(g);
-            for (int i = 1; i <= ROUNDS; ++i) {
-                const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
-                ChildResult set =
-                    run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
-                ChildResult get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
-                lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
-            }
-            _exit(lost > 255 ? 255 : lost);
-        }
-        writers.push_back(pid);
-    }
+    Child writers[4];
+    for (int g = 0; g < 4; ++g)
+        start_in_child(
+            writers[g], "", [&game, g] { std::printf("%d\n", switches_lost(game, g, ROUNDS)); }, false);
     int lost = 0;
-    for (pid_t pid : writers) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        lost += WIFEXITED(status) ? WEXITSTATUS(status) : 1000;
+    for (Child& writer : writers) {
+        const ChildResult r = finish_child(writer);
+        lost += r.status == 0 && !r.out.empty() ? std::atoi(r.out.c_str()) : 1000;
     }
     std::printf("%d switches by 4 writers beside the window, %d lost\n", 4 * ROUNDS, lost);
     EXPECT_EQ(lost, 0);

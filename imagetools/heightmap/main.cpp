@@ -5,11 +5,11 @@
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "cli/stdstreams.h"
+#include "cli/version.h"
 #include "options.h"
 #include "poisson_file.h"
 #include "toolio/read_ahead.h"
 #include "toolio/tool_files.h"
-#include "version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     tool_command command = ParseCommand(argc, argv);
     switch (command.kind) {
     case command_kind::version:
-        return print("heightmap " LC_VERSION "\n");
+        return print_version(program);
     case command_kind::help:
         return print(heightmap_usage);
     case command_kind::usage_error:

@@ -3,9 +3,9 @@
 // a new file, rows are read, rebuilt and written at once; elsewhere the
 // whole source is read first, so that a bad one never touches OUTPUT.
 #include "cli/stdstreams.h"
+#include "cli/version.h"
 #include "swizzle/swizzle.h"
 #include "toolio/tool_files.h"
-#include "version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,10 +64,8 @@ int main(int argc, char** argv)
         if (close_stdout("swizzle") != 0)
             _Exit(1);
     });
-    if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-        printf("swizzle %s\n", LC_VERSION);
-        return 0;
-    }
+    if (argc == 2 && strcmp(argv[1], "--version") == 0)
+        return print_version(program);
     if (argc < 4) {
         fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
         return 2;

@@ -11,7 +11,7 @@
 #include "package_files.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
-#include "version.h"
+#include "lumencrest_tools/version.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/nobody.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
 
@@ -284,20 +285,11 @@ TEST(SafeFile, ReplacementKeepsTheAccessControlListAndNoOther)
 
 // Root bypasses permissions, so these cases run as nobody through the probe.
 struct NobodyTree {
-    TempDir root;
-    std::string probe;
-    NobodyTree()
-    {
-        chmod(root.path.c_str(), 0755);
-        probe = root / "safefile_probe";
-        std::filesystem::copy_file(SAFEFILE_PROBE, probe);
-        chmod(probe.c_str(), 0755);
-    }
+    nobody_tree nobody{SAFEFILE_PROBE};
+    const TempDir& root = nobody.root;
     ChildResult write_as_nobody(const std::string& path, const std::string& text)
     {
-        return run_program(SETPRIV,
-                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe, path, text},
-                           in_dir(root.path));
+        return nobody.run({path, text}, root.path);
     }
     // A directory of the given owner, group and mode holding one file.
     std::string dir_with_file(const std::string& name, mode_t dir_mode, uid_t uid, gid_t gid,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "testing/nobody.h"
 #include "testing/process.h"
 #include "testing/users.h"
 
@@ -37,6 +38,25 @@ TEST(Process, FileSizeLimitLeavesTheOutputWhole)
     EXPECT_EQ(read_file(dir / "file"), "");
 }
 
+// Output sent to a file lands there alone, in place of what the file held:
+// nothing of it comes back through the pipe, while standard error still does.
+// A file that cannot be opened ends the child before the program runs.
+TEST(Process, OutputFileTakesStandardOutput)
+{
+    TempDir dir;
+    write_file(dir / "out", "old contents, longer than the new\n");
+    RunOptions options = in_dir(dir.path);
+    options.output_file = dir / "out";
+    ChildResult r = run_program("/bin/sh", {"sh", "-c", "echo new; echo said >&2"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "said\n");
+    EXPECT_EQ(read_file(dir / "out"), "new\n");
+
+    options.output_file = dir / "missing/out";
+    EXPECT_EQ(run_program("/bin/sh", {"sh", "-c", "echo new"}, options).status, 99);
+}
+
 TEST(Process, TimedOutChildIsKilled)
 {
     Child child;
@@ -59,6 +79,18 @@ TEST(SharedGroupUsers, RunAsEither)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::to_string(user->uid) + "\n" + std::to_string(users.game_gid) + "\n");
     }
+}
+
+// A program copied into a nobody tree runs there as nobody, in no other group.
+TEST(Nobody, CopyRunsAsNobodyAlone)
+{
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
+    nobody_tree nobody("/bin/sh");
+    EXPECT_EQ(nobody.program, nobody.root / "sh");
+    ChildResult r = nobody.run({"-c", "pwd; id -u; id -G"}, nobody.root.path);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, nobody.root.path + "\n65534\n65534\n");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "install.h"
 #include "jsonread.h"
+#include "testing/nobody.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
 #include "testing/worked_click.h"
@@ -338,9 +339,7 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
     fs::permissions(game.root, fs::perms::all);
     chmod(game.user.c_str(), 0555);
     chmod((game.user + "/settings.xml").c_str(), 0644);
-    ChildResult r = run_program("/usr/bin/setpriv",
-                                {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", CONFIGCTL,
-                                 "--data", game.data, "set", "Detail", "low"},
+    ChildResult r = run_program(SETPRIV, as_nobody({CONFIGCTL, "--data", game.data, "set", "Detail", "low"}),
                                 in_dir(game.root));
     EXPECT_EQ(r.status, 1);
     // No lock file can be made beside the settings file, so nothing is tried.

@@ -5,7 +5,6 @@
 //   rewrite_bench [SIZE_MB]   (default 50; files go to a scratch directory)
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "rewrite/rewrite.h"
 #include "rewrite/switchchoice.h"
 #include "settings/setupfile.h"
+#include "testing/process.h"
 
 namespace {
 
@@ -135,24 +135,19 @@ void copy_through_temp(const std::string& config, const std::string& temp, bool 
     }
 }
 
-// Runs a program with the arguments and waits for it; ends the benchmark when
-// it fails (status 1 is allowed where findings give it).
-void run_program(const char* program, const std::vector<std::string>& args, int allowed_status)
+// Runs a program with the arguments and waits for it, its output sent to
+// /dev/null (kept, it would count in this program's memory) and what it says
+// on standard error passed on; ends the benchmark when it fails (status 1 is
+// allowed where findings give it).
+void run_or_stop(const char* program, const std::vector<std::string>& args, int allowed_status)
 {
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
-            _exit(127);
-        execv(program, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != allowed_status)) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunOptions options;
+    options.output_file = "/dev/null";
+    const ChildResult r = run_program(program, argv, options);
+    std::fputs(r.err.c_str(), stderr);
+    if (r.status != 0 && r.status != allowed_status) {
         std::fprintf(stderr, "%s %s failed\n", program, args.empty() ? "" : args.back().c_str());
         std::exit(1);
     }
@@ -198,12 +193,12 @@ void bench_clicks(const std::string& dir)
     std::vector<timing> program;
     for (int i = 0; i < clicks; ++i)
         program.push_back(measure([&] {
-            run_program(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
+            run_or_stop(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
         }));
     // What starting any program costs on this machine, which no command can go below.
     std::vector<timing> start;
     for (int i = 0; i < clicks; ++i)
-        start.push_back(measure([] { run_program("/bin/true", {}, 0); }));
+        start.push_back(measure([] { run_or_stop("/bin/true", {}, 0); }));
     timing p = best(program), t = best(start);
     std::printf("  configctl set, same file: best %.2f ms wall; set/click %.2f; starting /bin/true %.2f ms, "
                 "(set - start)/click %.2f\n",
@@ -243,7 +238,7 @@ void bench_example(const std::string& dir)
     });
     auto set_runs = measure([&] {
         for (int i = 0; i < clicks; ++i)
-            run_program(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
+            run_or_stop(CONFIGCTL, {"--data", dir, "set", "Detail", i % 2 == 0 ? "low" : "high"}, 0);
     });
     fs::current_path(cwd);
     std::printf("example data in %s: %.0f clicks/s, %.0f configctl set/s\n", dir.c_str(),
@@ -277,7 +272,7 @@ void bench_large(const std::string& dir, long megabytes)
 
     std::vector<timing> check;
     for (int run = 0; run < 5; ++run)
-        check.push_back(measure([&] { run_program(CONFIGCTL, {"--file", config, "check"}, 1); }));
+        check.push_back(measure([&] { run_or_stop(CONFIGCTL, {"--file", config, "check"}, 1); }));
     timing c = best(check);
     std::printf("  %-52s %8.1f ms wall; check/pass %.2f\n", "configctl check (the program, whole)", c.wall,
                 c.wall / p.wall);

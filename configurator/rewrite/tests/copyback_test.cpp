@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "testing/faults.h"
+#include "testing/nobody.h"
 #include "testing/testsupport.h"
 
 namespace {
@@ -128,10 +129,6 @@ TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
 struct NobodyTree {
     NobodyTree()
     {
-        chmod(root.path.c_str(), 0755);
-        probe = root / "pass_probe";
-        std::filesystem::copy_file(PASS_PROBE, probe);
-        chmod(probe.c_str(), 0755);
         make_dirs(root / "scratch");
         chmod((root / "scratch").c_str(), 0777);
     }
@@ -149,14 +146,11 @@ struct NobodyTree {
     // Runs one pass as nobody in directory cwd on the file settings.xml there.
     ChildResult disable_as_nobody(const std::string& cwd)
     {
-        return run_program(SETPRIV,
-                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", probe,
-                            root / "nodata", "settings.xml", root / "scratch/settings.tmp", "0", "1", "low",
-                            "G"},
-                           in_dir(cwd));
+        return nobody.run(
+            {root / "nodata", "settings.xml", root / "scratch/settings.tmp", "0", "1", "low", "G"}, cwd);
     }
-    TempDir root;
-    std::string probe;
+    nobody_tree nobody{PASS_PROBE};
+    const TempDir& root = nobody.root;
 };
 
 // Root may write anywhere, so these cases run the pass as nobody.

@@ -4,7 +4,7 @@
 #include "surfaces.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
-#include "version.h"
+#include "lumencrest_tools/version.h"
 #include "worked_example.h"
 
 #include <cmath>

@@ -2,9 +2,10 @@
 // the bytes of the file it leaves.
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
+#include "testing/nobody.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
-#include "version.h"
+#include "lumencrest_tools/version.h"
 #include "worked_example.h"
 
 #include <gtest/gtest.h>
@@ -273,19 +274,14 @@ TEST(HeightmapProgram, ReadOnlyOutputIsRefused)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
-    TempDir dir;
+    nobody_tree nobody(HEIGHTMAP_PROGRAM);
+    const TempDir& dir = nobody.root;
     chmod(dir.path.c_str(), 0777);
-    std::string program = dir / "heightmap";
-    write_file(program, read_file(HEIGHTMAP_PROGRAM));
-    chmod(program.c_str(), 0755);
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     chmod((dir / "in.png").c_str(), 0644);
     write_file(dir / "out.png", "previous contents");
     chmod((dir / "out.png").c_str(), 0444);
-    ChildResult r = run_program(
-        SETPRIV,
-        {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", program, "in.png", "out.png"},
-        in_dir(dir.path));
+    ChildResult r = nobody.run({"in.png", "out.png"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "heightmap: out.png: Permission denied\n");
     EXPECT_EQ(read_file(dir / "out.png"), "previous contents");

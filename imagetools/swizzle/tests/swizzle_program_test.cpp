@@ -4,7 +4,7 @@
 #include "pngtest/png_chunks.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
-#include "version.h"
+#include "lumencrest_tools/version.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -29,6 +29,8 @@ struct RunOptions {
     long file_size_limit = -1;    // RLIMIT_FSIZE; a write past it fails with EFBIG
     long data_limit = -1;         // RLIMIT_DATA; a larger heap allocation fails
     bool leak_check = true;       // when clear, a sanitizer build skips its check at exit
+    std::string output_file;      // when set, standard output goes there (made or emptied), not to
+                                  // out; a child that cannot open it ends with status 99
 };
 
 // Options that start a program in directory cwd and change nothing else.
