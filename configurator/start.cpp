@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "settings/datadir.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
 #include "window/window.h"
@@ -12,7 +13,7 @@ void Start(int* argc, char*** argv)
     LoadMainConfig();
     InitGraphics(argc, argv);
     LoadConfig();
-    ShowMain();
+    ShowMain(make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig));
 }
 
 bool TakeDialogsOption(int* argc, char** argv)

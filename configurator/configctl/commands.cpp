@@ -49,7 +49,7 @@ std::string path_of(const char* name, bool in_data_dir)
 std::string locate(const char* name, std::string* problem)
 {
     bool in_data_dir = false;
-    if (open_here_or_in_data_dir(name, "r", &in_data_dir))
+    if (open_here_or_in_data_dir(origpath, name, "r", &in_data_dir))
         return path_of(name, in_data_dir);
     if (errno == NOT_REGULAR_FILE) {
         *problem = path_of(name, in_data_dir) + " is not a regular file";
@@ -176,11 +176,12 @@ int run_request(const request& req, const std::string& program_path)
         return status;
     if (req.command == "check")
         return check(path);
+    const settings_files files = files_at(path, origpath, CONFIG.config_file, CONFIG.temp_file);
     if (req.command == "set")
-        return set_command(req, path);
+        return set_command(req, files);
     if (req.command == "import")
-        return import_command(req, path, input);
+        return import_command(req, files, input);
     if (req.command == "reset")
-        return reset_command(req, path);
+        return reset_command(req, files);
     return show(req, path);
 }

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "settings/datadir.h"
 #include "settings/fatal.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
@@ -189,20 +190,18 @@ void read_header(std::FILE* file, const std::function<bool(char* keyword, char* 
 
 void LoadConfig()
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
+    FileHandle file = open_here_or_in_data_dir(origpath, CONFIG.config_file, "r", &origconfig);
     if (!file)
         file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
     list_tails tails = {&GROUPS, &CATS};
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
 }
 
-bool ReloadConfig()
+bool ReloadConfig(const settings_files& files)
 {
-    bool from_data_dir = false;
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &from_data_dir);
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
-    origconfig = from_data_dir;
     // The old nodes stay where they are, as every node of the model does.
     GROUPS = group{};
     CATS = catagory{};
@@ -211,9 +210,9 @@ bool ReloadConfig()
     return true;
 }
 
-bool ReadHeaderShape(std::string* shape)
+bool ReadHeaderShape(const settings_files& files, std::string* shape)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
     shape->clear();
@@ -226,9 +225,9 @@ bool ReadHeaderShape(std::string* shape)
     return true;
 }
 
-bool FileDeclaresChoice(const char* group_name, const char* catagory_name)
+bool FileDeclaresChoice(const settings_files& files, const char* group_name, const char* catagory_name)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     return !file || HeaderDeclaresChoice(file.get(), group_name, catagory_name);
 }
 
@@ -251,9 +250,9 @@ bool HeaderDeclaresChoice(std::FILE* file, const char* group_name, const char* c
     return group_declared && choice_declared;
 }
 
-bool ReadFileSettings(std::map<std::string, std::string>* settings)
+bool ReadFileSettings(const settings_files& files, std::map<std::string, std::string>* settings)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
     std::set<std::string> declared;

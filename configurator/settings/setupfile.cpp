@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "settings/datadir.h"
 #include "settings/fatal.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
@@ -93,7 +94,7 @@ void apply_defaults(const found_marks& found)
 
 void LoadMainConfig()
 {
-    FileHandle file = open_here_or_in_data_dir("setup.config", "r");
+    FileHandle file = open_here_or_in_data_dir(origpath, "setup.config", "r");
     if (!file)
         file_fatal(false, "setup.config", errno, "Unable to read from %s\n");
     found_marks found;

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "settings/setupfile.h"
+#include "shownfiles.h"
 #include "widgets.h"
 
 namespace {
+
+settings_files files_shown;
 
 GtkWidget* group_column(group* g)
 {
@@ -74,8 +77,14 @@ void add_columns_and_buttons()
 
 } // namespace
 
-void ShowMain()
+const settings_files& shown_files()
 {
+    return files_shown;
+}
+
+void ShowMain(const settings_files& files)
+{
+    files_shown = files;
     add_columns_and_buttons();
     WatchConfigFile();
     gtk_main();

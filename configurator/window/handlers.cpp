@@ -14,6 +14,7 @@
 #include "rewrite/writers_lock.h"
 #include "settings/fatal.h"
 #include "settings/lines.h"
+#include "shownfiles.h"
 #include "statusline.h"
 #include "widgets.h"
 
@@ -102,14 +103,14 @@ void show_file_choice(const char* group_name)
 {
     std::string text;
     ShowChoice(group_name,
-               read_whole_file(settings_file_path(), &text) ? ShownChoice(group_name, text) : nullptr);
+               read_whole_file(shown_files().settings_path, &text) ? ShownChoice(group_name, text) : nullptr);
 }
 
 // The switch, with the lock held; a file that cannot be written ends the
 // program as a pass always has.
 void commit(catagory* choice, const writers_lock& held)
 {
-    const switch_result done = switch_locked(request_for(choice), held);
+    const switch_result done = switch_locked(request_for(shown_files(), choice), held);
     if (done.status == switch_status::failed)
         file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
     if (done.status == switch_status::undeclared) {
@@ -126,7 +127,7 @@ void commit(catagory* choice, const writers_lock& held)
 bool try_switch(catagory* choice, bool give_up)
 {
     writers_lock held;
-    const lock_attempt got = try_lock_writers(settings_file_path(), &held);
+    const lock_attempt got = try_lock_writers(shown_files().settings_path, &held);
     if (got.status == lock_status::busy && !give_up)
         return false;
     clear_status();
@@ -134,7 +135,7 @@ bool try_switch(catagory* choice, bool give_up)
         commit(choice, held);
         return true;
     }
-    const std::string settings = settings_file_path();
+    const std::string settings = shown_files().settings_path;
     show_status_for(got.status == lock_status::busy
                         ? "Another program is still writing " + settings + "; your choice was not saved."
                         : "cannot lock " + got.lock_path + ": " + got.reason,
@@ -171,7 +172,7 @@ void wait_for_lock(catagory* choice)
     pending.choice = choice;
     pending.since = std::chrono::steady_clock::now();
     set_choices_sensitive(false);
-    show_status("Waiting for another program writing " + settings_file_path() + "...");
+    show_status("Waiting for another program writing " + shown_files().settings_path + "...");
     g_timeout_add(RETRY_MS, retry_click, nullptr);
 }
 
@@ -191,7 +192,7 @@ char* ShownSetting(group* g)
             return g->setting;
     }
     std::string text;
-    if (!read_whole_file(settings_file_path(), &text))
+    if (!read_whole_file(shown_files().settings_path, &text))
         return g->setting;
     const std::string name = current_choice(text, g->name, choices_of(g->name));
     return name.empty() ? g->setting : NewString(name.c_str());
@@ -204,7 +205,7 @@ void ClickButton(GtkWidget* button, catagory* choice)
         return;
     // A choice the file no longer declares is never written; the window
     // follows the file's new header instead.
-    if (!FileDeclaresChoice(choice->group, choice->name)) {
+    if (!FileDeclaresChoice(shown_files(), choice->group, choice->name)) {
         FollowConfigFileSoon();
         return;
     }

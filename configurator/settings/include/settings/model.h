@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "settings/settings_files.h"
+
 // The model only stores the button; GTK's own declaration of the type.
 typedef struct _GtkWidget GtkWidget;
 
@@ -47,26 +49,25 @@ char* header_keyword(char* line, char** rest);
 // returns false or the file ends.
 void read_header(std::FILE* file, const std::function<bool(char* keyword, char* rest)>& handle);
 
-// The settings that the configuration file's header gives as it is now, read
+// The settings that the header of the settings file gives as it is now, read
 // afresh without touching the model: group name to setting, for the groups
 // whose #set line comes after their declaration. False when the file cannot
 // be read.
-bool ReadFileSettings(std::map<std::string, std::string>* settings);
-// Empties GROUPS and CATS and reads them afresh from the configuration file,
-// as LoadConfig does, setting origconfig by where it was found; their old
-// nodes are left in place, as every node of the model is. False, with the
-// lists as they were, when the file cannot be read.
-bool ReloadConfig();
+bool ReadFileSettings(const settings_files& files, std::map<std::string, std::string>* settings);
+// Empties GROUPS and CATS and reads them afresh from the settings file, as
+// LoadConfig does; their old nodes are left in place, as every node of the
+// model is. False, with the lists as they were, when the file cannot be read.
+bool ReloadConfig(const settings_files& files);
 
 // The header lines that the window's columns are built from (#groups, #cat
 // and #desc) as one text, which changes exactly when the columns would.
 // False when the file cannot be read.
-bool ReadHeaderShape(std::string* shape);
+bool ReadHeaderShape(const settings_files& files, std::string* shape);
 
-// Whether the configuration file's header, as it is now, declares the group
-// and the choice in that group. True when the file cannot be read, so that
-// the pass that follows reports that as it always has.
-bool FileDeclaresChoice(const char* group_name, const char* catagory_name);
+// Whether the settings file's header, as it is now, declares the group and
+// the choice in that group. True when the file cannot be read, so that the
+// pass that follows reports that as it always has.
+bool FileDeclaresChoice(const settings_files& files, const char* group_name, const char* catagory_name);
 
 // Whether the header read from file declares the group and the choice in it.
 bool HeaderDeclaresChoice(std::FILE* file, const char* group_name, const char* catagory_name);
