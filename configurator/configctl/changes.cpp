@@ -83,7 +83,8 @@ int change_settings(const request& req, const settings_files& files, const selec
         if (int status = lock_for_change(req, files, &held))
             return status;
     }
-    LoadConfig();
+    if (int status = load_model(files))
+        return status;
     std::string text;
     if (int status = read_whole(files.settings_path, &text))
         return status;

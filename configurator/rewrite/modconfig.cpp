@@ -17,10 +17,6 @@
 #include "linerules.h"
 #include "settings/filehandle.h"
 #include "textwriter.h"
-#include "settings/datadir.h"
-#include "settings/fatal.h"
-#include "settings/model.h"
-#include "settings/setupfile.h"
 
 namespace {
 
@@ -146,23 +142,4 @@ std::string ModconfigText(pass_mode mode, const char* catagory_name, const char*
     run_pass(mode, catagory_name, group_name, &reader, &writer);
     flush(&writer);
     return result;
-}
-
-void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name)
-{
-    const switch_result done =
-        modconfig_pass(make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig), mode,
-                       catagory_name, group_name);
-    if (done.status == switch_status::failed)
-        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
-}
-
-void DisableSetting(const char* catagory_name, const char* group_name)
-{
-    Modconfig(pass_mode::disable, catagory_name, group_name);
-}
-
-void EnableSetting(const char* catagory_name, const char* group_name)
-{
-    Modconfig(pass_mode::enable, catagory_name, group_name);
 }

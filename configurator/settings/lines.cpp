@@ -3,7 +3,7 @@
 // pointers into it; they never allocate and never fail.
 #include "settings/lines.h"
 
-#include "settings/fatal.h"
+#include "settings/read_result.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,7 @@ char* NewString(const char* text)
     std::size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
     if (copy == nullptr)
-        fatal("Out of Memory\n");
+        throw memory_exhausted{"Out of Memory\n"};
     std::memcpy(copy, text, n);
     return copy;
 }

@@ -10,11 +10,9 @@
 #include <set>
 #include <string>
 
-#include "settings/datadir.h"
-#include "settings/fatal.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
-#include "settings/setupfile.h"
+#include "settings/read_result.h"
 
 group GROUPS;
 catagory CATS;
@@ -22,12 +20,12 @@ bool origconfig;
 
 namespace {
 
-// A zeroed list node; the process ends when there is no memory for one.
+// A zeroed list node; throws memory_exhausted when there is no memory for one.
 template <typename Node> Node* new_node()
 {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
     if (node == nullptr)
-        fatal("Out of memory\n");
+        throw memory_exhausted{"Out of memory\n"};
     return node;
 }
 
@@ -188,13 +186,14 @@ void read_header(std::FILE* file, const std::function<bool(char* keyword, char* 
     }
 }
 
-void LoadConfig()
+read_result load_config(const std::string& data_dir, const char* config_file, bool* from_data_dir)
 {
-    FileHandle file = open_here_or_in_data_dir(origpath, CONFIG.config_file, "r", &origconfig);
+    FileHandle file = open_here_or_in_data_dir(data_dir, config_file, "r", from_data_dir);
     if (!file)
-        file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
+        return unreadable_file(config_file, errno);
     list_tails tails = {&GROUPS, &CATS};
     read_header(file.get(), [&](char* keyword, char* rest) { return build_model(&tails, keyword, rest); });
+    return {};
 }
 
 bool ReloadConfig(const settings_files& files)

@@ -13,6 +13,7 @@
 #include "filemonitor.h"
 #include "rewrite/switchchoice.h"
 #include "settings/lines.h"
+#include "settings/read_result.h"
 #include "shownfiles.h"
 #include "window/window.h"
 
@@ -73,7 +74,7 @@ void show_file_choices()
 // The header's columns as shown now.
 std::string shown_shape;
 
-void follow_file()
+void follow_changes()
 {
     std::string shape;
     if (!ReadHeaderShape(shown_files(), &shape))
@@ -85,6 +86,19 @@ void follow_file()
         RebuildColumns();
     }
     show_file_choices();
+}
+
+// Follows the file unless the window has stopped; memory that runs out
+// stops it with its message.
+void follow_file()
+{
+    if (window_stopped())
+        return;
+    try {
+        follow_changes();
+    } catch (const memory_exhausted& e) {
+        stop_window(e.message);
+    }
 }
 
 gboolean look_at_file(gpointer)

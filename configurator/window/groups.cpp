@@ -12,6 +12,8 @@
 namespace {
 
 settings_files files_shown;
+std::string stopped_with; // the message the window stopped with; empty while it runs
+bool stopped = false;
 
 GtkWidget* group_column(group* g)
 {
@@ -82,12 +84,27 @@ const settings_files& shown_files()
     return files_shown;
 }
 
-void ShowMain(const settings_files& files)
+void stop_window(const std::string& text)
+{
+    if (stopped)
+        return;
+    stopped = true;
+    stopped_with = text;
+    gtk_main_quit();
+}
+
+bool window_stopped()
+{
+    return stopped;
+}
+
+std::string ShowMain(const settings_files& files)
 {
     files_shown = files;
     add_columns_and_buttons();
     WatchConfigFile();
     gtk_main();
+    return stopped_with;
 }
 
 void RebuildColumns()

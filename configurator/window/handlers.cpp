@@ -12,8 +12,8 @@
 
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/fatal.h"
 #include "settings/lines.h"
+#include "settings/read_result.h"
 #include "shownfiles.h"
 #include "statusline.h"
 #include "widgets.h"
@@ -106,13 +106,15 @@ void show_file_choice(const char* group_name)
                read_whole_file(shown_files().settings_path, &text) ? ShownChoice(group_name, text) : nullptr);
 }
 
-// The switch, with the lock held; a file that cannot be written ends the
-// program as a pass always has.
+// The switch, with the lock held; a file that cannot be written stops the
+// window, and the program ends with the message as a pass always has.
 void commit(catagory* choice, const writers_lock& held)
 {
     const switch_result done = switch_locked(request_for(shown_files(), choice), held);
-    if (done.status == switch_status::failed)
-        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
+    if (done.status == switch_status::failed) {
+        stop_window(message_with_reason(done.message, done.reason));
+        return;
+    }
     if (done.status == switch_status::undeclared) {
         // The header changed meanwhile: the window follows it instead.
         FollowConfigFileSoon();
@@ -152,13 +154,27 @@ void leave(deferred_exit how)
     std::exit(0);
 }
 
+// Runs a handler's work; memory that runs out stops the window with its message.
+template <typename Work> void guarded(const Work& work)
+{
+    try {
+        work();
+    } catch (const memory_exhausted& e) {
+        stop_window(e.message);
+    }
+}
+
 gboolean retry_click(gpointer)
 {
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pending.since).count();
-    if (!try_switch(pending.choice, waited >= WAIT_LIMIT_SECONDS))
+    bool done = true;
+    guarded([&] { done = window_stopped() || try_switch(pending.choice, waited >= WAIT_LIMIT_SECONDS); });
+    if (!done)
         return G_SOURCE_CONTINUE;
     pending.choice = nullptr;
+    if (window_stopped())
+        return G_SOURCE_REMOVE;
     set_choices_sensitive(true);
     if (pending.exit_after != deferred_exit::none)
         leave(pending.exit_after);
@@ -201,7 +217,8 @@ char* ShownSetting(group* g)
 void ClickButton(GtkWidget* button, catagory* choice)
 {
     // A switch toggles two buttons; only the one turned on acts.
-    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr)
+    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr
+        || window_stopped())
         return;
     // A choice the file no longer declares is never written; the window
     // follows the file's new header instead.
@@ -209,8 +226,10 @@ void ClickButton(GtkWidget* button, catagory* choice)
         FollowConfigFileSoon();
         return;
     }
-    if (!try_switch(choice, false))
-        wait_for_lock(choice);
+    guarded([choice] {
+        if (!try_switch(choice, false))
+            wait_for_lock(choice);
+    });
 }
 
 void exit_0(GtkWidget*, gpointer)

@@ -16,8 +16,8 @@
 #include "testing/faults.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/fatal.h"
 #include "settings/model.h"
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
 #include "testing/testsupport.h"
@@ -173,9 +173,8 @@ void click_high()
     writers_lock held;
     if (try_lock_writers(req.files.settings_path, &held).status != lock_status::held)
         std::exit(3);
-    const switch_result done = switch_locked(req, held);
-    if (done.status == switch_status::failed)
-        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
+    // A failure ends the child as the window's does.
+    end_if_failed(switch_locked(req, held));
 }
 
 int kill_trials()

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "configurator/wrappers.h"
 #include "settings/datadir.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"

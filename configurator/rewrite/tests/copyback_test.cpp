@@ -1,6 +1,7 @@
 // Tests of how a pass puts its result in place: symbolic links and permission
 // bits survive, a read-only directory falls back to writing in place, a kill
 // at any moment leaves the old or the new file, a full disk leaves the old one.
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
 #include "settings/model.h"

@@ -1,5 +1,6 @@
 // Tests of a rewriter pass on fixture files: the worked click examples, the
 // line rules and their edge cases, long lines, and the fatal stops.
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
 #include "settings/model.h"

@@ -1,4 +1,4 @@
-// Switches the marked blocks of one choice on or off in the configuration file.
+// Switches the marked blocks of one choice on or off in the settings file.
 #pragma once
 
 #include <string>
@@ -18,13 +18,6 @@ enum class pass_mode { disable = 1, enable = 2 };
 switch_result modconfig_pass(const settings_files& files, pass_mode mode, const char* catagory_name,
                              const char* group_name);
 
-// The pass on the program's own files (CONFIG, origpath, origconfig); a
-// failure ends the process with its message.
-void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name);
-
 // The same pass over a text in memory: returns what the pass would write.
 std::string ModconfigText(pass_mode mode, const char* catagory_name, const char* group_name,
                           const std::string& text);
-
-void DisableSetting(const char* catagory_name, const char* group_name);
-void EnableSetting(const char* catagory_name, const char* group_name);

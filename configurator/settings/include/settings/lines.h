@@ -10,8 +10,8 @@ char* next_parm(char* line);
 // Strips trailing line feeds, carriage returns and blanks.
 void chomp(char* line);
 
-// A heap copy of the string that lives until the process ends; on memory
-// exhaustion the process ends with "Out of Memory".
+// A heap copy of the string that lives until the process ends; throws
+// memory_exhausted ("Out of Memory") when there is no memory for it.
 char* NewString(const char* text);
 
 // Cuts the line where "<!" opens a comment; returns the text five characters

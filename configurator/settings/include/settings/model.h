@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "settings/read_result.h"
 #include "settings/settings_files.h"
 
 // The model only stores the button; GTK's own declaration of the type.
@@ -32,10 +33,14 @@ extern group GROUPS;
 extern catagory CATS;
 
 // Set when the configuration file was read from the data directory, so the
-// rewritten file goes back there.
+// rewritten file goes back there; the configurator's LoadConfig sets it.
 extern bool origconfig;
 
-void LoadConfig();
+// Reads GROUPS and CATS from the header of the configuration file, looked
+// for under its plain name, else in data_dir; *from_data_dir tells where it
+// was found. The lists as they were, and the reason, when it cannot be read.
+// Throws memory_exhausted when there is no memory for the model.
+read_result load_config(const std::string& data_dir, const char* config_file, bool* from_data_dir);
 
 // The keyword of a header line as read (its line end may still be on it),
 // such as "groups" or "set", with *rest pointing at the text behind it
