@@ -290,7 +290,12 @@ void SetGroup(const char* group_name, const char* value)
 {
     group* g = GetGroupStruct(group_name);
     if (g != nullptr)
-        g->setting = NewString(value);
+        SetGroupSetting(g, value);
+}
+
+void SetGroupSetting(group* g, const char* value)
+{
+    g->setting = NewString(value);
 }
 
 void SetInfo(const char* catagory_name, const char* text)

@@ -12,7 +12,6 @@
 
 #include "filemonitor.h"
 #include "rewrite/switchchoice.h"
-#include "settings/lines.h"
 #include "settings/read_result.h"
 #include "shownfiles.h"
 #include "window/window.h"
@@ -66,7 +65,7 @@ void show_file_choices()
         auto found = settings.find(g->name);
         const bool has_setting = found != settings.end();
         if (has_setting && (g->setting == nullptr || found->second != g->setting))
-            g->setting = NewString(found->second.c_str());
+            SetGroupSetting(g, found->second.c_str());
         ShowChoice(g->name, ShownChoice(g->name, text));
     }
 }

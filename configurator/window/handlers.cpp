@@ -120,8 +120,7 @@ void commit(catagory* choice, const writers_lock& held)
         FollowConfigFileSoon();
         return;
     }
-    if (group* g = GetGroupStruct(choice->group))
-        g->setting = NewString(choice->name);
+    SetGroup(choice->group, choice->name);
     ShowChoice(choice->group, choice);
 }
 

@@ -77,7 +77,10 @@ bool FileDeclaresChoice(const settings_files& files, const char* group_name, con
 // Whether the header read from file declares the group and the choice in it.
 bool HeaderDeclaresChoice(std::FILE* file, const char* group_name, const char* catagory_name);
 
+// The model is changed here only: the group's setting becomes a copy of
+// value (the first group of that name, for SetGroup).
 void SetGroup(const char* group_name, const char* value);
+void SetGroupSetting(group* g, const char* value);
 void SetInfo(const char* catagory_name, const char* text);
 const char* GetInfo(const char* catagory_name);
 char* GetSetting(const char* group_name);
