@@ -7,6 +7,8 @@
 #include "settings/model.h"
 #include "settings/setupfile.h"
 
+bool origconfig = false;
+
 void LoadMainConfig()
 {
     try {

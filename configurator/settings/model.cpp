@@ -16,7 +16,6 @@
 
 group GROUPS;
 catagory CATS;
-bool origconfig;
 
 namespace {
 

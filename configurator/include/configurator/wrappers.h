@@ -21,6 +21,10 @@ extern void (*fatal_dialog)(const char* message);
 void end_if_failed(const read_result& r);
 void end_if_failed(const switch_result& r);
 
+// Set when the configuration file was read from the data directory, so the
+// rewritten file goes back there; LoadConfig sets it.
+extern bool origconfig;
+
 // Fills CONFIG from setup.config, here or in the data directory (origpath).
 void LoadMainConfig();
 

@@ -32,10 +32,6 @@ struct catagory {
 extern group GROUPS;
 extern catagory CATS;
 
-// Set when the configuration file was read from the data directory, so the
-// rewritten file goes back there; the configurator's LoadConfig sets it.
-extern bool origconfig;
-
 // Reads GROUPS and CATS from the header of the configuration file, looked
 // for under its plain name, else in data_dir; *from_data_dir tells where it
 // was found. The lists as they were, and the reason, when it cannot be read.
