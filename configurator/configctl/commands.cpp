@@ -4,7 +4,6 @@
 // the command with status 1 and one line on standard error.
 #include "commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +20,6 @@
 #include "selections.h"
 #include "settings/datadir.h"
 #include "settings/filehandle.h"
-#include "settings/model.h"
 #include "settings/read_result.h"
 #include "settings/settings_files.h"
 #include "settings/setupfile.h"

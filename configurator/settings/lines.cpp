@@ -5,7 +5,6 @@
 
 #include "settings/read_result.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
