@@ -64,7 +64,7 @@ FileHandle create_temp(const settings_files& files, std::string* path)
 }
 
 // What one pass does.
-struct pass_spec {
+struct pass_job {
     pass_mode mode;
     const char* catagory_name;
     const char* group_name;
@@ -83,7 +83,7 @@ void run_pass(pass_mode mode, const char* catagory_name, const char* group_name,
 // Streams the settings file through the rules into the temporary file; *temp
 // receives the path the temporary file was written at, so that the very same
 // file is read back.
-switch_result rewrite_into_temp(const settings_files& files, const pass_spec& spec, std::string* temp)
+switch_result rewrite_into_temp(const settings_files& files, const pass_job& job, std::string* temp)
 {
     // The pass reads the file under its plain name, else in the data
     // directory, wherever the copy back then puts it.
@@ -107,7 +107,7 @@ switch_result rewrite_into_temp(const settings_files& files, const pass_spec& sp
     // descriptors in large blocks.
     line_reader reader = make_line_reader(fileno(in.get()));
     text_writer writer = make_text_writer(fileno(out.get()));
-    run_pass(spec.mode, spec.catagory_name, spec.group_name, &reader, &writer);
+    run_pass(job.mode, job.catagory_name, job.group_name, &reader, &writer);
 
     // A read error would cut the file short; it must never be copied back.
     if (reader.failed)
