@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "settings/model.h"
-#include "settings/setupfile.h"
+#include "configurator/wrappers.h"
 #include "window/window.h"
 
 void Start(int* argc, char*** argv)
@@ -12,7 +11,10 @@ void Start(int* argc, char*** argv)
     LoadMainConfig();
     InitGraphics(argc, argv);
     LoadConfig();
-    ShowMain();
+    // The files are worked out once, now that the settings file is found.
+    const std::string failure = ShowMain(program_files());
+    if (!failure.empty())
+        end_program(failure);
 }
 
 bool TakeDialogsOption(int* argc, char** argv)

@@ -8,17 +8,16 @@
 #include "report.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/datadir.h"
 #include "settings/filehandle.h"
 #include "settings/model.h"
-#include "settings/setupfile.h"
 #include "unidiff.h"
 
 namespace {
 
 // Waits for the writers' lock as --wait allows, saying so after a second.
-int lock_for_change(const request& req, const std::string& path, writers_lock* held)
+int lock_for_change(const request& req, const settings_files& files, writers_lock* held)
 {
+    const std::string& path = files.settings_path;
     const lock_attempt got = lock_writers_waiting(path, req.wait_seconds, held, [&path] {
         std::fprintf(stderr, "configctl: waiting for another program writing %s\n", path.c_str());
     });
@@ -27,17 +26,6 @@ int lock_for_change(const request& req, const std::string& path, writers_lock* h
     if (got.status == lock_status::failed)
         return fail("cannot lock " + got.lock_path + ": " + got.reason);
     return 0;
-}
-
-// The temporary file and the settings file, for a commit.
-switch_request files_of(const std::string& path)
-{
-    switch_request files;
-    files.settings_path = path;
-    files.settings_name = CONFIG.config_file;
-    files.temp_paths = {CONFIG.temp_file, mangle_config(CONFIG.temp_file)};
-    files.temp_name = CONFIG.temp_file;
-    return files;
 }
 
 // Nothing to write: --verbose says so, naming the choice for a single set.
@@ -88,30 +76,31 @@ int read_import_input(const std::string& name, std::string* text)
     return 0;
 }
 
-int change_settings(const request& req, const std::string& path, const selection_picker& pick)
+int change_settings(const request& req, const settings_files& files, const selection_picker& pick)
 {
     writers_lock held;
     if (!req.dry_run) {
-        if (int status = lock_for_change(req, path, &held))
+        if (int status = lock_for_change(req, files, &held))
             return status;
     }
-    LoadConfig();
+    if (int status = load_model(files))
+        return status;
     std::string text;
-    if (int status = read_whole(path, &text))
+    if (int status = read_whole(files.settings_path, &text))
         return status;
     std::vector<selection> wanted;
     if (int status = pick(text, &wanted))
         return status;
     const std::string result = apply_selections(text, wanted);
     if (req.dry_run) {
-        put_out(unified_diff(text, result, CONFIG.config_file));
+        put_out(unified_diff(text, result, files.settings_name));
         return 0;
     }
     if (result == text) {
         say_unchanged(req);
         return 0;
     }
-    const switch_result done = commit_text(files_of(path), result);
+    const switch_result done = commit_text(files, result);
     if (done.status != switch_status::failed)
         return 0;
     if (done.reason == NOT_REGULAR_FILE)
@@ -120,18 +109,18 @@ int change_settings(const request& req, const std::string& path, const selection
                 + (done.reason != 0 ? reason_text(done.reason) : done.why));
 }
 
-int set_command(const request& req, const std::string& path)
+int set_command(const request& req, const settings_files& files)
 {
-    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
         *wanted = req.selections;
-        return check_selections(req, path);
+        return check_selections(req, files.settings_path);
     });
 }
 
-int import_command(const request& req, const std::string& path, const std::string& input)
+int import_command(const request& req, const settings_files& files, const std::string& input)
 {
     const std::string name = req.input == "-" ? "standard input" : req.input;
-    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
         std::vector<std::string> problems;
         *wanted = read_selections(input, name, &problems);
         for (const std::string& p : problems)

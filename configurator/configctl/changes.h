@@ -8,14 +8,15 @@
 
 #include "commands.h"
 #include "selections.h"
+#include "settings/settings_files.h"
 
-int set_command(const request& req, const std::string& path);
+int set_command(const request& req, const settings_files& files);
 // import's lines are read before the directories are entered, so a file
 // name is taken where the command was given: the named file, or standard
 // input for "-". 0, or 1 after saying why not.
 int read_import_input(const std::string& name, std::string* text);
-int import_command(const request& req, const std::string& path, const std::string& input);
-int reset_command(const request& req, const std::string& path);
+int import_command(const request& req, const settings_files& files, const std::string& input);
+int reset_command(const request& req, const settings_files& files);
 
 // Picks what to switch, given the settings text; runs with the lock held and
 // the model read from the file. Returns 0, or the status of a failure it
@@ -26,4 +27,4 @@ using selection_picker = std::function<int(const std::string& text, std::vector<
 // the text, switches what pick asks for in memory and commits the result
 // once; with --dry-run prints the one diff instead. Nothing is written when
 // nothing changes.
-int change_settings(const request& req, const std::string& path, const selection_picker& pick);
+int change_settings(const request& req, const settings_files& files, const selection_picker& pick);

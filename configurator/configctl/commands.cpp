@@ -1,10 +1,9 @@
-// The commands of configctl. They find the files as the window does and read
-// the settings with the window's own reader; changes.cpp switches choices
-// with the window's own passes. Problems end the command with status 1 and
-// one line on standard error.
+// The commands of configctl. They find the files as the window does, build
+// the files value once, and read the settings with the window's own reader;
+// changes.cpp switches choices with the window's own passes. Problems end
+// the command with status 1 and one line on standard error.
 #include "commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,9 +19,9 @@
 #include "report.h"
 #include "selections.h"
 #include "settings/datadir.h"
-#include "settings/fatal.h"
 #include "settings/filehandle.h"
-#include "settings/model.h"
+#include "settings/read_result.h"
+#include "settings/settings_files.h"
 #include "settings/setupfile.h"
 
 namespace {
@@ -49,7 +48,7 @@ std::string path_of(const char* name, bool in_data_dir)
 std::string locate(const char* name, std::string* problem)
 {
     bool in_data_dir = false;
-    if (open_here_or_in_data_dir(name, "r", &in_data_dir))
+    if (open_here_or_in_data_dir(origpath, name, "r", &in_data_dir))
         return path_of(name, in_data_dir);
     if (errno == NOT_REGULAR_FILE) {
         *problem = path_of(name, in_data_dir) + " is not a regular file";
@@ -82,14 +81,16 @@ int find_directories(const request& req, const std::string& program_path)
     return 0;
 }
 
-// Reads setup.config and finds the settings file; *path receives its path.
-int find_settings(const request& req, std::string* path)
+// Reads setup.config into *config and finds the settings file; *path
+// receives its path.
+int find_settings(const request& req, mainconfig* config, std::string* path)
 {
     std::string problem;
     if (locate("setup.config", &problem).empty())
         return fail(problem);
-    LoadMainConfig();
-    *path = locate(CONFIG.config_file, &problem);
+    if (int status = fail_unless_read(read_setup_config(origpath, config)))
+        return status;
+    *path = locate(config->config_file, &problem);
     if (path->empty())
         return fail(problem);
     if (req.verbose)
@@ -118,11 +119,12 @@ int check_command(const std::string& path)
 
 // The current choices as list, get and export show them: from the text of
 // the settings file, as a switch would take them.
-int read_current(const std::string& path, std::vector<selection>* current)
+int read_current(const settings_files& files, std::vector<selection>* current)
 {
-    LoadConfig();
+    if (int status = load_model(files))
+        return status;
     std::string text;
-    if (int status = read_whole(path, &text))
+    if (int status = read_whole(files.settings_path, &text))
         return status;
     *current = current_selections(text);
     return 0;
@@ -143,13 +145,13 @@ int get_command(const request& req, const std::string& path, const std::vector<s
 }
 
 // list, get or export.
-int show_command(const request& req, const std::string& path)
+int show_command(const request& req, const settings_files& files)
 {
     std::vector<selection> current;
-    if (int status = read_current(path, &current))
+    if (int status = read_current(files, &current))
         return status;
     if (req.command == "get")
-        return get_command(req, path, current);
+        return get_command(req, files.settings_path, current);
     if (req.command == "list")
         put_out(req.json ? list_json(current) : list_table(current));
     else
@@ -157,11 +159,8 @@ int show_command(const request& req, const std::string& path)
     return 0;
 }
 
-} // namespace
-
-int run_request(const request& req, const std::string& program_path)
+int run_command(const request& req, const std::string& program_path)
 {
-    FATAL_EXIT = {"configctl: ", 1, nullptr, true};
     if (!req.settings_file.empty())
         return check_command(req.settings_file);
     std::string input;
@@ -171,16 +170,31 @@ int run_request(const request& req, const std::string& program_path)
     }
     if (int status = find_directories(req, program_path))
         return status;
+    mainconfig config{};
     std::string path;
-    if (int status = find_settings(req, &path))
+    if (int status = find_settings(req, &config, &path))
         return status;
     if (req.command == "check")
         return check_command(path);
+    const settings_files files = files_at(path, origpath, config.config_file, config.temp_file);
     if (req.command == "set")
-        return set_command(req, path);
+        return set_command(req, files);
     if (req.command == "import")
-        return import_command(req, path, input);
+        return import_command(req, files, input);
     if (req.command == "reset")
-        return reset_command(req, path);
-    return show_command(req, path);
+        return reset_command(req, files);
+    return show_command(req, files);
+}
+
+} // namespace
+
+int run_request(const request& req, const std::string& program_path)
+{
+    try {
+        return run_command(req, program_path);
+    } catch (const memory_exhausted& e) {
+        std::string message = e.message;
+        message.pop_back();
+        return fail(message);
+    }
 }

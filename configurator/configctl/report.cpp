@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "settings/filehandle.h"
+#include "settings/model.h"
 
 int fail(const std::string& message)
 {
@@ -43,4 +44,22 @@ int read_whole(const std::string& path, std::string* text)
     if (std::ferror(f.get()))
         return unreadable(path, errno);
     return 0;
+}
+
+int fail_unless_read(const read_result& r)
+{
+    if (r.ok)
+        return 0;
+    if (!r.file.empty())
+        return unreadable(r.file, r.reason);
+    std::string message = r.message;
+    while (!message.empty() && message.back() == '\n')
+        message.pop_back();
+    return fail(message);
+}
+
+int load_model(const settings_files& files)
+{
+    bool from_data_dir = false;
+    return fail_unless_read(load_config(files.data_dir, files.settings_name.c_str(), &from_data_dir));
 }

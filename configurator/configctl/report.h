@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "settings/read_result.h"
+#include "settings/settings_files.h"
+
 // A problem with the request or the files; returns the status 1.
 int fail(const std::string& message);
 
@@ -18,3 +21,12 @@ int unreadable(const std::string& path, int reason);
 
 // Reads the whole regular file into *text; 0, or 1 after saying why not.
 int read_whole(const std::string& path, std::string* text);
+
+// A failed read of the setup file or the model in configctl's words:
+// "cannot read NAME: REASON", "NAME is not a regular file", or the message
+// itself; returns 1. 0 when it did not fail.
+int fail_unless_read(const read_result& r);
+
+// Reads the settings model from the settings file of files; 0, or 1 after
+// saying why not.
+int load_model(const settings_files& files);

@@ -10,10 +10,8 @@
 #include "changes.h"
 #include "configfile/header.h"
 #include "report.h"
-#include "settings/datadir.h"
 #include "settings/filehandle.h"
 #include "settings/model.h"
-#include "settings/setupfile.h"
 
 namespace {
 
@@ -63,15 +61,16 @@ bool shipped_selection(const std::string& group, const std::map<std::string, std
 
 } // namespace
 
-int reset_command(const request& req, const std::string& path)
+int reset_command(const request& req, const settings_files& files)
 {
-    const std::string game_file = mangle_config(CONFIG.config_file);
+    const std::string& path = files.settings_path;
+    const std::string game_file = files.data_dir + "/" + files.settings_name;
     if (same_file(path, game_file))
         return fail("nothing to reset: " + path + " is the game's own file");
     std::map<std::string, std::string> shipped;
     if (int status = shipped_settings(game_file, &shipped))
         return status;
-    return change_settings(req, path, [&](const std::string&, std::vector<selection>* wanted) {
+    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
         std::vector<std::string> groups = req.groups;
         std::set<std::string> seen; // a group declared twice is reset once
         for (const group* g = &GROUPS; req.groups.empty() && g != nullptr; g = g->next) {

@@ -10,25 +10,12 @@
 #include <cerrno>
 #include <vector>
 
-#include "settings/datadir.h"
 #include "failure.h"
-#include "safefile/safefile.h"
-#include "settings/model.h"
-#include "settings/setupfile.h"
 #include "fd_guard.h"
+#include "safefile/safefile.h"
 #include "textwriter.h"
 
 namespace {
-
-[[noreturn]] void destination_failed()
-{
-    pass_failed("Unable to write  to %s\n", CONFIG.config_file);
-}
-
-[[noreturn]] void temp_unreadable()
-{
-    pass_failed("Unable to read from %s\n", CONFIG.temp_file);
-}
 
 enum class copy_result { done, read_failed, write_failed };
 
@@ -56,23 +43,26 @@ copy_result copy_fd(int in, int out)
 
 } // namespace
 
-void copy_back(const std::string& temp_path)
+switch_result copy_back(const settings_files& files, const std::string& temp_path)
 {
     fd_guard temp(::open(temp_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (temp.fd < 0)
-        temp_unreadable();
-    std::string destination =
-        origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
+        return failed_on("Unable to read from ", files.temp_name);
     safe_file out;
-    if (!safe_open(destination, out))
-        destination_failed();
+    if (!safe_open(files.settings_path, out))
+        return failed_on("Unable to write  to ", files.settings_name);
     copy_result copied = copy_fd(temp.fd, out.fd);
     if (copied != copy_result::done) {
+        const int reason = errno;
         safe_discard(out);
+        errno = reason;
         if (copied == copy_result::read_failed)
-            temp_unreadable();
-        destination_failed();
+            return failed_on("Unable to read from ", files.temp_name);
+        return failed_on("Unable to write  to ", files.settings_name);
     }
     if (!safe_commit(out))
-        destination_failed();
+        return failed_on("Unable to write  to ", files.settings_name);
+    switch_result done;
+    done.status = switch_status::switched;
+    return done;
 }

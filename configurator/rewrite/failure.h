@@ -1,6 +1,12 @@
-// How a pass of the rewriter ends when a file cannot be read or written.
+// How a pass or a switch reports a file that cannot be read or written.
 #pragma once
 
-// Writes the message, whose one argument is the file's name, to standard
-// error with errno's reason and ends the process the way file_fatal does.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void pass_failed(const char* format, ...);
+#include <string>
+
+#include "rewrite/result.h"
+
+// A failed result for the file called name: the message is format (one of
+// "Unable to read from ", "Unable to write to ", "Unable to write  to ")
+// followed by the name and a line feed, and the reason is the errno value
+// of the call that failed just before.
+switch_result failed_on(const char* format, const std::string& name);

@@ -12,12 +12,10 @@
 #include <string>
 
 #include "copyback.h"
-#include "settings/datadir.h"
 #include "failure.h"
-#include "settings/filehandle.h"
 #include "configfile/linereader.h"
 #include "linerules.h"
-#include "settings/setupfile.h"
+#include "settings/filehandle.h"
 #include "textwriter.h"
 
 namespace {
@@ -52,15 +50,25 @@ FileHandle create_fresh(const std::string& name)
     return stream;
 }
 
-// The temporary file under its plain name or else in the data directory.
-FileHandle create_temp(bool* in_data_dir)
+// The temporary file at the first of its places where it can be made; *path
+// tells which.
+FileHandle create_temp(const settings_files& files, std::string* path)
 {
-    *in_data_dir = false;
-    if (FileHandle here = create_fresh(CONFIG.temp_file))
-        return here;
-    *in_data_dir = true;
-    return create_fresh(mangle_config(CONFIG.temp_file));
+    for (const std::string& place : files.temp_paths) {
+        if (FileHandle made = create_fresh(place)) {
+            *path = place;
+            return made;
+        }
+    }
+    return nullptr;
 }
+
+// What one pass does.
+struct pass_job {
+    pass_mode mode;
+    const char* catagory_name;
+    const char* group_name;
+};
 
 // Every line of the reader through the rules into the writer.
 void run_pass(pass_mode mode, const char* catagory_name, const char* group_name, line_reader* reader,
@@ -72,46 +80,54 @@ void run_pass(pass_mode mode, const char* catagory_name, const char* group_name,
         rewrite_line(&pass, line, size, writer);
 }
 
-// Streams the configuration file through the rules into the temporary file.
-// Returns the path the temporary file was written at, so that the very same
+// Streams the settings file through the rules into the temporary file; *temp
+// receives the path the temporary file was written at, so that the very same
 // file is read back.
-std::string rewrite_into_temp(pass_mode mode, const char* catagory_name, const char* group_name)
+switch_result rewrite_into_temp(const settings_files& files, const pass_job& job, std::string* temp)
 {
-    FileHandle in = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    // The pass reads the file under its plain name, else in the data
+    // directory, wherever the copy back then puts it.
+    FileHandle in = open_here_or_in_data_dir(files.data_dir, files.settings_name.c_str(), "r");
     if (!in)
-        pass_failed("Unable to read from %s\n", CONFIG.config_file);
-    // Opening the configuration file itself as the temporary file would empty
-    // the player's settings before a line of them is read.
+        return failed_on("Unable to read from ", files.settings_name);
+    // Opening the settings file itself as the temporary file would empty the
+    // player's settings before a line of them is read.
     const int config_fd = fileno(in.get());
-    if (same_file(config_fd, CONFIG.temp_file) || same_file(config_fd, mangle_config(CONFIG.temp_file))) {
-        errno = 0; // no call failed: there is no reason of the system's to give
-        pass_failed("Unable to write to %s\n", CONFIG.temp_file);
+    for (const std::string& place : files.temp_paths) {
+        if (same_file(config_fd, place)) {
+            errno = 0; // no call failed: there is no reason of the system's to give
+            return failed_on("Unable to write to ", files.temp_name);
+        }
     }
-    bool temp_in_data_dir = false;
-    FileHandle out = create_temp(&temp_in_data_dir);
+    FileHandle out = create_temp(files, temp);
     if (!out)
-        pass_failed("Unable to write to %s\n", CONFIG.temp_file);
+        return failed_on("Unable to write to ", files.temp_name);
 
     // The streams only open the files; reading and writing go through the
     // descriptors in large blocks.
     line_reader reader = make_line_reader(fileno(in.get()));
     text_writer writer = make_text_writer(fileno(out.get()));
-    run_pass(mode, catagory_name, group_name, &reader, &writer);
+    run_pass(job.mode, job.catagory_name, job.group_name, &reader, &writer);
 
     // A read error would cut the file short; it must never be copied back.
     if (reader.failed)
-        pass_failed("Unable to read from %s\n", CONFIG.config_file);
+        return failed_on("Unable to read from ", files.settings_name);
     bool written = flush(&writer);
     if (std::fclose(out.release()) != 0 || !written)
-        pass_failed("Unable to write to %s\n", CONFIG.temp_file);
-    return temp_in_data_dir ? mangle_config(CONFIG.temp_file) : std::string(CONFIG.temp_file);
+        return failed_on("Unable to write to ", files.temp_name);
+    switch_result done;
+    done.status = switch_status::switched;
+    return done;
 }
 
 } // namespace
 
-void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name)
+switch_result modconfig_pass(const settings_files& files, pass_mode mode, const char* catagory_name,
+                             const char* group_name)
 {
-    copy_back(rewrite_into_temp(mode, catagory_name, group_name));
+    std::string temp;
+    const switch_result written = rewrite_into_temp(files, {mode, catagory_name, group_name}, &temp);
+    return written.status == switch_status::failed ? written : copy_back(files, temp);
 }
 
 std::string ModconfigText(pass_mode mode, const char* catagory_name, const char* group_name,
@@ -126,14 +142,4 @@ std::string ModconfigText(pass_mode mode, const char* catagory_name, const char*
     run_pass(mode, catagory_name, group_name, &reader, &writer);
     flush(&writer);
     return result;
-}
-
-void DisableSetting(const char* catagory_name, const char* group_name)
-{
-    Modconfig(pass_mode::disable, catagory_name, group_name);
-}
-
-void EnableSetting(const char* catagory_name, const char* group_name)
-{
-    Modconfig(pass_mode::enable, catagory_name, group_name);
 }

@@ -11,11 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "failure.h"
 #include "rewrite/rewrite.h"
 #include "safefile/safefile.h"
-#include "settings/datadir.h"
 #include "settings/filehandle.h"
-#include "settings/setupfile.h"
 #include "tempfile.h"
 #include "textwriter.h"
 
@@ -44,21 +43,9 @@ bool replace_with(const std::string& path, const std::string& text)
 
 // Whether a place of the temporary file is the settings file itself or its
 // lock file (a new file there would let the next writer in).
-bool clashes(const std::string& temp, const std::string& settings_path)
+bool clashes(const std::string& temp, const settings_files& files)
 {
-    return same_file(temp, settings_path) || same_file(temp, lock_path_of(settings_path));
-}
-
-// A failed switch: the message, and the reason errno holds now.
-switch_result failed(const char* format, const std::string& name)
-{
-    switch_result r;
-    r.reason = errno;
-    r.message = format + name + "\n";
-    r.file = name;
-    r.format = std::string(format) + "%s\n";
-    r.writing = std::strncmp(format, "Unable to read", 14) != 0;
-    return r;
+    return same_file(temp, files.settings_path) || same_file(temp, files.lock_path);
 }
 
 // Whether the header of text declares the group and the choice.
@@ -121,15 +108,15 @@ std::string switched_text(const std::string& text, const switch_request& req, bo
 switch_result switch_locked(const switch_request& req, const writers_lock&)
 {
     std::string text;
-    if (!read_whole_file(req.settings_path, &text))
-        return failed("Unable to read from ", req.settings_name);
+    if (!read_whole_file(req.files.settings_path, &text))
+        return failed_on("Unable to read from ", req.files.settings_name);
     switch_result r;
     // Another program may have changed the header since the caller looked:
     // a choice the file no longer declares is never written.
     if (!declares(text, req)) {
         r.status = switch_status::undeclared;
-        r.message =
-            "no choice '" + req.choice + "' in group '" + req.group + "' of " + req.settings_name + "\n";
+        r.message = "no choice '" + req.choice + "' in group '" + req.group + "' of "
+                    + req.files.settings_name + "\n";
         return r;
     }
     bool unchanged = false;
@@ -138,36 +125,31 @@ switch_result switch_locked(const switch_request& req, const writers_lock&)
         r.status = switch_status::unchanged;
         return r;
     }
-    return commit_text(req, result);
+    return commit_text(req.files, result);
 }
 
-switch_result commit_text(const switch_request& req, const std::string& result)
+switch_result commit_text(const settings_files& files, const std::string& result)
 {
     switch_result r;
-    for (const std::string& temp : req.temp_paths) {
-        if (clashes(temp, req.settings_path)) {
+    for (const std::string& temp : files.temp_paths) {
+        if (clashes(temp, files)) {
             errno = 0;
-            switch_result clash = failed("Unable to write to ", req.temp_name);
+            switch_result clash = failed_on("Unable to write to ", files.temp_name);
             clash.why = "it is the settings file or its lock file";
             return clash;
         }
     }
     bool temp_written = false;
-    for (const std::string& temp : req.temp_paths) {
+    for (const std::string& temp : files.temp_paths) {
         if ((temp_written = write_temp_file(temp, result)))
             break;
     }
     if (!temp_written)
-        return failed("Unable to write to ", req.temp_name);
-    if (!replace_with(req.settings_path, result))
-        return failed("Unable to write  to ", req.settings_name);
+        return failed_on("Unable to write to ", files.temp_name);
+    if (!replace_with(files.settings_path, result))
+        return failed_on("Unable to write  to ", files.settings_name);
     r.status = switch_status::switched;
     return r;
-}
-
-std::string settings_file_path()
-{
-    return origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
 }
 
 std::vector<std::string> choices_of(const char* group_name)
@@ -180,13 +162,10 @@ std::vector<std::string> choices_of(const char* group_name)
     return choices;
 }
 
-switch_request request_for(const catagory* choice)
+switch_request request_for(const settings_files& files, const catagory* choice)
 {
     switch_request req;
-    req.settings_path = settings_file_path();
-    req.settings_name = CONFIG.config_file;
-    req.temp_paths = {CONFIG.temp_file, mangle_config(CONFIG.temp_file)};
-    req.temp_name = CONFIG.temp_file;
+    req.files = files;
     req.group = choice->group;
     req.choice = choice->name;
     req.choices = choices_of(choice->group);

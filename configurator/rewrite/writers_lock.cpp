@@ -12,8 +12,6 @@
 #include <cstring>
 #include <thread>
 
-#include "safefile/safefile.h"
-
 namespace {
 
 // Read bits for exactly those whom the settings file's write bits let write it.
@@ -102,12 +100,6 @@ writers_lock::~writers_lock()
     // Closing the last descriptor of the open file releases the lock.
     if (fd >= 0)
         close(fd);
-}
-
-std::string lock_path_of(const std::string& settings_path)
-{
-    std::string target;
-    return (resolve_links(settings_path, target) ? target : settings_path) + ".lock";
 }
 
 namespace {

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "settings/datadir.h"
-
 std::string reason_text(int reason)
 {
     return reason == NOT_REGULAR_FILE ? "not a regular file" : std::strerror(reason);
@@ -40,14 +38,15 @@ FileHandle open_regular(const std::string& path)
     return f;
 }
 
-FileHandle open_here_or_in_data_dir(const char* name, const char* mode, bool* from_data_dir)
+FileHandle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
+                                    bool* from_data_dir)
 {
+    const std::string in_data_dir = data_dir + "/" + name;
     const bool reading = std::strcmp(mode, "r") == 0;
     FileHandle f(reading ? open_regular(name) : FileHandle(std::fopen(name, mode)));
     bool fallback = !f && !(reading && errno == NOT_REGULAR_FILE);
     if (fallback)
-        f = reading ? open_regular(mangle_config(name))
-                    : FileHandle(std::fopen(mangle_config(name).c_str(), mode));
+        f = reading ? open_regular(in_data_dir) : FileHandle(std::fopen(in_data_dir.c_str(), mode));
     if (from_data_dir != nullptr)
         *from_data_dir = fallback;
     return f;

@@ -1,9 +1,8 @@
 // NewString: the heap copy of a piece of a line that must outlive the line.
 #include "settings/lines.h"
 
-#include "settings/fatal.h"
+#include "settings/read_result.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,7 +11,7 @@ char* NewString(const char* text)
     std::size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
     if (copy == nullptr)
-        fatal("Out of Memory\n");
+        throw memory_exhausted{"Out of Memory\n"};
     std::memcpy(copy, text, n);
     return copy;
 }

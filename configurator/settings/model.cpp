@@ -10,23 +10,21 @@
 #include <string>
 
 #include "configfile/header.h"
-#include "settings/fatal.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
-#include "settings/setupfile.h"
+#include "settings/read_result.h"
 
 group GROUPS;
 catagory CATS;
-bool origconfig;
 
 namespace {
 
-// A zeroed list node; the process ends when there is no memory for one.
+// A zeroed list node; throws memory_exhausted when there is no memory for one.
 template <typename Node> Node* new_node()
 {
     Node* node = static_cast<Node*>(std::calloc(1, sizeof(Node)));
     if (node == nullptr)
-        fatal("Out of memory\n");
+        throw memory_exhausted{"Out of memory\n"};
     return node;
 }
 
@@ -121,22 +119,21 @@ void note_declaration(declaration* d, const header_line& line)
 
 } // namespace
 
-void LoadConfig()
+read_result load_config(const std::string& data_dir, const char* config_file, bool* from_data_dir)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &origconfig);
+    FileHandle file = open_here_or_in_data_dir(data_dir, config_file, "r", from_data_dir);
     if (!file)
-        file_fatal(false, CONFIG.config_file, errno, "Unable to read from %s\n");
+        return unreadable_file(config_file, errno);
     list_tails tails = {&GROUPS, &CATS};
     scan_header(file.get(), [&](const header_line& line) { build_model(&tails, line); });
+    return {};
 }
 
-bool ReloadConfig()
+bool ReloadConfig(const settings_files& files)
 {
-    bool from_data_dir = false;
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r", &from_data_dir);
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
-    origconfig = from_data_dir;
     // The old nodes stay where they are, as every node of the model does.
     GROUPS = group{};
     CATS = catagory{};
@@ -145,9 +142,9 @@ bool ReloadConfig()
     return true;
 }
 
-bool ReadHeaderShape(std::string* shape)
+bool ReadHeaderShape(const settings_files& files, std::string* shape)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
     shape->clear();
@@ -161,9 +158,9 @@ bool ReadHeaderShape(std::string* shape)
     return true;
 }
 
-bool FileDeclaresChoice(const char* group_name, const char* catagory_name)
+bool FileDeclaresChoice(const settings_files& files, const char* group_name, const char* catagory_name)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return true;
     declaration d{group_name, catagory_name};
@@ -178,9 +175,9 @@ bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const c
     return d.group && d.choice;
 }
 
-bool ReadFileSettings(std::map<std::string, std::string>* settings)
+bool ReadFileSettings(const settings_files& files, std::map<std::string, std::string>* settings)
 {
-    FileHandle file = open_here_or_in_data_dir(CONFIG.config_file, "r");
+    FileHandle file = open_regular(files.settings_path);
     if (!file)
         return false;
     header_settings found;
@@ -211,7 +208,12 @@ void SetGroup(const char* group_name, const char* value)
 {
     group* g = GetGroupStruct(group_name);
     if (g != nullptr)
-        g->setting = NewString(value);
+        SetGroupSetting(g, value);
+}
+
+void SetGroupSetting(group* g, const char* value)
+{
+    g->setting = NewString(value);
 }
 
 void SetInfo(const char* catagory_name, const char* text)

@@ -12,9 +12,8 @@
 
 #include "filemonitor.h"
 #include "rewrite/switchchoice.h"
-#include "settings/datadir.h"
-#include "settings/lines.h"
-#include "settings/setupfile.h"
+#include "settings/read_result.h"
+#include "shownfiles.h"
 #include "window/window.h"
 
 namespace {
@@ -41,7 +40,7 @@ file_stamp last_seen;
 
 file_stamp stamp_now()
 {
-    const std::string path = origconfig ? mangle_config(CONFIG.config_file) : std::string(CONFIG.config_file);
+    const std::string& path = shown_files().settings_path;
     struct stat st;
     file_stamp now;
     if (::stat(path.c_str(), &st) == 0) {
@@ -58,7 +57,7 @@ void show_file_choices()
 {
     std::map<std::string, std::string> settings;
     std::string text;
-    if (!ReadFileSettings(&settings) || !read_whole_file(settings_file_path(), &text))
+    if (!ReadFileSettings(shown_files(), &settings) || !read_whole_file(shown_files().settings_path, &text))
         return;
     for (group* g = &GROUPS; g != nullptr; g = g->next) {
         if (g->name == nullptr)
@@ -66,7 +65,7 @@ void show_file_choices()
         auto found = settings.find(g->name);
         const bool has_setting = found != settings.end();
         if (has_setting && (g->setting == nullptr || found->second != g->setting))
-            g->setting = NewString(found->second.c_str());
+            SetGroupSetting(g, found->second.c_str());
         ShowChoice(g->name, ShownChoice(g->name, text));
     }
 }
@@ -74,18 +73,31 @@ void show_file_choices()
 // The header's columns as shown now.
 std::string shown_shape;
 
-void follow_file()
+void follow_changes()
 {
     std::string shape;
-    if (!ReadHeaderShape(&shape))
+    if (!ReadHeaderShape(shown_files(), &shape))
         return;
     if (shape != shown_shape) {
-        if (!ReloadConfig())
+        if (!ReloadConfig(shown_files()))
             return;
         shown_shape = shape;
         RebuildColumns();
     }
     show_file_choices();
+}
+
+// Follows the file unless the window has stopped; memory that runs out
+// stops it with its message.
+void follow_file()
+{
+    if (window_stopped())
+        return;
+    try {
+        follow_changes();
+    } catch (const memory_exhausted& e) {
+        stop_window(e.message);
+    }
 }
 
 gboolean look_at_file(gpointer)
@@ -126,8 +138,8 @@ gboolean look_now(gpointer)
 void WatchConfigFile()
 {
     last_seen = stamp_now();
-    ReadHeaderShape(&shown_shape);
-    const std::string path = settings_file_path();
+    ReadHeaderShape(shown_files(), &shown_shape);
+    const std::string& path = shown_files().settings_path;
     if (needs_polling(path) || needs_polling(resolved_path(path)) || !monitor_file(path, file_changed))
         g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
 }

@@ -6,9 +6,14 @@
 #include <string>
 
 #include "settings/setupfile.h"
+#include "shownfiles.h"
 #include "widgets.h"
 
 namespace {
+
+settings_files files_shown;
+std::string stopped_with; // the message the window stopped with; empty while it runs
+bool stopped = false;
 
 GtkWidget* group_column(group* g)
 {
@@ -74,11 +79,32 @@ void add_columns_and_buttons()
 
 } // namespace
 
-void ShowMain()
+const settings_files& shown_files()
 {
+    return files_shown;
+}
+
+void stop_window(const std::string& text)
+{
+    if (stopped)
+        return;
+    stopped = true;
+    stopped_with = text;
+    gtk_main_quit();
+}
+
+bool window_stopped()
+{
+    return stopped;
+}
+
+std::string ShowMain(const settings_files& files)
+{
+    files_shown = files;
     add_columns_and_buttons();
     WatchConfigFile();
     gtk_main();
+    return stopped_with;
 }
 
 void RebuildColumns()

@@ -12,8 +12,9 @@
 
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/fatal.h"
 #include "settings/lines.h"
+#include "settings/read_result.h"
+#include "shownfiles.h"
 #include "statusline.h"
 #include "widgets.h"
 
@@ -102,23 +103,24 @@ void show_file_choice(const char* group_name)
 {
     std::string text;
     ShowChoice(group_name,
-               read_whole_file(settings_file_path(), &text) ? ShownChoice(group_name, text) : nullptr);
+               read_whole_file(shown_files().settings_path, &text) ? ShownChoice(group_name, text) : nullptr);
 }
 
-// The switch, with the lock held; a file that cannot be written ends the
-// program as a pass always has.
+// The switch, with the lock held; a file that cannot be written stops the
+// window, and the program ends with the message as a pass always has.
 void commit(catagory* choice, const writers_lock& held)
 {
-    const switch_result done = switch_locked(request_for(choice), held);
-    if (done.status == switch_status::failed)
-        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
+    const switch_result done = switch_locked(request_for(shown_files(), choice), held);
+    if (done.status == switch_status::failed) {
+        stop_window(message_with_reason(done.message, done.reason));
+        return;
+    }
     if (done.status == switch_status::undeclared) {
         // The header changed meanwhile: the window follows it instead.
         FollowConfigFileSoon();
         return;
     }
-    if (group* g = GetGroupStruct(choice->group))
-        g->setting = NewString(choice->name);
+    SetGroup(choice->group, choice->name);
     ShowChoice(choice->group, choice);
 }
 
@@ -126,7 +128,7 @@ void commit(catagory* choice, const writers_lock& held)
 bool try_switch(catagory* choice, bool give_up)
 {
     writers_lock held;
-    const lock_attempt got = try_lock_writers(settings_file_path(), &held);
+    const lock_attempt got = try_lock_writers(shown_files().settings_path, &held);
     if (got.status == lock_status::busy && !give_up)
         return false;
     clear_status();
@@ -134,7 +136,7 @@ bool try_switch(catagory* choice, bool give_up)
         commit(choice, held);
         return true;
     }
-    const std::string settings = settings_file_path();
+    const std::string settings = shown_files().settings_path;
     show_status_for(got.status == lock_status::busy
                         ? "Another program is still writing " + settings + "; your choice was not saved."
                         : "cannot lock " + got.lock_path + ": " + got.reason,
@@ -151,13 +153,27 @@ void leave(deferred_exit how)
     std::exit(0);
 }
 
+// Runs a handler's work; memory that runs out stops the window with its message.
+template <typename Work> void guarded(const Work& work)
+{
+    try {
+        work();
+    } catch (const memory_exhausted& e) {
+        stop_window(e.message);
+    }
+}
+
 gboolean retry_click(gpointer)
 {
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pending.since).count();
-    if (!try_switch(pending.choice, waited >= WAIT_LIMIT_SECONDS))
+    bool done = true;
+    guarded([&] { done = window_stopped() || try_switch(pending.choice, waited >= WAIT_LIMIT_SECONDS); });
+    if (!done)
         return G_SOURCE_CONTINUE;
     pending.choice = nullptr;
+    if (window_stopped())
+        return G_SOURCE_REMOVE;
     set_choices_sensitive(true);
     if (pending.exit_after != deferred_exit::none)
         leave(pending.exit_after);
@@ -171,7 +187,7 @@ void wait_for_lock(catagory* choice)
     pending.choice = choice;
     pending.since = std::chrono::steady_clock::now();
     set_choices_sensitive(false);
-    show_status("Waiting for another program writing " + settings_file_path() + "...");
+    show_status("Waiting for another program writing " + shown_files().settings_path + "...");
     g_timeout_add(RETRY_MS, retry_click, nullptr);
 }
 
@@ -191,7 +207,7 @@ char* ShownSetting(group* g)
             return g->setting;
     }
     std::string text;
-    if (!read_whole_file(settings_file_path(), &text))
+    if (!read_whole_file(shown_files().settings_path, &text))
         return g->setting;
     const std::string name = current_choice(text, g->name, choices_of(g->name));
     return name.empty() ? g->setting : NewString(name.c_str());
@@ -200,16 +216,19 @@ char* ShownSetting(group* g)
 void ClickButton(GtkWidget* button, catagory* choice)
 {
     // A switch toggles two buttons; only the one turned on acts.
-    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr)
+    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr
+        || window_stopped())
         return;
     // A choice the file no longer declares is never written; the window
     // follows the file's new header instead.
-    if (!FileDeclaresChoice(choice->group, choice->name)) {
+    if (!FileDeclaresChoice(shown_files(), choice->group, choice->name)) {
         FollowConfigFileSoon();
         return;
     }
-    if (!try_switch(choice, false))
-        wait_for_lock(choice);
+    guarded([choice] {
+        if (!try_switch(choice, false))
+            wait_for_lock(choice);
+    });
 }
 
 void exit_0(GtkWidget*, gpointer)

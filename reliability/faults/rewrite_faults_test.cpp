@@ -16,8 +16,8 @@
 #include "testing/faults.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/fatal.h"
 #include "settings/model.h"
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
 #include "testing/testsupport.h"
@@ -167,14 +167,14 @@ void click_high()
     static char group_name[] = "G";
     static catagory low = {group_name, const_cast<char*>("low"), nullptr, nullptr, nullptr};
     static catagory high = {group_name, const_cast<char*>("high"), nullptr, nullptr, nullptr};
-    switch_request req = request_for(&high);
+    switch_request req =
+        request_for(make_settings_files(".", CONFIG.config_file, CONFIG.temp_file, false), &high);
     req.choices = {low.name, high.name};
     writers_lock held;
-    if (try_lock_writers(req.settings_path, &held).status != lock_status::held)
+    if (try_lock_writers(req.files.settings_path, &held).status != lock_status::held)
         std::exit(3);
-    const switch_result done = switch_locked(req, held);
-    if (done.status == switch_status::failed)
-        file_fatal(done.writing, done.file.c_str(), done.reason, done.format.c_str());
+    // A failure ends the child as the window's does.
+    end_if_failed(switch_locked(req, held));
 }
 
 int kill_trials()

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "exit_trap.h"
 #include "fuzz_check.h"
 #include "rewrite/rewrite.h"
 #include "scratch_dir.h"
-#include "settings/setupfile.h"
+#include "settings/settings_files.h"
 #include "settings_state.h"
 #include "unidiff.h"
 #include "unified_patch.h"
@@ -20,10 +19,17 @@ namespace {
 
 std::string group_name, previous, choice;
 
-void switch_in_file()
+// The settings file and the temporary file in the scratch directory, and a
+// data directory that does not exist.
+settings_files files;
+
+// Both passes of the switch on the file; whether both went through.
+bool switch_in_file()
 {
-    DisableSetting(previous.c_str(), group_name.c_str());
-    EnableSetting(choice.c_str(), group_name.c_str());
+    return modconfig_pass(files, pass_mode::disable, previous.c_str(), group_name.c_str()).status
+               == switch_status::switched
+           && modconfig_pass(files, pass_mode::enable, choice.c_str(), group_name.c_str()).status
+                  == switch_status::switched;
 }
 
 std::string cut_word(std::string& text)
@@ -38,9 +44,7 @@ std::string cut_word(std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    use_missing_data_dir(scratch_dir());
-    CONFIG.config_file = const_cast<char*>("settings.xml");
-    CONFIG.temp_file = const_cast<char*>("settings.tmp");
+    files = files_at("settings.xml", missing_data_dir(scratch_dir()), "settings.xml", "settings.tmp");
     return 0;
 }
 
@@ -61,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     enter_scratch_dir();
     write_scratch_file("settings.xml", reinterpret_cast<const uint8_t*>(before.data()), before.size());
-    const exit_outcome outcome = run_catching_exit(switch_in_file);
+    const bool switched = switch_in_file();
     const std::string written = read_scratch_file("settings.xml");
     leave_scratch_dir();
-    FUZZ_CHECK(!outcome.exited);
+    FUZZ_CHECK(switched);
 
     const std::string in_memory =
         ModconfigText(pass_mode::enable, choice.c_str(), group_name.c_str(),

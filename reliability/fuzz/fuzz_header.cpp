@@ -11,12 +11,10 @@
 #include <string_view>
 
 #include "configfile/header.h"
-#include "exit_trap.h"
 #include "fuzz_check.h"
 #include "settings/model.h"
 #include "scratch_dir.h"
 #include "settings_state.h"
-#include "settings/setupfile.h"
 
 namespace {
 
@@ -84,23 +82,17 @@ void check_scanner(const uint8_t* data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    use_missing_data_dir(scratch_dir());
-    CONFIG.config_file = const_cast<char*>("settings.xml");
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     enter_scratch_dir();
     write_scratch_file("settings.xml", data, size);
     check_scanner(data, size);
     clear_model();
-    exit_outcome outcome = run_catching_exit(LoadConfig);
+    bool from_data_dir = true;
+    const read_result loaded = load_config(missing_data_dir(scratch_dir()), "settings.xml", &from_data_dir);
     leave_scratch_dir();
-    FUZZ_CHECK(!outcome.exited);
-    FUZZ_CHECK(!origconfig);
+    FUZZ_CHECK(loaded.ok);
+    FUZZ_CHECK(!from_data_dir);
     check_lists();
     return 0;
 }

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "exit_trap.h"
 #include "fuzz_check.h"
 #include "rewrite/rewrite.h"
 #include "scratch_dir.h"
 #include "settings_state.h"
-#include "settings/setupfile.h"
+#include "settings/settings_files.h"
 
 namespace {
 
@@ -23,12 +22,9 @@ struct pass_request {
     std::string group;
 };
 
-pass_request request;
-
-void run_pass()
-{
-    Modconfig(request.mode, request.catagory.c_str(), request.group.c_str());
-}
+// The files of the pass: the settings file and the temporary file in the
+// scratch directory, and a data directory that does not exist.
+settings_files files;
 
 // The text up to the first blank of text (all of it when there is none);
 // text keeps what follows that blank.
@@ -92,9 +88,7 @@ void check_output(const std::string& before, const std::string& after)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    use_missing_data_dir(scratch_dir());
-    CONFIG.config_file = const_cast<char*>("settings.xml");
-    CONFIG.temp_file = const_cast<char*>("settings.tmp");
+    files = files_at("settings.xml", missing_data_dir(scratch_dir()), "settings.xml", "settings.tmp");
     return 0;
 }
 
@@ -104,15 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t line_end = input.find('\n');
     if (line_end == std::string::npos)
         return 0;
-    request = parse_request(input.substr(0, line_end));
+    const pass_request request = parse_request(input.substr(0, line_end));
     std::string before = input.substr(line_end + 1);
     enter_scratch_dir();
     write_scratch_file("settings.xml", reinterpret_cast<const uint8_t*>(before.data()), before.size());
-    exit_outcome outcome = run_catching_exit(run_pass);
+    const switch_result done =
+        modconfig_pass(files, request.mode, request.catagory.c_str(), request.group.c_str());
     std::string after = read_scratch_file("settings.xml");
     leave_scratch_dir();
 
-    FUZZ_CHECK(!outcome.exited);
+    FUZZ_CHECK(done.status == switch_status::switched);
     check_output(before, after);
     return 0;
 }

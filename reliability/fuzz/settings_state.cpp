@@ -2,24 +2,21 @@
 #include "settings_state.h"
 
 #include <cstdlib>
-#include <cstring>
 
-#include "settings/datadir.h"
 #include "settings/model.h"
 #include "settings/setupfile.h"
 
-void use_missing_data_dir(const std::string& dir)
+std::string missing_data_dir(const std::string& dir)
 {
-    std::string missing = dir + "/no-data-dir";
-    std::strncpy(origpath, missing.c_str(), ORIGPATH_SIZE - 1);
+    return dir + "/no-data-dir";
 }
 
-void clear_config()
+void clear_config(mainconfig* config)
 {
-    std::free(CONFIG.program_name);
-    std::free(CONFIG.config_file);
-    std::free(CONFIG.temp_file);
-    CONFIG = mainconfig{};
+    std::free(config->program_name);
+    std::free(config->config_file);
+    std::free(config->temp_file);
+    *config = mainconfig{};
 }
 
 void clear_model()
@@ -49,5 +46,4 @@ void clear_model()
         c = next;
     }
     CATS = catagory{};
-    origconfig = false;
 }

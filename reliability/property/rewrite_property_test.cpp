@@ -10,7 +10,7 @@
 #include "config_model.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
-#include "settings/setupfile.h"
+#include "settings/settings_files.h"
 #include "testing/testsupport.h"
 
 namespace {
@@ -24,18 +24,14 @@ struct rewrite_sandbox {
     std::string config_path = dir / "settings.xml";
     std::string temp_path = dir / "settings.tmp";
 
-    explicit rewrite_sandbox(const std::string& text)
-    {
-        write_file(config_path, text);
-        CONFIG.config_file = config_path.data();
-        CONFIG.temp_file = temp_path.data();
-        origconfig = false;
-    }
-    ~rewrite_sandbox() { CONFIG = mainconfig{}; }
+    settings_files files = files_at(config_path, dir.path, config_path, temp_path);
+
+    explicit rewrite_sandbox(const std::string& text) { write_file(config_path, text); }
 
     std::string pass(pass_mode mode, const std::string& catagory, const std::string& group)
     {
-        Modconfig(mode, catagory.c_str(), group.c_str());
+        EXPECT_EQ(modconfig_pass(files, mode, catagory.c_str(), group.c_str()).status,
+                  switch_status::switched);
         return read_file(config_path);
     }
 };

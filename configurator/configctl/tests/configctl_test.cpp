@@ -325,6 +325,19 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read settings.xml in " + game.user + " nor in " + game.data + "\n");
 
+    // A setup file that names no settings file: its diagnostics, then the
+    // window's fatal message in configctl's words.
+    write_file(game.data + "/setup.config", "columns 2\n");
+    r = game.run({"list"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "Unable to find name of program. Using default (Application)\n"
+              "configctl: Fatal Error. Name of config file not found. What can I do without a config file "
+              "to modify?\n"
+              "To specify a config file, edit setup.config and add the following line (without the <>):\n"
+              "config_file <Name of config file>\n");
+
     fs::remove(game.data + "/setup.config");
     r = game.run({"list"});
     EXPECT_EQ(r.status, 1);

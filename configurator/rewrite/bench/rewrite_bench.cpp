@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "configurator/wrappers.h"
 #include "settings/datadir.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
@@ -208,9 +209,11 @@ void bench_clicks(const std::string& dir)
 // What a click does once the lock is free.
 void click(catagory* choice)
 {
+    const settings_files files =
+        make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig);
     writers_lock held;
-    try_lock_writers(settings_file_path(), &held);
-    switch_locked(request_for(choice), held);
+    try_lock_writers(files.settings_path, &held);
+    switch_locked(request_for(files, choice), held);
 }
 
 // Clicks and configctl set per second on the example data (EXAMPLE_DATA), in

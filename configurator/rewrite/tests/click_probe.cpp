@@ -12,7 +12,7 @@
 
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/setupfile.h"
+#include "settings/settings_files.h"
 
 int main(int argc, char** argv)
 {
@@ -20,17 +20,14 @@ int main(int argc, char** argv)
         std::fputs("usage: click_probe CONFIG_FILE TEMP_FILE GROUP FIRST SECOND CLICKS\n", stderr);
         return 2;
     }
-    CONFIG.config_file = argv[1];
-    CONFIG.temp_file = argv[2];
     const std::string group = argv[3];
     const std::string choices[2] = {argv[4], argv[5]};
     const int clicks = std::atoi(argv[6]);
     int lost = 0;
     for (int i = 0; i < clicks; ++i) {
         switch_request req;
-        req.settings_path = req.settings_name = argv[1];
-        req.temp_paths = {argv[2]};
-        req.temp_name = argv[2];
+        req.files = files_at(argv[1], ".", argv[1], argv[2]);
+        req.files.temp_paths = {argv[2]};
         req.group = group;
         req.choice = choices[(i + 1) % 2];
         req.choices = {choices[0], choices[1]};

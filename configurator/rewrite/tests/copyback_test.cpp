@@ -1,6 +1,7 @@
 // Tests of how a pass puts its result in place: symbolic links and permission
 // bits survive, a read-only directory falls back to writing in place, a kill
 // at any moment leaves the old or the new file, a full disk leaves the old one.
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
 #include "settings/model.h"
@@ -46,6 +47,14 @@ ino_t inode_of(const std::string& path)
     return st.st_ino;
 }
 
+// The pass that disables low, on the settings file config with its
+// temporary file temp.
+switch_result disable_low(const std::string& config, const std::string& temp)
+{
+    return modconfig_pass(files_at(config, "/nonexistent", config, temp), pass_mode::disable, "low", "G");
+}
+
+// The configurator's own files, for the passes that end the program.
 void use_files(std::string* config, std::string* temp)
 {
     CONFIG.config_file = config->data();
@@ -66,9 +75,7 @@ TEST(CopyBack, SymbolicLinksStayLinks)
     ASSERT_EQ(symlink("../game/real.xml", (dir / "home/alias.xml").c_str()), 0);
     ASSERT_EQ(symlink("alias.xml", (dir / "home/settings.xml").c_str()), 0);
     std::string config = dir / "home/settings.xml", temp = dir / "home/settings.tmp";
-    use_files(&config, &temp);
-
-    DisableSetting("low", "G");
+    ASSERT_EQ(disable_low(config, temp).status, switch_status::switched);
 
     EXPECT_EQ(std::filesystem::read_symlink(config), "alias.xml");
     EXPECT_EQ(std::filesystem::read_symlink(dir / "home/alias.xml"), "../game/real.xml");
@@ -89,9 +96,7 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
     if (chown(config.c_str(), 65534, 65534) != 0)
         GTEST_SKIP() << "only root can give a file away";
     ASSERT_EQ(chmod(config.c_str(), 06604), 0);
-    use_files(&config, &temp);
-
-    DisableSetting("low", "G");
+    ASSERT_EQ(disable_low(config, temp).status, switch_status::switched);
 
     struct stat st;
     ASSERT_EQ(stat(config.c_str(), &st), 0);

@@ -1,5 +1,6 @@
 // Tests of a rewriter pass on fixture files: the worked click examples, the
 // line rules and their edge cases, long lines, and the fatal stops.
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
 #include "settings/model.h"
@@ -9,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "testing/process.h"
@@ -331,6 +334,41 @@ TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
     EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (No such file or directory)\n");
     EXPECT_EQ(read_file(dir / "settings.xml"), SMALL_BEFORE);
     EXPECT_EQ(read_file(temp), SMALL_DISABLED);
+}
+
+} // namespace
+
+namespace {
+
+// Two games in one process, each pass given its own files: neither reads,
+// writes or leaves a temporary file in the other's place, and a failure is a
+// result, not the end of the process.
+TEST(PassOnGivenFiles, EachGameKeepsToItsOwnFiles)
+{
+    TempDir first, second, data;
+    const settings_files a =
+        files_at(first / "settings.xml", data.path, first / "settings.xml", first / "t.tmp");
+    const settings_files b =
+        files_at(second / "settings.xml", data.path, second / "settings.xml", second / "t.tmp");
+    write_file(a.settings_path, SMALL_BEFORE);
+    write_file(b.settings_path, SMALL_DISABLED);
+
+    EXPECT_EQ(modconfig_pass(a, pass_mode::disable, "low", "G").status, switch_status::switched);
+    EXPECT_EQ(modconfig_pass(b, pass_mode::enable, "low", "G").status, switch_status::switched);
+    EXPECT_EQ(read_file(a.settings_path), SMALL_DISABLED);
+    EXPECT_EQ(read_file(first / "t.tmp"), SMALL_DISABLED);
+    EXPECT_EQ(read_file(b.settings_path), SMALL_BEFORE);
+    EXPECT_EQ(read_file(second / "t.tmp"), SMALL_BEFORE);
+    EXPECT_TRUE(std::filesystem::is_empty(data.path));
+
+    const settings_files missing = files_at(first / "gone.xml", data.path, "gone.xml", first / "t.tmp");
+    const switch_result r = modconfig_pass(missing, pass_mode::disable, "low", "G");
+    EXPECT_EQ(r.status, switch_status::failed);
+    EXPECT_EQ(r.message, "Unable to read from gone.xml\n");
+    EXPECT_EQ(r.file, "gone.xml");
+    EXPECT_FALSE(r.writing);
+    EXPECT_EQ(r.reason, ENOENT);
+    EXPECT_EQ(read_file(first / "t.tmp"), SMALL_DISABLED);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "settings/datadir.h"
 #include "settings/model.h"
+#include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
 

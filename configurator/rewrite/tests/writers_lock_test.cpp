@@ -4,7 +4,7 @@
 #include "rewrite/writers_lock.h"
 #include "settings/model.h"
 #include "rewrite/rewrite.h"
-#include "settings/setupfile.h"
+#include "settings/settings_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,18 +34,17 @@ std::string two_groups()
     return text;
 }
 
-void use_files(std::string* config, std::string* temp)
+// One pass on the files; it must succeed.
+void pass(const settings_files& files, pass_mode mode, const char* catagory_name, const char* group_name)
 {
-    CONFIG.config_file = config->data();
-    CONFIG.temp_file = temp->data();
-    origconfig = false;
+    ASSERT_EQ(modconfig_pass(files, mode, catagory_name, group_name).status, switch_status::switched);
 }
 
 TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
 {
     TempDir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
-    use_files(&config, &temp);
+    const settings_files files = files_at(config, dir.path, config, temp);
     const std::string start = two_groups();
     // The valid states: each group on either choice.
     std::map<std::string, std::string> states;
@@ -53,13 +52,13 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
         for (const char* h_state : {"h1", "h2", "none"}) {
             write_file(config, start);
             if (std::string(g_state) != "g1")
-                DisableSetting("g1", "G");
+                pass(files, pass_mode::disable, "g1", "G");
             if (std::string(g_state) == "g2")
-                EnableSetting("g2", "G");
+                pass(files, pass_mode::enable, "g2", "G");
             if (std::string(h_state) != "h1")
-                DisableSetting("h1", "H");
+                pass(files, pass_mode::disable, "h1", "H");
             if (std::string(h_state) == "h2")
-                EnableSetting("h2", "H");
+                pass(files, pass_mode::enable, "h2", "H");
             states[read_file(config)] = std::string(g_state) + " " + h_state;
         }
     }

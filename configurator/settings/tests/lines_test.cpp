@@ -2,10 +2,15 @@
 // directory.
 #include "settings/lines.h"
 #include "settings/datadir.h"
+#include "settings/read_result.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include "testing/process.h"
 
 namespace {
 
@@ -18,6 +23,36 @@ TEST(NewString, CopiesIntoANewBlock)
     char* empty = NewString("");
     ASSERT_NE(empty, nullptr);
     EXPECT_STREQ(empty, "");
+}
+
+// A copy that finds no memory is thrown with the exact message for the
+// program to end with; the helper itself never ends the process. The address
+// space is capped in a child so that a large copy cannot be had.
+TEST(NewString, NoMemoryIsThrownWithItsMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's allocator ends the process on a capped address space";
+#else
+    ChildResult r = run_in_child(".", [] {
+        const std::string large(std::size_t{64} << 20, 'x');
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1)
+            std::exit(3);
+        std::fclose(statm);
+        const rlim_t cap = rlim_t(pages) * 4096 + (rlim_t{16} << 20);
+        const rlimit limit = {cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            NewString(large.c_str());
+            std::fputs("copied\n", stdout);
+        } catch (const memory_exhausted& e) {
+            std::fputs(e.message, stdout);
+        }
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Out of Memory\n");
+#endif
 }
 
 TEST(MangleConfig, JoinsDataDirectoryAndName)

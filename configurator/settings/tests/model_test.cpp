@@ -1,6 +1,7 @@
 // Tests of the settings model: the lists built from a configuration file's
 // header, the lookups, where the file is found and the fatal stop.
 #include "settings/model.h"
+#include "configurator/wrappers.h"
 #include "settings/datadir.h"
 #include "settings/setupfile.h"
 
@@ -47,14 +48,13 @@ class Model : public ::testing::Test {
     {
         GROUPS = group{};
         CATS = catagory{};
-        origconfig = false;
         path = dir / "settings.xml";
         write_file(path, content);
-        CONFIG.config_file = path.data();
-        LoadConfig();
+        ASSERT_TRUE(load_config(data.path, path.c_str(), &from_data_dir).ok);
     }
-    TempDir dir;
+    TempDir dir, data;
     std::string path;
+    bool from_data_dir = true;
 };
 
 const std::string EXAMPLE_HEADER = "<!--\n"
@@ -78,7 +78,7 @@ TEST_F(Model, ReadsTheExampleHeader)
     EXPECT_EQ(dump_groups(), "[Resolution=800x600][Detail=high][~=~]");
     EXPECT_EQ(dump_cats(), "[Resolution/640x480:Small window][Resolution/800x600:Large window]"
                            "[Detail/low:~][Detail/high:~][~/~:~]");
-    EXPECT_FALSE(origconfig);
+    EXPECT_FALSE(from_data_dir);
 
     // One #cat line makes one copy of its group word.
     const catagory* first = &CATS;
@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderCases, ::testing::ValuesIn(HEADER_CASES),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // Loads the file named name from directory cwd (data directory: data_dir) in a
-// child and prints where it came from and the groups.
+// child, as the configurator's LoadConfig, and prints where it came from and
+// the groups.
 ChildResult load_in(const std::string& cwd, const std::string& data_dir, const char* name)
 {
     return run_in_child(cwd, [&] {

@@ -59,6 +59,32 @@ void print_state()
     }
 }
 
+// A switch that cannot write the temporary file stops the window: the loop
+// ends with the message the program then ends with, the file stays as it
+// was, and no later click is taken.
+TEST_F(MainWindow, AFailedSwitchStopsTheWindowWithItsMessage)
+{
+    TempDir t;
+    const std::string before = config_file("high", false, true);
+    write_file(t / "settings.xml", before);
+    ChildResult r = run_window(
+        t.path,
+        [] {
+            example_model("high");
+            CONFIG.temp_file = NewString("missing/settings.tmp");
+        },
+        [&] {
+            choose("low");
+            choose("640x480");
+            print_state();
+        });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "info | Resolution(Small window* [800x600]) Detail(low* [high]) | buttons\n"
+                     "Resolution=800x600\nDetail=high\n"
+                     "stopped: Unable to write to missing/settings.tmp\n  (No such file or directory)\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), before);
+}
+
 TEST_F(MainWindow, SwitchMovesTheMarkAndRewritesTheFile)
 {
     TempDir t;

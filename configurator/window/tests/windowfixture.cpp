@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "settings/lines.h"
+#include "settings/datadir.h"
 #include "settings/model.h"
+#include "settings/setupfile.h"
 #include "window/window.h"
 
 std::unique_ptr<XServer> MainWindow::server;
@@ -206,7 +208,13 @@ ChildResult run_window(const std::string& cwd, const std::function<void()>& buil
         InitGraphics(&argc, &argv);
         main_loop_body = in_main_loop;
         g_idle_add(run_and_quit, nullptr);
-        ShowMain();
+        // The files as the configurator's start makes them from the setup
+        // file, for a settings file under its plain name.
+        const std::string failure =
+            ShowMain(make_settings_files(origpath, CONFIG.config_file != nullptr ? CONFIG.config_file : "",
+                                         CONFIG.temp_file != nullptr ? CONFIG.temp_file : "", false));
+        if (!failure.empty())
+            std::printf("stopped: %s", failure.c_str());
     });
 }
 

@@ -25,7 +25,8 @@ void add_group(const char* name, const char* setting);
 void add_choice(const char* group_name, const char* name, const char* info);
 
 // In a child process inside cwd: builds the model, shows the window, runs
-// in_main_loop once the main loop runs, then leaves the loop.
+// in_main_loop once the main loop runs, then leaves the loop. A window that
+// stopped on a failure prints "stopped: " and the message it returned.
 ChildResult run_window(const std::string& cwd, const std::function<void()>& build_model,
                        const std::function<void()>& in_main_loop);
 

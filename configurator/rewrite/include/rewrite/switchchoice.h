@@ -7,37 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "rewrite/result.h"
 #include "rewrite/writers_lock.h"
 #include "settings/model.h"
+#include "settings/settings_files.h"
 
 // Everything a switch needs, as values.
 struct switch_request {
-    std::string settings_path;           // the file read and replaced
-    std::string settings_name;           // its name in messages (config_file)
-    std::vector<std::string> temp_paths; // where the temporary file may go, in order
-    std::string temp_name;               // its name in messages (temp_file)
+    settings_files files; // the settings file read and replaced, its lock and the temporary file
     std::string group, choice;
     std::vector<std::string> choices; // the group's choices, in header order
-};
-
-enum class switch_status {
-    switched,   // the new file is in place
-    unchanged,  // the choice was already current: nothing written
-    failed,     // nothing changed; message says why
-    undeclared, // the file's header, read under the lock, no longer declares the choice: nothing written
-};
-
-struct switch_result {
-    switch_status status = switch_status::failed;
-    std::string message; // for failed: the line to report, with its line feed
-    // For failed: the file that could not be read or written, which of the
-    // two, and the reason the system gave (NOT_REGULAR_FILE for a file that
-    // is no regular file; 0 when none).
-    std::string file;
-    std::string format; // the message with %s for the file
-    bool writing = false;
-    int reason = 0;
-    std::string why; // a reason of the switch's own, where the system gave none
 };
 
 // The choices a switch of the group gives up, from the file's text: the one
@@ -58,20 +37,16 @@ std::string current_choice(const std::string& text, const std::string& group,
 // #set line already names the choice (the text is then returned as it is).
 std::string switched_text(const std::string& text, const switch_request& req, bool* unchanged);
 
-// The switch itself; the caller holds the writers' lock of settings_path.
+// The switch itself; the caller holds the writers' lock of the settings file.
 switch_result switch_locked(const switch_request& req, const writers_lock& held);
 
 // Commits a new text of the settings file: the temporary file, then the
 // settings file replaced once. The caller holds the writers' lock and has
-// made sure the text differs from the file's; only req's files are used.
-switch_result commit_text(const switch_request& req, const std::string& result);
+// made sure the text differs from the file's.
+switch_result commit_text(const settings_files& files, const std::string& result);
 
-// The program's switch of choice, from CONFIG, origconfig and the model.
-switch_request request_for(const catagory* choice);
-
-// The settings file that switches read and replace: config_file, or its path
-// in the data directory when it was read from there.
-std::string settings_file_path();
+// The switch to the choice, in the files given, with the group's choices from the model.
+switch_request request_for(const settings_files& files, const catagory* choice);
 
 // The group's choices in header order.
 std::vector<std::string> choices_of(const char* group_name);

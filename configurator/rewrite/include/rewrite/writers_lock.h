@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "settings/settings_files.h"
+
 // A held lock; released when it goes out of scope.
 struct writers_lock {
     writers_lock() = default;
@@ -38,9 +40,6 @@ struct lock_attempt {
     std::string lock_path; // SETTINGS.lock, beside the settings file after links
     std::string reason;    // why it failed: the system's error text
 };
-
-// The lock file of the settings file at settings_path.
-std::string lock_path_of(const std::string& settings_path);
 
 // One try, without waiting.
 lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held);

@@ -27,7 +27,8 @@ std::string reason_text(int reason);
 FileHandle open_regular(const std::string& path);
 
 // Opens name as given (relative to the current directory) and, when it is not
-// there, the same name in the data directory. from_data_dir tells which one
+// there, the same name in data_dir (data_dir + "/" + name). from_data_dir tells which one
 // opened. Mode "r" opens regular files only (open_regular); a name that is
 // there but no regular file is not looked for in the data directory.
-FileHandle open_here_or_in_data_dir(const char* name, const char* mode, bool* from_data_dir = nullptr);
+FileHandle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
+                                    bool* from_data_dir = nullptr);

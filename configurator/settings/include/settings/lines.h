@@ -4,6 +4,6 @@
 
 #include "configfile/lines.h"
 
-// A heap copy of the string that lives until the process ends; on memory
-// exhaustion the process ends with "Out of Memory".
+// A heap copy of the string that lives until the process ends; throws
+// memory_exhausted ("Out of Memory") when there is no memory for it.
 char* NewString(const char* text);

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/read_result.h"
+#include "settings/settings_files.h"
+
 // The model only stores the button; GTK's own declaration of the type.
 typedef struct _GtkWidget GtkWidget;
 
@@ -29,38 +32,40 @@ struct catagory {
 extern group GROUPS;
 extern catagory CATS;
 
-// Set when the configuration file was read from the data directory, so the
-// rewritten file goes back there.
-extern bool origconfig;
+// Reads GROUPS and CATS from the header of the configuration file, looked
+// for under its plain name, else in data_dir; *from_data_dir tells where it
+// was found. The lists as they were, and the reason, when it cannot be read.
+// Throws memory_exhausted when there is no memory for the model.
+read_result load_config(const std::string& data_dir, const char* config_file, bool* from_data_dir);
 
-void LoadConfig();
-
-// The settings that the configuration file's header gives as it is now, read
+// The settings that the header of the settings file gives as it is now, read
 // afresh without touching the model: group name to setting, for the groups
 // whose #set line comes after their declaration. False when the file cannot
 // be read.
-bool ReadFileSettings(std::map<std::string, std::string>* settings);
-// Empties GROUPS and CATS and reads them afresh from the configuration file,
-// as LoadConfig does, setting origconfig by where it was found; their old
-// nodes are left in place, as every node of the model is. False, with the
-// lists as they were, when the file cannot be read.
-bool ReloadConfig();
+bool ReadFileSettings(const settings_files& files, std::map<std::string, std::string>* settings);
+// Empties GROUPS and CATS and reads them afresh from the settings file, as
+// LoadConfig does; their old nodes are left in place, as every node of the
+// model is. False, with the lists as they were, when the file cannot be read.
+bool ReloadConfig(const settings_files& files);
 
 // The header lines that the window's columns are built from (#groups, #cat
 // and #desc) as one text, which changes exactly when the columns would.
 // False when the file cannot be read.
-bool ReadHeaderShape(std::string* shape);
+bool ReadHeaderShape(const settings_files& files, std::string* shape);
 
-// Whether the configuration file's header, as it is now, declares the group
-// and the choice in that group. True when the file cannot be read, so that
-// the pass that follows reports that as it always has.
-bool FileDeclaresChoice(const char* group_name, const char* catagory_name);
+// Whether the settings file's header, as it is now, declares the group and
+// the choice in that group. True when the file cannot be read, so that the
+// pass that follows reports that as it always has.
+bool FileDeclaresChoice(const settings_files& files, const char* group_name, const char* catagory_name);
 
 // Whether the header of a settings file's text declares the group and the
 // choice in it.
 bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const char* catagory_name);
 
+// The model is changed here only: the group's setting becomes a copy of
+// value (the first group of that name, for SetGroup).
 void SetGroup(const char* group_name, const char* value);
+void SetGroupSetting(group* g, const char* value);
 void SetInfo(const char* catagory_name, const char* text);
 const char* GetInfo(const char* catagory_name);
 char* GetSetting(const char* group_name);

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "settings/read_result.h"
 
 struct mainconfig {
     char* program_name;   // shown in the window title
@@ -10,9 +13,10 @@ struct mainconfig {
     std::int32_t columns; // group columns per row of the window
 };
 
+// The configurator's own; the configurator's LoadMainConfig fills it.
 extern mainconfig CONFIG;
 
-// Fills CONFIG from setup.config (working directory first, then the data
-// directory). Reports every problem on stderr; ends the process when the file
+// Fills *config from setup.config (working directory first, then data_dir).
+// Reports every problem that has a default on stderr; fails when the file
 // cannot be read or names no configuration file.
-void LoadMainConfig();
+read_result read_setup_config(const std::string& data_dir, mainconfig* config);

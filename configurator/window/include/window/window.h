@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/model.h"
+#include "settings/settings_files.h"
 
 // The one top-level window and the vertical box that holds everything in it.
 extern GtkWidget* window;
@@ -16,8 +17,11 @@ extern GtkWidget* main_vbox;
 void InitGraphics(int* argc, char*** argv);
 
 // Adds one column per group in rows of CONFIG.columns, then the two buttons,
-// and runs the GTK main loop.
-void ShowMain();
+// and runs the GTK main loop. The window reads, switches and follows the
+// settings file of files. Returns when the loop ends: empty, or the message
+// the program must end with when a switch could not write the file or
+// memory ran out (the exit buttons end the program themselves).
+std::string ShowMain(const settings_files& files);
 
 // Builds the group columns and the two buttons again from the model, as
 // ShowMain built them, in place of the ones shown.

@@ -1,6 +1,7 @@
 // Tests of the setup.config reader: the values it keeps, every diagnostic and
 // the fatal stops, each run in a child process since CONFIG is filled once.
 #include "settings/setupfile.h"
+#include "configurator/wrappers.h"
 #include "settings/datadir.h"
 
 #include <gtest/gtest.h>
