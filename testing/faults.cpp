@@ -1,4 +1,4 @@
-// Child processes in a small file system or killed at a random moment.
+// child_process processes in a small file system or killed at a random moment.
 #include "testing/faults.h"
 
 #include <sched.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
-void kill_after_random_delay(Child& child, long max_us, std::mt19937& random, int signo)
+void kill_after_random_delay(child_process& child, long max_us, std::mt19937& random, int signo)
 {
     const long delay = std::uniform_int_distribution<long>(0, max_us)(random);
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
@@ -27,14 +27,14 @@ int kill_signal(int i)
 long timed_in_child(const std::function<void()>& body, int* status)
 {
     const auto start = std::chrono::steady_clock::now();
-    const ChildResult r = run_in_child("", body);
+    const child_result r = run_in_child("", body);
     if (status != nullptr)
         *status = r.status;
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return long(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
-ChildResult in_small_filesystem(const std::string& dir, long size_bytes, const std::function<void()>& body)
+child_result in_small_filesystem(const std::string& dir, long size_bytes, const std::function<void()>& body)
 {
     return run_in_child(dir, [&] {
         const std::string options = "size=" + std::to_string(size_bytes);

@@ -21,7 +21,7 @@ nobody_tree::nobody_tree(const std::string& original)
         throw std::runtime_error("cannot open " + root.path + " to nobody");
 }
 
-ChildResult nobody_tree::run(const std::vector<std::string>& args, const std::string& cwd) const
+child_result nobody_tree::run(const std::vector<std::string>& args, const std::string& cwd) const
 {
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());

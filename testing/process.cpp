@@ -64,7 +64,7 @@ void drain(int out, int err, std::string& out_text, std::string& err_text)
 // Forks with standard output and error of the child going into pipes that a
 // reader thread of the parent empties; in the child, standard input is
 // /dev/null and cwd (unless empty) the current directory.
-void fork_child(Child& child, const std::string& cwd)
+void fork_child(child_process& child, const std::string& cwd)
 {
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
@@ -91,7 +91,7 @@ void fork_child(Child& child, const std::string& cwd)
 }
 
 // The environment of a program started with options.
-std::vector<std::string> environment_of(const RunOptions& options)
+std::vector<std::string> environment_of(const run_options& options)
 {
     std::vector<std::string> env;
     if (!options.own_environment)
@@ -110,15 +110,15 @@ std::vector<std::string> environment_of(const RunOptions& options)
 
 } // namespace
 
-RunOptions in_dir(const std::string& cwd)
+run_options in_dir(const std::string& cwd)
 {
-    RunOptions options;
+    run_options options;
     options.cwd = cwd;
     return options;
 }
 
-void start_program(Child& child, const std::string& program, const std::vector<std::string>& argv,
-                   const RunOptions& options)
+void start_program(child_process& child, const std::string& program, const std::vector<std::string>& argv,
+                   const run_options& options)
 {
     const std::vector<std::string> env = environment_of(options);
     std::vector<char*> args = c_strings(argv);
@@ -139,7 +139,8 @@ void start_program(Child& child, const std::string& program, const std::vector<s
     }
 }
 
-void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body, bool leak_check)
+void start_in_child(child_process& child, const std::string& cwd, const std::function<void()>& body,
+                    bool leak_check)
 {
     fork_child(child, cwd);
     if (child.pid != 0)
@@ -161,18 +162,18 @@ void start_in_child(Child& child, const std::string& cwd, const std::function<vo
     _exit(0);
 }
 
-bool has_ended(const Child& child)
+bool has_ended(const child_process& child)
 {
     siginfo_t info{};
     return waitid(P_PID, id_t(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0
            && info.si_pid == child.pid;
 }
 
-ChildResult finish_child(Child& child, double timeout_seconds)
+child_result finish_child(child_process& child, double timeout_seconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
-    ChildResult r;
+    child_result r;
     int raw = 0;
     rusage usage{};
     pid_t ended = 0;
@@ -195,7 +196,7 @@ ChildResult finish_child(Child& child, double timeout_seconds)
     return r;
 }
 
-void kill_child(Child& child, int signo)
+void kill_child(child_process& child, int signo)
 {
     kill(child.pid, signo);
     waitpid(child.pid, nullptr, 0);
@@ -204,7 +205,7 @@ void kill_child(Child& child, int signo)
         child.reader.join();
 }
 
-Child::~Child()
+child_process::~child_process()
 {
     if (pid > 0)
         kill_child(*this);
@@ -212,17 +213,17 @@ Child::~Child()
         reader.join();
 }
 
-ChildResult run_program(const std::string& program, const std::vector<std::string>& argv,
-                        const RunOptions& options)
+child_result run_program(const std::string& program, const std::vector<std::string>& argv,
+                         const run_options& options)
 {
-    Child child;
+    child_process child;
     start_program(child, program, argv, options);
     return finish_child(child);
 }
 
-ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body)
+child_result run_in_child(const std::string& cwd, const std::function<void()>& body)
 {
-    Child child;
+    child_process child;
     start_in_child(child, cwd, body);
     return finish_child(child);
 }

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-TempDir::TempDir()
+temp_dir::temp_dir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "lc-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
@@ -18,7 +18,7 @@ TempDir::TempDir()
     path = pattern;
 }
 
-TempDir::~TempDir()
+temp_dir::~temp_dir()
 {
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);

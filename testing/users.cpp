@@ -28,7 +28,7 @@ bool user_exists(const char* name)
 // the caller looks again afterwards instead of trusting the status.
 void run_quietly(const std::vector<std::string>& argv)
 {
-    ChildResult r = run_program(argv[0], argv);
+    child_result r = run_program(argv[0], argv);
     (void)r;
 }
 

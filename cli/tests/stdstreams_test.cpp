@@ -8,7 +8,7 @@
 
 namespace {
 
-ChildResult shell(const std::string& command)
+child_result shell(const std::string& command)
 {
     return run_program("/bin/sh", {"/bin/sh", "-c", command});
 }
@@ -17,19 +17,19 @@ TEST(StandardOutput, LostOutputOfTheImageToolsIsAFailure)
 {
     for (const std::string tool : {"heightmap", "swizzle"}) {
         const std::string path = tool == "heightmap" ? HEIGHTMAP : SWIZZLE;
-        ChildResult full = shell(path + " --version >/dev/full");
+        child_result full = shell(path + " --version >/dev/full");
         EXPECT_EQ(full.status, 1) << tool;
         EXPECT_EQ(full.err, tool + ": standard output: No space left on device\n");
         if (tool == "heightmap") {
-            ChildResult help = shell(path + " --help >/dev/full");
+            child_result help = shell(path + " --help >/dev/full");
             EXPECT_EQ(help.status, 1);
             EXPECT_EQ(help.err, "heightmap: standard output: No space left on device\n");
         }
-        ChildResult closed = shell(path + " --version >&-");
+        child_result closed = shell(path + " --version >&-");
         EXPECT_EQ(closed.status, 1) << tool;
         EXPECT_EQ(closed.err, tool + ": standard output: Bad file descriptor\n");
         // A usage error writes nothing to the closed output and keeps its status.
-        ChildResult usage = shell(path + " >&-");
+        child_result usage = shell(path + " >&-");
         EXPECT_EQ(usage.status, 2) << tool;
         // heightmap's usage is its whole --help text.
         const std::string expected_usage =

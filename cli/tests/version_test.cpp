@@ -16,7 +16,7 @@ TEST(Version, EachProgramNamesItselfAndTheRelease)
     } programs[] = {{"heightmap", HEIGHTMAP}, {"swizzle", SWIZZLE}, {"configctl", CONFIGCTL}};
     for (const auto& program : programs) {
         SCOPED_TRACE(program.name);
-        ChildResult r = run_program(program.path, {program.name, "--version"});
+        child_result r = run_program(program.path, {program.name, "--version"});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, program.name + " " LC_VERSION "\n");
         EXPECT_EQ(r.err, "");

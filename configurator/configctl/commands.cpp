@@ -100,7 +100,7 @@ int find_settings(const request& req, mainconfig* config, std::string* path)
 
 int check_command(const std::string& path)
 {
-    FileHandle file = open_regular(path);
+    stream_handle file = open_regular(path);
     if (!file)
         return unreadable(path, errno);
     lint_report report;

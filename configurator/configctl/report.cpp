@@ -34,7 +34,7 @@ int unreadable(const std::string& path, int reason)
 
 int read_whole(const std::string& path, std::string* text)
 {
-    FileHandle f = open_regular(path);
+    stream_handle f = open_regular(path);
     if (!f)
         return unreadable(path, errno);
     char buffer[1 << 16];

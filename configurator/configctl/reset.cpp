@@ -28,7 +28,7 @@ bool same_file(const std::string& a, const std::string& b)
 // wins, and the value is all behind the group word.
 int shipped_settings(const std::string& path, std::map<std::string, std::string>* settings)
 {
-    FileHandle file = open_regular(path);
+    stream_handle file = open_regular(path);
     if (!file)
         return unreadable(path, errno);
     header_settings found;

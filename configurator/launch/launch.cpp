@@ -99,7 +99,7 @@ bool search_data_dir(const std::vector<std::string>& candidates)
 std::string per_user_name()
 {
     std::string name = ".lumencrest";
-    FileHandle version = open_regular("Version.txt");
+    stream_handle version = open_regular("Version.txt");
     if (!version)
         version = open_regular("../Version.txt");
     if (!version)

@@ -31,7 +31,7 @@ bool same_file(int fd, const std::string& path)
 // first and the file is created exclusively, so a link planted at the name
 // is never followed. Where the name cannot be removed (a directory the user
 // may not write), a regular file standing there is emptied instead.
-FileHandle create_fresh(const std::string& name)
+stream_handle create_fresh(const std::string& name)
 {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     int fd = -1;
@@ -44,7 +44,7 @@ FileHandle create_fresh(const std::string& name)
     }
     if (fd < 0)
         return nullptr;
-    FileHandle stream(fdopen(fd, "w"));
+    stream_handle stream(fdopen(fd, "w"));
     if (!stream)
         close(fd);
     return stream;
@@ -52,10 +52,10 @@ FileHandle create_fresh(const std::string& name)
 
 // The temporary file at the first of its places where it can be made; *path
 // tells which.
-FileHandle create_temp(const settings_files& files, std::string* path)
+stream_handle create_temp(const settings_files& files, std::string* path)
 {
     for (const std::string& place : files.temp_paths) {
-        if (FileHandle made = create_fresh(place)) {
+        if (stream_handle made = create_fresh(place)) {
             *path = place;
             return made;
         }
@@ -87,7 +87,7 @@ switch_result rewrite_into_temp(const settings_files& files, const pass_job& job
 {
     // The pass reads the file under its plain name, else in the data
     // directory, wherever the copy back then puts it.
-    FileHandle in = open_here_or_in_data_dir(files.data_dir, files.settings_name.c_str(), "r");
+    stream_handle in = open_here_or_in_data_dir(files.data_dir, files.settings_name.c_str(), "r");
     if (!in)
         return failed_on("Unable to read from ", files.settings_name);
     // Opening the settings file itself as the temporary file would empty the
@@ -99,7 +99,7 @@ switch_result rewrite_into_temp(const settings_files& files, const pass_job& job
             return failed_on("Unable to write to ", files.temp_name);
         }
     }
-    FileHandle out = create_temp(files, temp);
+    stream_handle out = create_temp(files, temp);
     if (!out)
         return failed_on("Unable to write to ", files.temp_name);
 

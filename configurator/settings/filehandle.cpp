@@ -14,7 +14,7 @@ std::string reason_text(int reason)
     return reason == NOT_REGULAR_FILE ? "not a regular file" : std::strerror(reason);
 }
 
-FileHandle open_regular(const std::string& path)
+stream_handle open_regular(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -29,7 +29,7 @@ FileHandle open_regular(const std::string& path)
     // expects the usual blocking reads.
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         failure = errno;
-    FileHandle f(failure == 0 ? ::fdopen(fd, "r") : nullptr);
+    stream_handle f(failure == 0 ? ::fdopen(fd, "r") : nullptr);
     if (!f) {
         failure = failure != 0 ? failure : errno;
         ::close(fd);
@@ -38,15 +38,15 @@ FileHandle open_regular(const std::string& path)
     return f;
 }
 
-FileHandle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
-                                    bool* from_data_dir)
+stream_handle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
+                                       bool* from_data_dir)
 {
     const std::string in_data_dir = data_dir + "/" + name;
     const bool reading = std::strcmp(mode, "r") == 0;
-    FileHandle f(reading ? open_regular(name) : FileHandle(std::fopen(name, mode)));
+    stream_handle f(reading ? open_regular(name) : stream_handle(std::fopen(name, mode)));
     bool fallback = !f && !(reading && errno == NOT_REGULAR_FILE);
     if (fallback)
-        f = reading ? open_regular(in_data_dir) : FileHandle(std::fopen(in_data_dir.c_str(), mode));
+        f = reading ? open_regular(in_data_dir) : stream_handle(std::fopen(in_data_dir.c_str(), mode));
     if (from_data_dir != nullptr)
         *from_data_dir = fallback;
     return f;

@@ -121,7 +121,7 @@ void note_declaration(declaration* d, const header_line& line)
 
 read_result load_config(const std::string& data_dir, const char* config_file, bool* from_data_dir)
 {
-    FileHandle file = open_here_or_in_data_dir(data_dir, config_file, "r", from_data_dir);
+    stream_handle file = open_here_or_in_data_dir(data_dir, config_file, "r", from_data_dir);
     if (!file)
         return unreadable_file(config_file, errno);
     list_tails tails = {&GROUPS, &CATS};
@@ -131,7 +131,7 @@ read_result load_config(const std::string& data_dir, const char* config_file, bo
 
 bool ReloadConfig(const settings_files& files)
 {
-    FileHandle file = open_regular(files.settings_path);
+    stream_handle file = open_regular(files.settings_path);
     if (!file)
         return false;
     // The old nodes stay where they are, as every node of the model does.
@@ -144,7 +144,7 @@ bool ReloadConfig(const settings_files& files)
 
 bool ReadHeaderShape(const settings_files& files, std::string* shape)
 {
-    FileHandle file = open_regular(files.settings_path);
+    stream_handle file = open_regular(files.settings_path);
     if (!file)
         return false;
     shape->clear();
@@ -160,7 +160,7 @@ bool ReadHeaderShape(const settings_files& files, std::string* shape)
 
 bool FileDeclaresChoice(const settings_files& files, const char* group_name, const char* catagory_name)
 {
-    FileHandle file = open_regular(files.settings_path);
+    stream_handle file = open_regular(files.settings_path);
     if (!file)
         return true;
     declaration d{group_name, catagory_name};
@@ -177,7 +177,7 @@ bool HeaderDeclaresChoice(std::string_view text, const char* group_name, const c
 
 bool ReadFileSettings(const settings_files& files, std::map<std::string, std::string>* settings)
 {
-    FileHandle file = open_regular(files.settings_path);
+    stream_handle file = open_regular(files.settings_path);
     if (!file)
         return false;
     header_settings found;

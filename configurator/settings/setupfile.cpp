@@ -95,7 +95,7 @@ read_result apply_defaults(mainconfig* config, const found_marks& found)
 
 read_result read_setup_config(const std::string& data_dir, mainconfig* config)
 {
-    FileHandle file = open_here_or_in_data_dir(data_dir, "setup.config", "r");
+    stream_handle file = open_here_or_in_data_dir(data_dir, "setup.config", "r");
     if (!file)
         return unreadable_file("setup.config", errno);
     found_marks found;

@@ -46,7 +46,7 @@ struct Game {
         write_file(user + "/settings.xml", settings_file);
         write_file(user + "/readme.txt", "Read me.\n");
     }
-    TempDir t;
+    temp_dir t;
     const std::string root = fs::canonical(t.path).string();
     const std::string data = root + "/data";
     const std::string user = root + "/user";
@@ -58,7 +58,7 @@ struct Game {
 // The program's whole environment: the test's display, home and search path,
 // and the sanitizer settings of a sanitizer build, so its reports go where
 // the build's test run collects them.
-std::vector<std::string> environment(const XServer& x, const Game& game, const std::string& path)
+std::vector<std::string> environment(const x_server& x, const Game& game, const std::string& path)
 {
     std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path,
                                     "NO_AT_BRIDGE=1"};
@@ -71,7 +71,7 @@ std::vector<std::string> environment(const XServer& x, const Game& game, const s
 
 // Everything that tells why the window never showed: the program's own
 // words if it ended, and what the last window search said.
-std::string why_no_window(const ChildResult& program, const ChildResult& search)
+std::string why_no_window(const child_result& program, const child_result& search)
 {
     const std::string state =
         program.status == -1 ? "was still running" : "ended with status " + std::to_string(program.status);
@@ -82,15 +82,15 @@ std::string why_no_window(const ChildResult& program, const ChildResult& search)
 
 // The configurator started from its data directory on a display of its own,
 // once its window is up.
-struct Session {
-    Session(const Game& game, const std::string& path)
+struct desktop_session {
+    desktop_session(const Game& game, const std::string& path)
     {
-        RunOptions options;
+        run_options options;
         options.cwd = game.data;
         options.env = environment(x, game, path);
         options.own_environment = true;
         start_program(app, CONFIGURATOR, {CONFIGURATOR}, options);
-        ChildResult search;
+        child_result search;
         const bool shown = wait_until(
             [&] {
                 search = xdotool({"search", "--onlyvisible", "--name", "^Program Configuration"});
@@ -102,12 +102,12 @@ struct Session {
             throw std::runtime_error(why_no_window(finish_child(app, 0), search));
         xdotool({"windowfocus", "--sync", window_id});
     }
-    ~Session()
+    ~desktop_session()
     {
         if (app.pid != -1)
             finish_child(app, 0);
     }
-    ChildResult xdotool(std::vector<std::string> args)
+    child_result xdotool(std::vector<std::string> args)
     {
         args.insert(args.begin(), "xdotool");
         return run_on_display(x, args);
@@ -117,10 +117,10 @@ struct Session {
         names.insert(names.begin(), "key");
         xdotool(names);
     }
-    ChildResult finish() { return finish_child(app, PATIENCE); }
+    child_result finish() { return finish_child(app, PATIENCE); }
 
-    XServer x;
-    Child app;
+    x_server x;
+    child_process app;
     std::string window_id;
 };
 
@@ -129,7 +129,7 @@ const std::string SYSTEM_PATH = "/usr/bin:/bin";
 // Keyboard focus walks the active button of each group, then the two buttons.
 const std::vector<std::string> TO_DETAIL = {"Tab", "Tab"};
 
-void expect_clean_exit(const ChildResult& r, const Game& game)
+void expect_clean_exit(const child_result& r, const Game& game)
 {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Found data in " + game.data + "\n");
@@ -139,13 +139,13 @@ void expect_clean_exit(const ChildResult& r, const Game& game)
 TEST(Desktop, WindowShowsTheTitleAndTheChoices)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     EXPECT_EQ(s.xdotool({"getwindowname", s.window_id}).out, TITLE + "\n");
     EXPECT_NE(s.xdotool({"getwindowgeometry", s.window_id}).out.find("Geometry: 600x400\n"),
               std::string::npos);
 
     // The window is drawn soon after it maps: wait for more than its background colour.
-    TempDir shots;
+    temp_dir shots;
     const std::string shot = shots / "window.png";
     const bool drawn = wait_until(
         [&] {
@@ -165,7 +165,7 @@ TEST(Desktop, WindowShowsTheTitleAndTheChoices)
 TEST(Desktop, SwitchingRewritesTheConfigurationFile)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     s.keys(TO_DETAIL);
     s.keys({"Up"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
@@ -182,7 +182,7 @@ TEST(Desktop, SwitchingRewritesTheConfigurationFile)
 TEST(Desktop, TheChosenButtonLeavesTheFileUntouched)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     s.keys(TO_DETAIL);
     s.keys({"space"});
     // Then on to "Save Settings and Exit": once the program has ended, the
@@ -199,7 +199,7 @@ TEST(Desktop, ReadmeButtonHandsOverToThePager)
     const std::string record = game.root + "/less-record";
     write_file(game.bin + "/less", "#!/bin/sh\necho \"$@\" > " + record + "\npwd -P >> " + record + "\n");
     fs::permissions(game.bin + "/less", fs::perms::owner_all);
-    Session s(game, game.bin + ":" + SYSTEM_PATH);
+    desktop_session s(game, game.bin + ":" + SYSTEM_PATH);
     s.keys(TO_DETAIL);
     s.keys({"Tab", "space"});
     expect_clean_exit(s.finish(), game);
@@ -209,7 +209,7 @@ TEST(Desktop, ReadmeButtonHandsOverToThePager)
 TEST(Desktop, ReadmeButtonWithoutAPagerEndsTheProgram)
 {
     Game game;
-    Session s(game, game.bin);
+    desktop_session s(game, game.bin);
     s.keys(TO_DETAIL);
     s.keys({"Tab", "space"});
     expect_clean_exit(s.finish(), game);
@@ -218,8 +218,8 @@ TEST(Desktop, ReadmeButtonWithoutAPagerEndsTheProgram)
 TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
-    ChildResult set = run_program(CONFIGCTL, {"configctl", "set", "Detail", "low"}, in_dir(game.data));
+    desktop_session s(game, SYSTEM_PATH);
+    child_result set = run_program(CONFIGCTL, {"configctl", "set", "Detail", "low"}, in_dir(game.data));
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(game.settings(), DETAIL_LOW);
 
@@ -240,7 +240,7 @@ TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
 TEST(Desktop, TheFirstChoiceOfAGroupWithoutOneCanBeChosen)
 {
     Game game(DETAIL_NONE);
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     // No button of the group is active, so focus enters it at its first
     // button, and pressing it chooses it.
     s.keys(TO_DETAIL);
@@ -267,7 +267,7 @@ std::string detail_without_set(bool low_on, bool high_on)
 TEST(Desktop, AGroupWithoutSetLineKeepsOneChoiceLive)
 {
     Game game(detail_without_set(false, false));
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     s.keys(TO_DETAIL);
     s.keys({"space"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == detail_without_set(true, false); }, PATIENCE));
@@ -300,7 +300,7 @@ TEST(Desktop, KillDuringAClickLeavesTheOldFileOrTheNewOne)
     long click_us = 0;
     {
         Game game(old_text);
-        Session s(game, SYSTEM_PATH);
+        desktop_session s(game, SYSTEM_PATH);
         s.keys(TO_DETAIL);
         const auto start = std::chrono::steady_clock::now();
         s.keys({"Up"});
@@ -313,7 +313,7 @@ TEST(Desktop, KillDuringAClickLeavesTheOldFileOrTheNewOne)
     int seen_old = 0, seen_new = 0, other = 0;
     for (int i = 0; i < kills; ++i) {
         Game game(old_text);
-        Session s(game, SYSTEM_PATH);
+        desktop_session s(game, SYSTEM_PATH);
         s.keys(TO_DETAIL);
         s.keys({"Up"});
         kill_after_random_delay(s.app, click_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
@@ -353,8 +353,9 @@ int switches_lost(const Game& game, int g, int rounds)
     const std::string group_name = "G" + std::to_string(g);
     for (int i = 1; i <= rounds; ++i) {
         const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
-        ChildResult set = run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
-        ChildResult get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
+        child_result set =
+            run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
+        child_result get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
         lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
     }
     return lost;
@@ -363,30 +364,30 @@ int switches_lost(const Game& game, int g, int rounds)
 TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
 {
     Game game(four_groups());
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     // One writer per group, each switching its group round its choices and
     // reading back what it set; the others touch other groups only, so any
     // other answer is a switch lost to a concurrent writer. Each writer is a
     // child of the test that prints how many it lost and ends without the
     // test program's exit handlers, as a kill would.
     constexpr int ROUNDS = 60;
-    Child writers[4];
+    child_process writers[4];
     for (int g = 0; g < 4; ++g)
         start_in_child(
             writers[g], "", [&game, g] { std::printf("%d\n", switches_lost(game, g, ROUNDS)); }, false);
     int lost = 0;
-    for (Child& writer : writers) {
-        const ChildResult r = finish_child(writer);
+    for (child_process& writer : writers) {
+        const child_result r = finish_child(writer);
         lost += r.status == 0 && !r.out.empty() ? std::atoi(r.out.c_str()) : 1000;
     }
     std::printf("%d switches by 4 writers beside the window, %d lost\n", 4 * ROUNDS, lost);
     EXPECT_EQ(lost, 0);
     for (int g = 0; g < 4; ++g) {
-        ChildResult get =
+        child_result get =
             run_program(CONFIGCTL, {"configctl", "get", "G" + std::to_string(g)}, in_dir(game.data));
         EXPECT_EQ(get.out, std::string(1, "abc"[ROUNDS % 3]) + std::to_string(g) + "\n");
     }
-    ChildResult check = run_program(CONFIGCTL, {"configctl", "check"}, in_dir(game.data));
+    child_result check = run_program(CONFIGCTL, {"configctl", "check"}, in_dir(game.data));
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out + check.err, "");
 
@@ -402,22 +403,22 @@ TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
 {
     Game game;
     fs::remove(game.data + "/setup.config");
-    XServer x;
-    RunOptions options;
+    x_server x;
+    run_options options;
     options.cwd = game.data;
     options.env = environment(x, game, SYSTEM_PATH);
     options.own_environment = true;
-    ChildResult plain = run_program(CONFIGURATOR, {CONFIGURATOR}, options);
+    child_result plain = run_program(CONFIGURATOR, {CONFIGURATOR}, options);
     EXPECT_EQ(plain.status, 255);
     EXPECT_EQ(plain.out, "");
     EXPECT_EQ(plain.err, "Unable to read from setup.config\n  (No such file or directory)\n");
 
-    Child app;
+    child_process app;
     start_program(app, CONFIGURATOR, {CONFIGURATOR, "--dialogs"}, options);
     std::string dialog;
     const bool shown = wait_until(
         [&] {
-            ChildResult search = run_on_display(
+            child_result search = run_on_display(
                 x, {"xdotool", "search", "--onlyvisible", "--name", "^Lumencrest Configurator$"});
             dialog = search.out.substr(0, search.out.find('\n'));
             return !dialog.empty() || has_ended(app);
@@ -427,7 +428,7 @@ TEST(Desktop, FatalMessagesShowInADialogWhenAskedFor)
     EXPECT_FALSE(has_ended(app));
     run_on_display(x, {"xdotool", "windowfocus", "--sync", dialog});
     run_on_display(x, {"xdotool", "key", "Return"});
-    ChildResult r = finish_child(app, PATIENCE);
+    child_result r = finish_child(app, PATIENCE);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
@@ -444,7 +445,7 @@ std::string renamed(std::string text)
 TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     write_file(game.user + "/settings.new", renamed(DETAIL_HIGH));
     fs::rename(game.user + "/settings.new", game.user + "/settings.xml");
     // Within 1.5 s the window shows the Quality column on high, its current
@@ -455,7 +456,7 @@ TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
     s.keys({"Up"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == renamed(DETAIL_LOW); }, PATIENCE));
     EXPECT_EQ(game.settings(), renamed(DETAIL_LOW));
-    ChildResult check = run_program(CONFIGCTL, {"configctl", "check"}, in_dir(game.data));
+    child_result check = run_program(CONFIGCTL, {"configctl", "check"}, in_dir(game.data));
     EXPECT_EQ(check.status, 0);
     EXPECT_EQ(check.out, game.user + "/settings.xml:3: warning: choice '640x480' has no block\n" + game.user
                              + "/settings.xml:3: warning: choice '800x600' has no block\n");
@@ -472,13 +473,13 @@ TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
     if (access("/usr/bin/strace", X_OK) != 0)
         GTEST_SKIP() << "strace is not installed";
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     usleep(500 * 1000);
     const std::string log = game.root + "/trace.log";
-    ChildResult trace = run_program("/usr/bin/timeout",
-                                    {"timeout", "-s", "INT", "10", "/usr/bin/strace", "-f", "-qq", "-e",
-                                     "trace=%file,%desc", "-o", log, "-p", std::to_string(s.app.pid)},
-                                    in_dir(game.root));
+    child_result trace = run_program("/usr/bin/timeout",
+                                     {"timeout", "-s", "INT", "10", "/usr/bin/strace", "-f", "-qq", "-e",
+                                      "trace=%file,%desc", "-o", log, "-p", std::to_string(s.app.pid)},
+                                     in_dir(game.root));
     if (trace.status != 124)
         GTEST_SKIP() << "strace could not trace the window (status " << trace.status << "): " << trace.err;
     std::string on_the_file;
@@ -504,7 +505,7 @@ TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
 TEST(Desktop, TheWindowRecoversWhenARegularFileIsBack)
 {
     Game game;
-    Session s(game, SYSTEM_PATH);
+    desktop_session s(game, SYSTEM_PATH);
     const std::string settings = game.user + "/settings.xml";
     fs::remove(settings);
     ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);

@@ -29,7 +29,7 @@ void make_data_dir(const std::string& dir, const std::string& version = "")
 }
 
 // Runs the probe as argv0 (a link to it is made where argv0 points when it has a directory).
-ChildResult launch(const std::string& launch_dir, const std::string& argv0)
+child_result launch(const std::string& launch_dir, const std::string& argv0)
 {
     std::string program = LAUNCH_PROBE;
     if (argv0.find('/') != std::string::npos) {
@@ -64,11 +64,11 @@ std::string why_no_home()
 
 TEST(Launch, StartedInsideTheDataDirectory)
 {
-    TempDir t;
+    temp_dir t;
     const std::string data = canonical(t.path) + "/game";
     make_data_dir(data, data + "/user 4.2 release\n");
     make_dirs(data + "/user");
-    ChildResult r = launch(data, "configurator");
+    child_result r = launch(data, "configurator");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, probe_output(data, data, data + "/user"));
     EXPECT_EQ(r.err, "");
@@ -78,36 +78,36 @@ TEST(Launch, LaunchDirectoryCandidatesComeBeforeTheProgramDirectory)
 {
     if (const std::string why = why_no_home(); !why.empty())
         GTEST_SKIP() << why;
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_data_dir(root + "/data4.x");
     make_data_dir(root + "/bin");
     make_dirs(root + "/run");
-    ChildResult r = launch(root + "/run", root + "/bin/configurator");
+    child_result r = launch(root + "/run", root + "/bin/configurator");
     EXPECT_EQ(r.out, probe_output(root + "/data4.x", root + "/data4.x", home_dir()));
 }
 
 TEST(Launch, MissingCandidateLooksInTheBaseDirectory)
 {
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_data_dir(root + "/bin", root + "/home\n");
     make_dirs(root + "/run");
     make_dirs(root + "/home");
     // The launch directory holds setup.config only, so it is passed over.
     write_file(root + "/run/setup.config", "config_file x\n");
-    ChildResult r = launch(root + "/run", root + "/bin/configurator");
+    child_result r = launch(root + "/run", root + "/bin/configurator");
     EXPECT_EQ(r.out, probe_output(root + "/bin", root + "/bin", root + "/home"));
 }
 
 TEST(Launch, BackslashSeparatesToo)
 {
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_data_dir(root + "/a/b\\", root + "/home\n");
     make_dirs(root + "/home");
     make_dirs(root + "/run");
-    ChildResult r = run_program(LAUNCH_PROBE, {root + "/a/b\\configurator"}, in_dir(root + "/run"));
+    child_result r = run_program(LAUNCH_PROBE, {root + "/a/b\\configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(r.out, probe_output(root + "/a/b\\", root + "/a/b\\", root + "/home"));
 }
 
@@ -115,13 +115,13 @@ TEST(Launch, NothingFoundKeepsTheBaseDirectory)
 {
     if (const std::string why = why_no_home(); !why.empty())
         GTEST_SKIP() << why;
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_dirs(root + "/run");
-    ChildResult bare = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
+    child_result bare = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(bare.out, probe_output("", root + "/run", home_dir()));
 
-    ChildResult top = run_program(LAUNCH_PROBE, {"/configurator"}, in_dir(root + "/run"));
+    child_result top = run_program(LAUNCH_PROBE, {"/configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(top.out, probe_output("", "/", home_dir()));
 }
 
@@ -138,7 +138,7 @@ TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
         {"@missing 1\n", ""},
     };
     for (const auto& c : cases) {
-        TempDir t;
+        temp_dir t;
         const std::string root = canonical(t.path);
         std::string version = c.version;
         const auto at = version.find('@');
@@ -146,7 +146,7 @@ TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
             version.replace(at, 1, root + "/");
         make_data_dir(root + "/game", version);
         make_dirs(root + "/user");
-        ChildResult r = launch(root + "/game", "configurator");
+        child_result r = launch(root + "/game", "configurator");
         const std::string default_dir =
             fs::is_directory(home_dir() + "/.lumencrest") ? home_dir() + "/.lumencrest" : home_dir();
         const std::string cwd = c.cwd_below_root.empty() ? default_dir : root + c.cwd_below_root;
@@ -156,12 +156,12 @@ TEST(Launch, PerUserNameIsTheFirstWordOfVersionTxt)
 
 TEST(Launch, VersionTxtOneLevelUpWhenNotInTheCurrentDirectory)
 {
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_dirs(root + "/run");
     make_dirs(root + "/user");
     write_file(root + "/Version.txt", root + "/user\n");
-    ChildResult r = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
+    child_result r = run_program(LAUNCH_PROBE, {"configurator"}, in_dir(root + "/run"));
     EXPECT_EQ(r.out, probe_output("", root + "/run", root + "/user"));
 }
 
@@ -172,10 +172,10 @@ TEST(Launch, RelativePerUserNameIsTakenBelowHome)
     const std::string name = ".lc-launch-test-" + std::to_string(getpid());
     const std::string user_dir = home_dir() + "/" + name;
     make_dirs(user_dir);
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     make_data_dir(root + "/game", name + " 1.0\n");
-    ChildResult r = launch(root + "/game", "configurator");
+    child_result r = launch(root + "/game", "configurator");
     fs::remove(user_dir);
     EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", canonical(home_dir()) + "/" + name));
 }
@@ -188,7 +188,7 @@ TEST(Launch, UnknownUserFallsBackToHomeVariable)
         GTEST_SKIP() << why;
     const unsigned unknown_uid = 54321;
     ASSERT_EQ(getpwuid(unknown_uid), nullptr);
-    TempDir t;
+    temp_dir t;
     const std::string root = canonical(t.path);
     chmod(root.c_str(), 0755);
     make_data_dir(root + "/game", "game-user 1.0\n");
@@ -199,7 +199,7 @@ TEST(Launch, UnknownUserFallsBackToHomeVariable)
 
     std::vector<std::string> with_home = as_unknown;
     with_home.insert(with_home.end(), {"HOME=" + root + "/home", LAUNCH_PROBE});
-    ChildResult r = run_program(SETPRIV, with_home, in_dir(root + "/game"));
+    child_result r = run_program(SETPRIV, with_home, in_dir(root + "/game"));
     EXPECT_EQ(r.out, probe_output(root + "/game", root + "/game", root + "/home/game-user"));
     EXPECT_EQ(r.err, "");
 

@@ -17,7 +17,7 @@
 namespace {
 
 // Loads the setup file in dir (data directory: data_dir) and prints CONFIG.
-ChildResult load_in(const std::string& dir, const std::string& data_dir = "/nonexistent")
+child_result load_in(const std::string& dir, const std::string& data_dir = "/nonexistent")
 {
     return run_in_child(dir, [&] {
         std::strcpy(origpath, data_dir.c_str());
@@ -27,7 +27,7 @@ ChildResult load_in(const std::string& dir, const std::string& data_dir = "/none
     });
 }
 
-struct SetupCase {
+struct setup_case {
     const char* name;
     std::string file;
     std::string config; // what CONFIG holds, as load_in prints it
@@ -38,7 +38,7 @@ const std::string DEFAULTS_ERR = "Unable to find name of program. Using default 
                                  "Unable to find name of temporary file. Using default (config.temp)\n"
                                  "Unable to find number of columns. Using default (3)\n";
 
-const SetupCase SETUP_CASES[] = {
+const setup_case SETUP_CASES[] = {
     {"complete",
      "program_name Space Game Settings\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n",
      "[Space Game Settings][settings.xml][settings.tmp][2]\n", ""},
@@ -83,14 +83,14 @@ const SetupCase SETUP_CASES[] = {
      "[p][c][t][1]\n", "Unknown line in config file: config_file\tc \n"},
 };
 
-class SetupFileCases : public ::testing::TestWithParam<SetupCase> {};
+class SetupFileCases : public ::testing::TestWithParam<setup_case> {};
 
 TEST_P(SetupFileCases, KeepsValuesAndReportsEveryProblem)
 {
-    const SetupCase& c = GetParam();
-    TempDir dir;
+    const setup_case& c = GetParam();
+    temp_dir dir;
     write_file(dir / "setup.config", c.file);
-    ChildResult r = load_in(dir.path);
+    child_result r = load_in(dir.path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.config);
     EXPECT_EQ(r.err, c.err);
@@ -106,9 +106,9 @@ const std::string FATAL_NO_CONFIG =
 
 TEST(SetupFile, NoConfigFileLineIsFatalAfterTheProgramNameMessage)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "setup.config", "temp_file t\n");
-    ChildResult r = load_in(dir.path);
+    child_result r = load_in(dir.path);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to find name of program. Using default (Application)\n" + FATAL_NO_CONFIG);
@@ -121,8 +121,8 @@ TEST(SetupFile, NoConfigFileLineIsFatalAfterTheProgramNameMessage)
 
 TEST(SetupFile, UnreadableEverywhereIsFatal)
 {
-    TempDir dir;
-    ChildResult r = load_in(dir.path, dir.path);
+    temp_dir dir;
+    child_result r = load_in(dir.path, dir.path);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from setup.config\n  (No such file or directory)\n");
@@ -134,7 +134,7 @@ TEST(SetupFile, UnreadableEverywhereIsFatal)
 
 TEST(SetupFile, WorkingDirectoryFirstThenDataDirectory)
 {
-    TempDir here, data;
+    temp_dir here, data;
     const std::string rest = "config_file c\ntemp_file t\ncolumns 1\n";
     write_file(data / "setup.config", "program_name from-data\n" + rest);
     EXPECT_EQ(load_in(here.path, data.path).out, "[from-data][c][t][1]\n");
@@ -145,11 +145,11 @@ TEST(SetupFile, WorkingDirectoryFirstThenDataDirectory)
 
 TEST(SetupFile, LongLinesAreReadInPieces)
 {
-    TempDir dir;
+    temp_dir dir;
     // 1023 characters fill one read; the rest of the line is a line of its own.
     std::string name(1023 - std::strlen("program_name "), 'n');
     write_file(dir / "setup.config", "program_name " + name + "temp_file t\nconfig_file c\ncolumns 1\n");
-    ChildResult r = load_in(dir.path);
+    child_result r = load_in(dir.path);
     EXPECT_EQ(r.out, "[" + name + "][c][t][1]\n");
     EXPECT_EQ(r.err, "");
 }

@@ -93,26 +93,26 @@ struct Game {
         words.insert(words.begin(), {CONFIGCTL, "--data", data});
         return words;
     }
-    ChildResult run(const std::vector<std::string>& words) const
+    child_result run(const std::vector<std::string>& words) const
     {
         return run_program(CONFIGCTL, args(words), in_dir(root));
     }
     std::string settings_path() const { return user + "/settings.xml"; }
     std::string settings() const { return read_file(settings_path()); }
-    TempDir t;
+    temp_dir t;
     const std::string root = fs::canonical(t.path).string();
     const std::string data = root + "/data";
     const std::string user = root + "/user";
 };
 
 // Holds the writers' lock of a settings file, as another program would.
-struct LockHolder {
-    explicit LockHolder(const std::string& settings)
+struct lock_holder {
+    explicit lock_holder(const std::string& settings)
         : fd(open((settings + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600))
     {
         EXPECT_EQ(flock(fd, LOCK_EX), 0);
     }
-    ~LockHolder() { close(fd); }
+    ~lock_holder() { close(fd); }
     int fd;
 };
 
@@ -128,7 +128,7 @@ TEST(Switch, AReaderNeverSeesAHalfSwitchedFile)
     const auto states = valid_states();
     // Four loops at once, two of them on the same group.
     const int sets = 30;
-    Child loops[4];
+    child_process loops[4];
     const int groups[4] = {0, 1, 2, 2};
     for (int l = 0; l < 4; ++l) {
         start_in_child(loops[l], game.root, [&, l] {
@@ -142,12 +142,12 @@ TEST(Switch, AReaderNeverSeesAHalfSwitchedFile)
     int samples = 0, invalid = 0;
     for (bool running = true; running;) {
         running = false;
-        for (const Child& c : loops)
+        for (const child_process& c : loops)
             running = running || !has_ended(c);
         ++samples;
         invalid += states.count(game.settings()) == 0 ? 1 : 0;
     }
-    for (Child& c : loops)
+    for (child_process& c : loops)
         EXPECT_EQ(finish_child(c).status, 0);
     std::printf("4 loops of %d sets: %d samples of the file, %d no valid state\n", sets, samples, invalid);
     EXPECT_EQ(invalid, 0);
@@ -169,7 +169,7 @@ TEST(Switch, KillAtAnyMomentLeavesTheOldOrTheNewFile)
     int seen_old = 0, seen_new = 0, other = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(game.settings_path(), old_text);
-        Child child;
+        child_process child;
         start_program(child, CONFIGCTL, game.args({"set", "Sound", "s2"}), in_dir(game.root));
         kill_after_random_delay(child, set_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
         const std::string now = game.settings();
@@ -187,12 +187,12 @@ TEST(Switch, KillAtAnyMomentLeavesTheOldOrTheNewFile)
 
 // A file whose header names no choice of Detail: no #set line, "none", or a
 // name that is no choice. The blocks then tell what a switch gives up.
-struct NoSetCase {
+struct no_set_case {
     const char* detail_set; // the #set line of Detail, or empty for none
     const char* live;       // which Detail blocks are live: "", "1", "2" or "12"
 };
 
-class WithoutSetLine : public ::testing::TestWithParam<NoSetCase> {};
+class WithoutSetLine : public ::testing::TestWithParam<no_set_case> {};
 
 std::string detail_file(const std::string& detail_set, const std::string& live)
 {
@@ -206,12 +206,12 @@ std::string detail_file(const std::string& detail_set, const std::string& live)
 
 TEST_P(WithoutSetLine, EverySwitchLeavesExactlyOneChoiceLive)
 {
-    const NoSetCase c = GetParam();
+    const no_set_case c = GetParam();
     const std::string set_line =
         c.detail_set[0] != '\0' ? std::string("#set Detail ") + c.detail_set + "\n" : "";
     Game game(detail_file(set_line, c.live));
     for (const char* choice : {"d2", "d1", "d2"}) {
-        ChildResult r = game.run({"set", "Detail", choice});
+        child_result r = game.run({"set", "Detail", choice});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         const std::string live = std::string(choice) == "d1" ? "1" : "2";
@@ -222,16 +222,16 @@ TEST_P(WithoutSetLine, EverySwitchLeavesExactlyOneChoiceLive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WithoutSetLine,
-                         ::testing::Values(NoSetCase{"", ""}, NoSetCase{"", "1"}, NoSetCase{"", "12"},
-                                           NoSetCase{"none", "2"}, NoSetCase{"none", "12"},
-                                           NoSetCase{"d9", "1"}));
+                         ::testing::Values(no_set_case{"", ""}, no_set_case{"", "1"}, no_set_case{"", "12"},
+                                           no_set_case{"none", "2"}, no_set_case{"none", "12"},
+                                           no_set_case{"d9", "1"}));
 
 TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
 {
     // Both games name the same per-user directory, which holds no settings
     // file of its own: each switch writes its game's data directory's file,
     // through the one settings.tmp they share.
-    TempDir t;
+    temp_dir t;
     const std::string root = fs::canonical(t.path).string(), shared = root + "/player";
     make_dirs(shared);
     std::string data[2] = {root + "/gameA", root + "/gameB"};
@@ -244,7 +244,7 @@ TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
         write_file(data[g] + "/settings.xml", texts[g][0]);
     }
     const int sets = 300;
-    Child loops[2];
+    child_process loops[2];
     for (int g = 0; g < 2; ++g) {
         start_in_child(loops[g], root, [&, g] {
             int failed = 0, wrong = 0;
@@ -260,7 +260,7 @@ TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
         });
     }
     for (int g = 0; g < 2; ++g) {
-        ChildResult r = finish_child(loops[g]);
+        child_result r = finish_child(loops[g]);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "failed 0 wrong 0\n") << "game " << g;
     }
@@ -272,9 +272,9 @@ TEST(Switch, WaitingIsSaidAfterASecondAndEndsAtTheLimit)
 {
     Game game(text_for("111"));
     const std::string path = game.settings_path();
-    LockHolder other(path);
+    lock_holder other(path);
     auto start = std::chrono::steady_clock::now();
-    ChildResult r = game.run({"--wait", "1.5", "set", "Sound", "s2"});
+    child_result r = game.run({"--wait", "1.5", "set", "Sound", "s2"});
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: waiting for another program writing " + path + "\nconfigctl: " + path
@@ -298,14 +298,14 @@ TEST(Switch, SetReadsTheFileOnlyUnderTheLock)
     // Another writer holds the lock and has written half of its file.
     const std::string whole = text_for("111");
     Game game(whole.substr(0, whole.find("#cat Music")));
-    Child set;
+    child_process set;
     {
-        LockHolder other(game.settings_path());
+        lock_holder other(game.settings_path());
         start_program(set, CONFIGCTL, game.args({"set", "Music", "m2"}), in_dir(game.root));
         std::this_thread::sleep_for(300ms);
         write_file(game.settings_path(), whole);
     }
-    ChildResult r = finish_child(set);
+    child_result r = finish_child(set);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(game.settings(), text_for("112"));
@@ -317,7 +317,7 @@ TEST(Switch, ATemporaryFileThatCannotBeWrittenStopsTheSwitch)
     // A directory in the temporary file's place, in both places it may go.
     make_dirs(game.user + "/settings.tmp/x");
     make_dirs(game.data + "/settings.tmp/x");
-    ChildResult r = game.run({"set", "Sound", "s2"});
+    child_result r = game.run({"set", "Sound", "s2"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot write settings.tmp: Is a directory\n");
     EXPECT_EQ(game.settings(), text_for("111"));

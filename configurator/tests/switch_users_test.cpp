@@ -39,8 +39,8 @@ std::string text_for(const std::string& chosen)
 
 // A game whose player's directory and settings file belong to alice; dir_mode
 // and file_mode are theirs, the group is lc-game.
-struct SharedGame {
-    SharedGame(const shared_group_users& u, mode_t dir_mode, mode_t file_mode) : users(u)
+struct shared_game {
+    shared_game(const shared_group_users& u, mode_t dir_mode, mode_t file_mode) : users(u)
     {
         chmod(root.c_str(), 0755);
         make_dirs(data);
@@ -62,14 +62,14 @@ struct SharedGame {
     {
         return as_user(who, {CONFIGCTL, "--data", data, "set", group, choice});
     }
-    ChildResult set(const test_user& who, const std::string& group, const std::string& choice) const
+    child_result set(const test_user& who, const std::string& group, const std::string& choice) const
     {
         return run_program(SETPRIV, args(who, group, choice), in_dir(root));
     }
     std::string settings_path() const { return user + "/settings.xml"; }
     std::string lock_path() const { return user + "/settings.xml.lock"; }
     shared_group_users users;
-    TempDir t;
+    temp_dir t;
     const std::string root = fs::canonical(t.path).string();
     const std::string data = root + "/data";
     const std::string user = root + "/user";
@@ -103,8 +103,8 @@ TEST(SwitchUsers, WithoutALockNothingIsWritten)
     NEED_USERS(u);
     // Bob may write the file but may neither make a lock file in alice's
     // directory nor list it.
-    SharedGame game(u, 0711, 0666);
-    ChildResult r = game.set(u.bob, "G", "g2");
+    shared_game game(u, 0711, 0666);
+    child_result r = game.set(u.bob, "G", "g2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
     EXPECT_EQ(read_file(game.settings_path()), text_for("11"));
@@ -114,9 +114,9 @@ TEST(SwitchUsers, WithoutALockNothingIsWritten)
 TEST(SwitchUsers, TheFirstWriterWhoCanMakesTheLockForEveryWriter)
 {
     NEED_USERS(u);
-    SharedGame game(u, 0755, 0664);
+    shared_game game(u, 0755, 0664);
     // Before alice made it, bob finds no lock and writes nothing.
-    ChildResult r = game.set(u.bob, "G", "g2");
+    child_result r = game.set(u.bob, "G", "g2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
     EXPECT_EQ(read_file(game.settings_path()), text_for("11"));
@@ -133,11 +133,11 @@ TEST(SwitchUsers, OnlyTheFilesWritersCanHoldTheLock)
 {
     NEED_USERS(u);
     // Only alice may write the file; today's lock files were readable by all.
-    SharedGame game(u, 0755, 0644);
+    shared_game game(u, 0755, 0644);
     write_file(game.lock_path(), "");
     EXPECT_EQ(chown(game.lock_path().c_str(), u.alice.uid, u.alice.gid), 0);
     chmod(game.lock_path().c_str(), 0444);
-    ChildResult r = game.set(u.alice, "G", "g2");
+    child_result r = game.set(u.alice, "G", "g2");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0400, u.alice, u.game_gid));
     // Bob can no longer open it, so he cannot hang alice's switches.
@@ -150,8 +150,8 @@ TEST(SwitchUsers, OnlyTheFilesWritersCanHoldTheLock)
 TEST(SwitchUsers, ALockFileMadeWhileTheFileWasReadOnlyIsMendedLater)
 {
     NEED_USERS(u);
-    SharedGame game(u, 0755, 0444);
-    ChildResult r = game.set(u.alice, "G", "g2");
+    shared_game game(u, 0755, 0444);
+    child_result r = game.set(u.alice, "G", "g2");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot write settings.xml: Permission denied\n");
     // Nobody may write the file, so nobody may read the lock, its owner neither.
@@ -167,13 +167,13 @@ TEST(SwitchUsers, ALockFileMadeWhileTheFileWasReadOnlyIsMendedLater)
 
 // One user's loop of switches: after each set that says it switched, the
 // file holds that choice unless other loops switch the same group.
-std::string switch_loop(const SharedGame& game, const test_user& who, const std::string& group, int sets,
+std::string switch_loop(const shared_game& game, const test_user& who, const std::string& group, int sets,
                         bool group_is_mine)
 {
     int failed = 0, lost_quietly = 0;
     for (int i = 0; i < sets; ++i) {
         const std::string choice = group == "G" ? (i % 2 == 0 ? "g2" : "g1") : (i % 2 == 0 ? "h2" : "h1");
-        ChildResult r = run_program(SETPRIV, game.args(who, group, choice), in_dir(game.root));
+        child_result r = run_program(SETPRIV, game.args(who, group, choice), in_dir(game.root));
         if (r.status != 0) {
             ++failed;
             continue;
@@ -193,7 +193,7 @@ std::string switch_loop(const SharedGame& game, const test_user& who, const std:
 TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
 {
     NEED_USERS(u);
-    SharedGame game(u, 02775, 0664);
+    shared_game game(u, 02775, 0664);
     std::map<std::string, int> valid;
     for (const char* s : {"11", "12", "21", "22"})
         valid[text_for(s)] = 0;
@@ -206,7 +206,7 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
     const bool written_in_place = after.st_uid != u.bob.uid;
     const int sets = 150;
     // Bob alone on H, where a lost switch shows; alice and bob both on G.
-    Child loops[4];
+    child_process loops[4];
     start_in_child(loops[0], game.root,
                    [&] { std::printf("%s\n", switch_loop(game, u.alice, "G", sets, false).c_str()); });
     start_in_child(loops[1], game.root,
@@ -218,7 +218,7 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
     int samples = 0, invalid = 0, empty = 0;
     for (bool running = true; running;) {
         running = false;
-        for (const Child& c : loops)
+        for (const child_process& c : loops)
             running = running || !has_ended(c);
         const std::string now = read_file(game.settings_path());
         ++samples;
@@ -226,8 +226,8 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
         empty += now.empty() ? 1 : 0;
     }
     std::string results;
-    for (Child& c : loops) {
-        ChildResult r = finish_child(c);
+    for (child_process& c : loops) {
+        child_result r = finish_child(c);
         EXPECT_EQ(r.status, 0);
         results += r.out;
     }

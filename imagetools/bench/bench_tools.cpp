@@ -65,11 +65,11 @@ double median(std::vector<double> values)
 // Runs args once and adds its times and peak memory to m.
 bool run_once(const program& p, measurement& m)
 {
-    RunOptions options;
+    run_options options;
     if (!p.threads.empty())
         options.env = {"LC_THREADS=" + p.threads};
     auto start = std::chrono::steady_clock::now();
-    ChildResult run = run_program(p.args[0], p.args, options);
+    child_result run = run_program(p.args[0], p.args, options);
     if (run.status != 0) {
         fprintf(stderr, "imagetools_bench: %s failed: %s", p.name.c_str(), run.err.c_str());
         return false;

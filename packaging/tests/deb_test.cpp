@@ -16,7 +16,7 @@
 namespace {
 
 // Runs a program found on the search path, in the build tree.
-ChildResult run(std::vector<std::string> argv)
+child_result run(std::vector<std::string> argv)
 {
     argv.insert(argv.begin(), "env");
     return run_program("/usr/bin/env", argv, in_dir(BUILD_DIR));
@@ -67,9 +67,9 @@ bool depends_on(const std::vector<std::string>& names, const std::string& patter
 
 TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPassesLintian)
 {
-    TempDir out;
-    ChildResult built = run({CPACK_COMMAND_PATH, "-G", "DEB", "--config",
-                             std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B", out.path});
+    temp_dir out;
+    child_result built = run({CPACK_COMMAND_PATH, "-G", "DEB", "--config",
+                              std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B", out.path});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     const std::string arch = lines_of(run({"dpkg", "--print-architecture"}).out).at(0);
     const std::string deb = out / ("lumencrest-tools_" LC_VERSION "_" + arch + ".deb");
@@ -90,7 +90,7 @@ TEST(DebianPackage, HoldsTheInstalledFilesDependsOnItsLibrariesAndPassesLintian)
     EXPECT_TRUE(depends_on(names, "libpng16-16(t64)?")) << depends;
     EXPECT_TRUE(depends_on(names, "less")) << depends;
 
-    ChildResult lintian = run({"lintian", deb});
+    child_result lintian = run({"lintian", deb});
     std::vector<std::string> errors;
     for (const std::string& line : lines_of(lintian.out)) {
         if (line.rfind("E: ", 0) == 0)

@@ -25,10 +25,10 @@ constexpr double PATIENCE = 60;
 
 // The build tree installed below a fresh scratch root with the prefix the
 // Debian package uses.
-struct Installation {
-    Installation()
+struct staged_install {
+    staged_install()
     {
-        ChildResult r = run_program(
+        child_result r = run_program(
             "/usr/bin/env",
             {"env", "DESTDIR=" + root.path, CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", "/usr"},
             in_dir(BUILD_DIR));
@@ -36,12 +36,12 @@ struct Installation {
             throw std::runtime_error("cmake --install failed: " + r.out + r.err);
     }
     std::string bin(const std::string& program) const { return root / ("usr/bin/" + program); }
-    TempDir root;
+    temp_dir root;
 };
 
 TEST(Install, InstallsExactlyTheProgramsAndTheirDesktopFiles)
 {
-    Installation installed;
+    staged_install installed;
     EXPECT_EQ(files_under(installed.root.path), expected_files());
 }
 
@@ -49,8 +49,8 @@ TEST(Install, InstallsExactlyTheProgramsAndTheirDesktopFiles)
 // in the vendor-completions that Debian keeps for its packages.
 TEST(Install, ZshCompletionGoesToSiteFunctionsOutsideUsr)
 {
-    TempDir prefix;
-    ChildResult r = run_program(
+    temp_dir prefix;
+    child_result r = run_program(
         CMAKE_COMMAND_PATH, {"cmake", "--install", BUILD_DIR, "--prefix", prefix.path}, in_dir(BUILD_DIR));
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(file_exists(prefix / "share/zsh/site-functions/_configctl"));
@@ -61,18 +61,18 @@ TEST(Install, ZshCompletionGoesToSiteFunctionsOutsideUsr)
 
 TEST(Install, ImageToolsRunFromTheInstalledTree)
 {
-    Installation installed;
-    TempDir dir;
+    staged_install installed;
+    temp_dir dir;
     write_fixture(dir / "normals.png", fixture_8bit(3, 2, 3, worked_source));
 
-    ChildResult heightmap = run_program(installed.bin("heightmap"),
-                                        {"heightmap", "normals.png", "heights.png"}, in_dir(dir.path));
+    child_result heightmap = run_program(installed.bin("heightmap"),
+                                         {"heightmap", "normals.png", "heights.png"}, in_dir(dir.path));
     EXPECT_EQ(heightmap.status, 0);
     EXPECT_EQ(heightmap.out + heightmap.err, "");
     EXPECT_EQ(unfiltered_pixels(parse_png(read_file(dir / "heights.png"))), worked_result);
 
-    ChildResult swizzle = run_program(installed.bin("swizzle"),
-                                      {"swizzle", "normals.png", "swizzled.png", "bgR"}, in_dir(dir.path));
+    child_result swizzle = run_program(installed.bin("swizzle"),
+                                       {"swizzle", "normals.png", "swizzled.png", "bgR"}, in_dir(dir.path));
     EXPECT_EQ(swizzle.status, 0);
     EXPECT_EQ(swizzle.out + swizzle.err, "");
     EXPECT_EQ(unfiltered_pixels(parse_png(read_file(dir / "swizzled.png"))),
@@ -80,7 +80,7 @@ TEST(Install, ImageToolsRunFromTheInstalledTree)
                                           137, 118, 255, 117, 128}));
 
     for (const std::string program : {"heightmap", "swizzle"}) {
-        ChildResult version = run_program(installed.bin(program), {program, "--version"}, in_dir(dir.path));
+        child_result version = run_program(installed.bin(program), {program, "--version"}, in_dir(dir.path));
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out, program + " " LC_VERSION "\n");
         EXPECT_EQ(version.err, "");
@@ -91,20 +91,20 @@ TEST(Install, ImageToolsRunFromTheInstalledTree)
 // build tree does, and names its version.
 TEST(Install, ConfigctlRunsFromTheInstalledTree)
 {
-    Installation installed;
-    TempDir home;
+    staged_install installed;
+    temp_dir home;
     auto list_with = [&](const std::string& program) {
         return run_program("/usr/bin/env",
                            {"env", "HOME=" + home.path, program, "--data", EXAMPLE_DATA, "list"},
                            in_dir(home.path));
     };
-    ChildResult from_install = list_with(installed.bin("configctl"));
+    child_result from_install = list_with(installed.bin("configctl"));
     EXPECT_EQ(from_install.status, 0);
     EXPECT_EQ(from_install.err, "");
     EXPECT_NE(from_install.out.find("Resolution"), std::string::npos);
     EXPECT_EQ(from_install.out, list_with(std::string(BUILD_DIR) + "/bin/configctl").out);
 
-    ChildResult version =
+    child_result version =
         run_program(installed.bin("configctl"), {"configctl", "--version"}, in_dir(home.path));
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "configctl " LC_VERSION "\n");
@@ -121,7 +121,7 @@ void expect_debian_gzip(const std::string& bytes)
     EXPECT_EQ(bytes[8], 2) << "not compressed with -9";
 }
 
-ChildResult show_man_page(const std::string& path)
+child_result show_man_page(const std::string& path)
 {
     return run_program("/usr/bin/env", {"env", "MANPAGER=cat", "MANWIDTH=80", "man", "-l", path},
                        in_dir("/"));
@@ -129,12 +129,12 @@ ChildResult show_man_page(const std::string& path)
 
 TEST(Install, ManPagesAreCompressedAndShowAsWritten)
 {
-    Installation installed;
+    staged_install installed;
     for (const std::string program : {"configurator", "configctl", "heightmap", "swizzle"}) {
         SCOPED_TRACE(program);
         const std::string page = installed.root / ("usr/share/man/man1/" + program + ".1.gz");
         expect_debian_gzip(read_file(page));
-        ChildResult shown = show_man_page(page);
+        child_result shown = show_man_page(page);
         EXPECT_EQ(shown.status, 0);
         EXPECT_EQ(shown.err, "");
         EXPECT_EQ(shown.out, show_man_page(std::string(SOURCE_DIR) + "/docs/man/" + program + ".1").out);
@@ -145,7 +145,7 @@ TEST(Install, ManPagesAreCompressedAndShowAsWritten)
 // The program's whole environment: the test's display and home, and the
 // sanitizer settings of a sanitizer build. The configurator's settings model
 // is never freed by design, so leak reports are left off for it.
-std::vector<std::string> environment(const XServer& x, const std::string& home)
+std::vector<std::string> environment(const x_server& x, const std::string& home)
 {
     std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + home, "PATH=/usr/bin:/bin",
                                     "NO_AT_BRIDGE=1"};
@@ -161,17 +161,17 @@ std::vector<std::string> environment(const XServer& x, const std::string& home)
 // in its first group rewrites the settings file.
 TEST(Install, WindowRunsFromTheInstalledTreeOnTheExampleData)
 {
-    Installation installed;
-    TempDir scratch;
+    staged_install installed;
+    temp_dir scratch;
     const std::string data = fs::canonical(scratch.path).string() + "/data";
     fs::copy(EXAMPLE_DATA, data, fs::copy_options::recursive);
     make_dirs(scratch / "home");
     const std::string settings = read_file(data + "/settings.xml");
     ASSERT_NE(settings.find("#set Resolution 1024x768\n"), std::string::npos);
 
-    XServer x;
-    Child app;
-    RunOptions options;
+    x_server x;
+    child_process app;
+    run_options options;
     options.cwd = data;
     options.env = environment(x, scratch / "home");
     options.own_environment = true;
@@ -179,7 +179,7 @@ TEST(Install, WindowRunsFromTheInstalledTreeOnTheExampleData)
     std::string window;
     const bool shown = wait_until(
         [&] {
-            ChildResult search = run_on_display(
+            child_result search = run_on_display(
                 x, {"xdotool", "search", "--onlyvisible", "--name", "^Program Configuration - Lumencrest"});
             window = search.out.substr(0, search.out.find('\n'));
             return !window.empty() || has_ended(app);
@@ -197,7 +197,7 @@ TEST(Install, WindowRunsFromTheInstalledTreeOnTheExampleData)
         PATIENCE));
 
     close_window(x, std::stoul(window));
-    ChildResult r = finish_child(app, PATIENCE);
+    child_result r = finish_child(app, PATIENCE);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Found data in " + data + "\n");
     EXPECT_EQ(r.err, "");

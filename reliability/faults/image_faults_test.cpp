@@ -62,7 +62,7 @@ std::vector<std::string> command(const tool& t, const std::string& input, const 
 // gives its exit status.
 int run_to_end(const std::vector<std::string>& argv, long file_size_limit = -1)
 {
-    RunOptions options;
+    run_options options;
     options.file_size_limit = file_size_limit;
     return run_program(argv[0], argv, options).status;
 }
@@ -70,7 +70,7 @@ int run_to_end(const std::vector<std::string>& argv, long file_size_limit = -1)
 // OUTPUT as the tool writes it when nothing goes wrong.
 std::string clean_output(const tool& t, const std::string& input)
 {
-    TempDir dir;
+    temp_dir dir;
     EXPECT_EQ(run_to_end(command(t, input, dir / "out.png")), 0);
     return read_file(dir / "out.png");
 }
@@ -121,7 +121,7 @@ bool remove_strays(const std::string& dir)
 TEST(ImageFaults, FileSizeLimitLeavesTheOldOutputOrTheNewOne)
 {
     setenv("LC_THREADS", "3", 1);
-    TempDir dir;
+    temp_dir dir;
     write_noise_png(dir / "in.png", noise_size);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");
@@ -139,13 +139,13 @@ TEST(ImageFaults, FileSizeLimitLeavesTheOldOutputOrTheNewOne)
 TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
 {
     setenv("LC_THREADS", "3", 1);
-    TempDir dir;
+    temp_dir dir;
     write_noise_png(dir / "in.png", noise_size);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");
         const long pages = long(new_output.size()) / page + 1;
-        TempDir small;
-        ChildResult r = in_small_filesystem(small.path, 3 * pages * page, [&] {
+        temp_dir small;
+        child_result r = in_small_filesystem(small.path, 3 * pages * page, [&] {
             const long steps = 40;
             for (long step = 0; step <= steps; ++step) {
                 long free_pages = (pages + 1) * step / steps;
@@ -169,20 +169,20 @@ TEST(ImageFaults, FullFileSystemLeavesTheOldOutputOrTheNewOne)
 TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
 {
     setenv("LC_THREADS", "3", 1);
-    TempDir dir;
+    temp_dir dir;
     write_noise_png(dir / "in.png", noise_size);
     std::mt19937 random(6);
     for (const tool& t : tools) {
         const std::string new_output = clean_output(t, dir / "in.png");
         std::vector<std::string> argv = command(t, dir / "in.png", dir / "out.png");
         long run_us = timed_in_child([&] { run_to_end(argv); });
-        RunOptions for_kill;
+        run_options for_kill;
         for_kill.leak_check = false;
         const int kills = 100;
         int old_kept = 0, new_written = 0, left_behind = 0, swept = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);
-            Child child;
+            child_process child;
             start_program(child, argv[0], argv, for_kill);
             kill_after_random_delay(child, run_us, random, kill_signal(i));
             std::string now = read_file(dir / "out.png");
@@ -216,7 +216,7 @@ TEST(ImageFaults, KillOfAGroupMembersRunLeavesTheSharedOutputWhole)
     if (!users.why_not.empty())
         GTEST_SKIP() << users.why_not;
     setenv("LC_THREADS", "3", 1);
-    TempDir dir;
+    temp_dir dir;
     ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
     write_noise_png(dir / "in.png", noise_size);
     ASSERT_EQ(chmod((dir / "in.png").c_str(), 0644), 0);
@@ -238,12 +238,12 @@ TEST(ImageFaults, KillOfAGroupMembersRunLeavesTheSharedOutputWhole)
         std::vector<std::string> argv = as_user(users.bob, command(t, dir / "in.png", output));
         ASSERT_TRUE(give_to_alice());
         long run_us = timed_in_child([&] { run_to_end(argv); });
-        RunOptions for_kill;
+        run_options for_kill;
         for_kill.leak_check = false;
         int old_kept = 0, new_written = 0, swept = 0;
         for (int i = 0; i < kills; ++i) {
             ASSERT_TRUE(give_to_alice());
-            Child child;
+            child_process child;
             start_program(child, argv[0], argv, for_kill);
             kill_after_random_delay(child, run_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
             std::string now = read_file(output);
@@ -302,7 +302,7 @@ TEST(ImageFaults, BadSourceFoundHalfWayLeavesOutputUntouchedInEveryMode)
 
 void expect_bad_sources_leave_output_untouched()
 {
-    TempDir dir;
+    temp_dir dir;
     chmod(dir.path.c_str(), 0777);
     write_noise_png(dir / "good.png", noise_size);
     shared_group_users users = get_shared_group_users();
@@ -318,7 +318,7 @@ void expect_bad_sources_leave_output_untouched()
             copy.program = program.c_str();
 
             write_file(dir / "out.png", old_output);
-            ChildResult replaced = run_program(program, command(copy, dir / "in.png", dir / "out.png"));
+            child_result replaced = run_program(program, command(copy, dir / "in.png", dir / "out.png"));
             EXPECT_EQ(replaced.status, 1);
             EXPECT_EQ(replaced.err, source.err);
             EXPECT_EQ(read_file(dir / "out.png"), old_output);
@@ -326,7 +326,7 @@ void expect_bad_sources_leave_output_untouched()
             write_file(dir / "log", old_output);
             std::string line =
                 program + " in.png /dev/stdout" + (t.options.empty() ? "" : " " + t.options[0]);
-            ChildResult piped = run_program("/bin/sh", {"sh", "-c", line + " >> log"}, in_dir(dir.path));
+            child_result piped = run_program("/bin/sh", {"sh", "-c", line + " >> log"}, in_dir(dir.path));
             EXPECT_EQ(piped.status, 1);
             EXPECT_EQ(piped.err, source.err);
             EXPECT_EQ(read_file(dir / "log"), old_output);
@@ -338,7 +338,7 @@ void expect_bad_sources_leave_output_untouched()
             write_file(dir / "out.png", old_output);
             chown((dir / "out.png").c_str(), users.alice.uid, users.game_gid);
             chmod((dir / "out.png").c_str(), 0664);
-            ChildResult in_place =
+            child_result in_place =
                 run_program(SETPRIV, as_user(users.bob, command(copy, dir / "in.png", dir / "out.png")));
             EXPECT_EQ(in_place.status, 1);
             EXPECT_EQ(in_place.err, source.err);

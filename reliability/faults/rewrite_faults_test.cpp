@@ -52,7 +52,7 @@ struct config_files {
 // What one pass makes of text, found by running it without any fault.
 std::string after_disable(const std::string& text)
 {
-    TempDir dir;
+    temp_dir dir;
     config_files files(dir.path);
     write_file(files.config, text);
     DisableSetting("low", "G");
@@ -78,7 +78,7 @@ std::string message_of(const std::string& err)
 
 // One line per trial: the pass's exit status and message, whether the file
 // is the old one, the new one or neither, and what is left in its directory.
-std::string trial_line(const ChildResult& pass, const std::string& now, const std::string& old_text,
+std::string trial_line(const child_result& pass, const std::string& now, const std::string& old_text,
                        const std::string& new_text, const std::string& left)
 {
     std::string state = now == old_text ? "old" : now == new_text ? "new" : "broken";
@@ -114,8 +114,8 @@ TEST(RewriteFaults, FullFileSystemLeavesTheOldFileOrTheNewOne)
     const std::string old_text = config_text(200);
     const std::string new_text = after_disable(old_text);
     const long pages = long(old_text.size()) / page + 1;
-    TempDir dir;
-    ChildResult r = in_small_filesystem(dir.path, 4 * pages * page, [&] {
+    temp_dir dir;
+    child_result r = in_small_filesystem(dir.path, 4 * pages * page, [&] {
         config_files files(dir.path);
         // Free space from none to enough for the temporary file and the new file.
         for (long free_pages = 0; free_pages <= 2 * pages + 1; ++free_pages) {
@@ -123,7 +123,7 @@ TEST(RewriteFaults, FullFileSystemLeavesTheOldFileOrTheNewOne)
             std::remove((dir.path + "/filler").c_str());
             write_file(files.config, old_text);
             fill_until_free(dir.path, uint64_t(free_pages * page));
-            ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
+            child_result pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
             std::remove(files.temp.c_str());
             std::string line =
                 trial_line(pass, read_file(files.config), old_text, new_text, entries_of(dir.path));
@@ -140,7 +140,7 @@ TEST(RewriteFaults, FileSizeLimitLeavesTheOldFileOrTheNewOne)
 {
     const std::string old_text = config_text(200);
     const std::string new_text = after_disable(old_text);
-    TempDir dir;
+    temp_dir dir;
     config_files files(dir.path);
     std::string trials;
     // The limit holds for the captured stderr too, so even the smallest one
@@ -149,7 +149,7 @@ TEST(RewriteFaults, FileSizeLimitLeavesTheOldFileOrTheNewOne)
     for (long step = 0; step <= steps; ++step) {
         long limit = smallest + (largest - smallest) * step / steps;
         write_file(files.config, old_text);
-        ChildResult pass = run_in_child(dir.path, [limit] {
+        child_result pass = run_in_child(dir.path, [limit] {
             struct rlimit size = {rlim_t(limit), rlim_t(limit)};
             std::signal(SIGXFSZ, SIG_IGN);
             setrlimit(RLIMIT_FSIZE, &size);
@@ -185,7 +185,7 @@ int kill_trials()
 
 TEST(RewriteFaults, KillDuringAClickLeavesTheOldFileOrTheNewOne)
 {
-    TempDir dir;
+    temp_dir dir;
     config_files files(dir.path);
     const std::string old_text = config_text(4000);
     write_file(files.config, old_text);
@@ -201,7 +201,7 @@ TEST(RewriteFaults, KillDuringAClickLeavesTheOldFileOrTheNewOne)
     int seen[2] = {0, 0}, left_behind = 0, swept = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(files.config, old_text);
-        Child child;
+        child_process child;
         start_in_child(child, dir.path, click_high, false);
         // SIGKILL and SIGTERM in turn.
         kill_after_random_delay(child, click_us, random, i % 2 == 0 ? SIGKILL : SIGTERM);
@@ -237,15 +237,15 @@ TEST(RewriteFaults, FullFileSystemStopsAClickWholeOrNotAtAll)
     const std::string old_text = config_text(200);
     std::string new_text;
     {
-        TempDir scratch;
+        temp_dir scratch;
         config_files files(scratch.path);
         write_file(files.config, old_text);
         ASSERT_EQ(run_in_child(scratch.path, click_high).status, 0);
         new_text = read_file(files.config);
     }
     const long pages = long(old_text.size()) / page + 1;
-    TempDir dir;
-    ChildResult r = in_small_filesystem(dir.path, 4 * pages * page, [&] {
+    temp_dir dir;
+    child_result r = in_small_filesystem(dir.path, 4 * pages * page, [&] {
         config_files files(dir.path);
         write_file(files.config + ".lock", "");
         // Free space from none to enough for the temporary file and the new file.
@@ -254,7 +254,7 @@ TEST(RewriteFaults, FullFileSystemStopsAClickWholeOrNotAtAll)
             std::remove((dir.path + "/filler").c_str());
             write_file(files.config, old_text);
             fill_until_free(dir.path, uint64_t(free_pages * page));
-            ChildResult click = run_in_child(dir.path, click_high);
+            child_result click = run_in_child(dir.path, click_high);
             std::remove(files.temp.c_str());
             std::string line =
                 trial_line(click, read_file(files.config), old_text, new_text, entries_of(dir.path));

@@ -20,7 +20,7 @@ constexpr unsigned trials = 150;
 // A configuration file and its temporary file in a scratch directory, named
 // by absolute paths so that the passes need no particular current directory.
 struct rewrite_sandbox {
-    TempDir dir;
+    temp_dir dir;
     std::string config_path = dir / "settings.xml";
     std::string temp_path = dir / "settings.tmp";
 

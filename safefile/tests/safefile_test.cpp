@@ -47,7 +47,7 @@ struct stat status_of(const std::string& path)
 
 TEST(SafeFile, NewFileTakesTheUsualPermissions)
 {
-    TempDir dir;
+    temp_dir dir;
     mode_t mask = umask(022);
     EXPECT_TRUE(write_through(dir / "out", "new"));
     umask(mask);
@@ -59,7 +59,7 @@ TEST(SafeFile, NewFileTakesTheUsualPermissions)
 // The replacement is a new file: another name of the old one keeps the old text.
 TEST(SafeFile, ReplacementKeepsPermissionsAndLeavesHardLinksTheOldText)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "out", "old contents, longer than the new");
     chmod((dir / "out").c_str(), 0640);
     ASSERT_EQ(link((dir / "out").c_str(), (dir / "other").c_str()), 0);
@@ -72,7 +72,7 @@ TEST(SafeFile, ReplacementKeepsPermissionsAndLeavesHardLinksTheOldText)
 
 TEST(SafeFile, ReplacesTheTargetOfSymbolicLinksAndKeepsTheLinks)
 {
-    TempDir dir;
+    temp_dir dir;
     make_dirs(dir / "sub");
     write_file(dir / "sub/target", "old");
     ASSERT_EQ(symlink("sub/target", (dir / "relative").c_str()), 0);
@@ -94,7 +94,7 @@ TEST(SafeFile, ReplacesTheTargetOfSymbolicLinksAndKeepsTheLinks)
 // the most a directory entry holds, is replaced like any other.
 TEST(SafeFile, LongestNameIsReplaced)
 {
-    TempDir dir;
+    temp_dir dir;
     const std::string name(255, 'n');
     write_file(dir / name, "old");
     EXPECT_TRUE(write_through(dir / name, "new"));
@@ -104,7 +104,7 @@ TEST(SafeFile, LongestNameIsReplaced)
 
 TEST(SafeFile, DiscardLeavesTheOldFileAndNothingBesideIt)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "out", "old");
     safe_file out;
     ASSERT_TRUE(safe_open(dir / "out", out));
@@ -127,7 +127,7 @@ TEST(SafeFile, DevicesAreWrittenWhereTheyAre)
 
 TEST(SafeFile, ReportsWhatCannotBeOpened)
 {
-    TempDir dir;
+    temp_dir dir;
     make_dirs(dir / "directory");
     ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
     struct open_case {
@@ -157,14 +157,14 @@ TEST(SafeFile, ReportsWhatCannotBeOpened)
 // already written through it. Nothing is truncated, reopened or renamed.
 TEST(SafeFile, DescriptorNamesAreWrittenWhereTheyStand)
 {
-    TempDir dir;
+    temp_dir dir;
     const std::string names[] = {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/proc/thread-self/fd/1",
                                  "/proc/PID/fd/1"};
     for (const std::string& name : names) {
         for (int append : {1, 0}) {
             SCOPED_TRACE(name + (append ? " >>" : " >"));
             write_file(dir / "log", "old text\n");
-            ChildResult r = run_in_child(dir.path, [&] {
+            child_result r = run_in_child(dir.path, [&] {
                 int flags = O_WRONLY | (append ? O_APPEND : O_TRUNC);
                 int log = open((dir / "log").c_str(), flags);
                 if (log < 0 || dup2(log, 1) < 0 || write(1, "HEADER\n", 7) != 7)
@@ -191,8 +191,8 @@ TEST(SafeFile, SignalRemovesANamedStagingFile)
 {
     for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signo));
-        TempDir dir;
-        ChildResult r = run_in_child(dir.path, [&] {
+        temp_dir dir;
+        child_result r = run_in_child(dir.path, [&] {
             int dir_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
             std::string name;
             if (open_named(dir_fd, name) < 0 || name.size() > 20 || !file_exists(dir / name))
@@ -210,13 +210,13 @@ TEST(SafeFile, SignalRemovesANamedStagingFile)
 // nor a file of the prefix that no writer named.
 TEST(SafeFile, NextReplacementRemovesOnlyAbandonedStagingFiles)
 {
-    TempDir dir;
+    temp_dir dir;
     int dir_fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(dir_fd, 0);
     std::string live, dead;
     int live_fd = open_named(dir_fd, live);
     ASSERT_GE(live_fd, 0);
-    ChildResult killed = run_in_child(dir.path, [&] {
+    child_result killed = run_in_child(dir.path, [&] {
         if (open_named(dir_fd, dead) < 0)
             _exit(3);
         raise(SIGKILL);
@@ -263,7 +263,7 @@ std::string acl_of(const std::string& path, const char* name = "system.posix_acl
 // a default list of the directory does not reach it.
 TEST(SafeFile, ReplacementKeepsTheAccessControlListAndNoOther)
 {
-    TempDir dir;
+    temp_dir dir;
     const std::string acl = acl_granting(12345);
     write_file(dir / "listed", "old");
     if (setxattr((dir / "listed").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
@@ -286,8 +286,8 @@ TEST(SafeFile, ReplacementKeepsTheAccessControlListAndNoOther)
 // Root bypasses permissions, so these cases run as nobody through the probe.
 struct NobodyTree {
     nobody_tree nobody{SAFEFILE_PROBE};
-    const TempDir& root = nobody.root;
-    ChildResult write_as_nobody(const std::string& path, const std::string& text)
+    const temp_dir& root = nobody.root;
+    child_result write_as_nobody(const std::string& path, const std::string& text)
     {
         return nobody.run({path, text}, root.path);
     }
@@ -319,7 +319,7 @@ TEST(SafeFile, WhatTheUserMayNotWriteIsRefused)
     ASSERT_EQ(symlink(theirs.c_str(), (tree.root / "mine/link").c_str()), 0);
     for (const std::string& path : {read_only, tree.root / "mine/link"}) {
         SCOPED_TRACE(path);
-        ChildResult r = tree.write_as_nobody(path, "new");
+        child_result r = tree.write_as_nobody(path, "new");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "Permission denied\n");
     }
@@ -348,7 +348,7 @@ TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
     for (const place_case& c : cases) {
         SCOPED_TRACE(c.file);
         struct stat before = status_of(c.file);
-        ChildResult r = tree.write_as_nobody(c.file, "new");
+        child_result r = tree.write_as_nobody(c.file, "new");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(read_file(c.file), "new");
@@ -372,7 +372,7 @@ TEST(SafeFile, GroupOfTheUsersOwnFileIsKept)
     ASSERT_EQ(chown(directory_of(file).c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(directory_of(file).c_str(), 02777), 0);
     ino_t before = status_of(file).st_ino;
-    ChildResult r = tree.write_as_nobody(file, "new");
+    child_result r = tree.write_as_nobody(file, "new");
     EXPECT_EQ(r.status, 0);
     struct stat after = status_of(file);
     EXPECT_NE(after.st_ino, before);

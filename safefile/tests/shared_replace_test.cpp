@@ -57,7 +57,7 @@ std::string log_shape(std::string log, const std::string& image)
 // the file is written in place and keeps everything.
 TEST(SharedReplace, GroupMemberWritesASharedFileAndItStaysShared)
 {
-    SharedTree tree;
+    shared_tree tree;
     if (!tree.why_not.empty())
         GTEST_SKIP() << tree.why_not;
     struct directory_case {
@@ -78,7 +78,7 @@ TEST(SharedReplace, GroupMemberWritesASharedFileAndItStaysShared)
             SCOPED_TRACE(c.name + " " + p.name);
             tree.give(p.target, p.old_text, &tree.users.alice, 0664);
             ino_t before = tree.inode(p.target);
-            ChildResult r = tree.run_as(tree.users.bob, p.argv);
+            child_result r = tree.run_as(tree.users.bob, p.argv);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(read_file(p.target), p.new_text);
@@ -98,14 +98,14 @@ TEST(SharedReplace, GroupMemberWritesASharedFileAndItStaysShared)
 // the old text changes, and says why.
 TEST(SharedReplace, FullDiskLeavesAFileWrittenInPlaceWhole)
 {
-    SharedTree tree;
+    shared_tree tree;
     if (!tree.why_not.empty())
         GTEST_SKIP() << tree.why_not;
-    TempDir small;
+    temp_dir small;
     chmod(small.path.c_str(), 0755);
     const std::string old_text(3 * 4096 + 17, 'o');
     std::vector<std::string> lines;
-    ChildResult r = in_small_filesystem(small.path, 64 * 4096, [&] {
+    child_result r = in_small_filesystem(small.path, 64 * 4096, [&] {
         const std::string dir = small.path;
         if (chown(dir.c_str(), tree.users.alice.uid, tree.users.game_gid) != 0
             || chmod(dir.c_str(), 0755) != 0)
@@ -114,7 +114,7 @@ TEST(SharedReplace, FullDiskLeavesAFileWrittenInPlaceWhole)
             tree.give(p.target, old_text, &tree.users.alice, 0664);
             std::remove((small / "filler").c_str());
             fill_until_free(dir, 0);
-            ChildResult bob = tree.run_as(tree.users.bob, p.argv);
+            child_result bob = tree.run_as(tree.users.bob, p.argv);
             std::string state = read_file(p.target) == old_text ? "old" : "changed";
             std::printf("%s %d %s %s", p.name.c_str(), bob.status, state.c_str(), bob.err.c_str());
             std::remove((small / "filler").c_str());
@@ -153,7 +153,7 @@ bool whole_settings(const std::string& text)
 // switch leaves no staging file behind. LC_SOAK_KILLS sets the number.
 TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
 {
-    SharedTree tree;
+    shared_tree tree;
     if (!tree.why_not.empty())
         GTEST_SKIP() << tree.why_not;
     const std::string dir = tree.shared_dir("both", &tree.users.alice, 0775);
@@ -167,8 +167,8 @@ TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
     int old_kept = 0, new_written = 0, swept = 0;
     for (int i = 0; i < kills; ++i) {
         tree.give(p.target, p.old_text, &tree.users.alice, 0664);
-        Child child;
-        RunOptions for_kill = in_dir(dir);
+        child_process child;
+        run_options for_kill = in_dir(dir);
         for_kill.leak_check = false;
         std::vector<std::string> argv = as_user(tree.users.bob, p.argv);
         start_program(child, argv[0], argv, for_kill);
@@ -194,7 +194,7 @@ TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
 // old text and what came before and after.
 TEST(SharedReplace, DescriptorNamesInAnySpellingAppendToTheShellsFile)
 {
-    SharedTree tree;
+    shared_tree tree;
     const std::string dir = tree.root / "spellings";
     make_dirs(dir + "/sub");
     ASSERT_EQ(symlink("/dev/stdout", (dir + "/out.png").c_str()), 0);
@@ -225,7 +225,7 @@ TEST(SharedReplace, DescriptorNamesInAnySpellingAppendToTheShellsFile)
         // The inner shell becomes the tool, so its $$ is the tool's PID.
         std::string script = "{ echo HEAD; sh -c 'exec " + tree.bin("heightmap") + " " + tree.input + " "
                              + name + "' || echo FAILED; } >> log; echo TAIL >> log";
-        ChildResult r = run_program("/bin/sh", {"sh", "-c", script}, in_dir(dir));
+        child_result r = run_program("/bin/sh", {"sh", "-c", script}, in_dir(dir));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(log_shape(read_file(dir + "/log"), image), "old text\nHEAD\n<image>TAIL\n");
@@ -237,11 +237,11 @@ TEST(SharedReplace, DescriptorNamesInAnySpellingAppendToTheShellsFile)
 // the file behind it, which is replaced like any other.
 TEST(SharedReplace, AnotherProcesssDescriptorNameIsTheFileItNames)
 {
-    SharedTree tree;
+    shared_tree tree;
     const std::string dir = tree.root / "other";
     make_dirs(dir);
     write_file(dir + "/held", "old text\n");
-    Child holder;
+    child_process holder;
     start_program(holder, "/bin/sh", {"sh", "-c", "exec 3>>held; exec sleep 30"}, in_dir(dir));
     const std::string name = "/proc/" + std::to_string(holder.pid) + "/fd/3";
     for (int tries = 0; tries < 100 && !fs::is_symlink(name); ++tries)
@@ -249,7 +249,7 @@ TEST(SharedReplace, AnotherProcesssDescriptorNameIsTheFileItNames)
     // The holder's own fd 3 must point at held before the tool runs.
     for (int tries = 0; tries < 100 && fs::read_symlink(name) != dir + "/held"; ++tries)
         usleep(20000);
-    ChildResult r = run_program(tree.bin("heightmap"), {"heightmap", tree.input, name}, in_dir(dir));
+    child_result r = run_program(tree.bin("heightmap"), {"heightmap", tree.input, name}, in_dir(dir));
     kill_child(holder);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(log_shape(read_file(dir + "/held"), tree.tool_output("heightmap")), "<image>");
@@ -260,7 +260,7 @@ TEST(SharedReplace, AnotherProcesssDescriptorNameIsTheFileItNames)
 // and no writer holds; a user's own file of a similar name stays.
 TEST(SharedReplace, SweepLeavesTheUsersOwnFiles)
 {
-    SharedTree tree;
+    shared_tree tree;
     const std::string dir = tree.root / "sweep";
     make_dirs(dir);
     const std::vector<std::string> kept = {".lcnew-notes", ".lcnew-ABCDEFGHIJK", ".lcnew-ABCDE_GHIJ",
@@ -275,7 +275,7 @@ TEST(SharedReplace, SweepLeavesTheUsersOwnFiles)
         write_file(dir + "/.lcnew-AlicesFile", "alice's\n");
         ASSERT_EQ(chown((dir + "/.lcnew-AlicesFile").c_str(), tree.users.alice.uid, tree.users.game_gid), 0);
     }
-    ChildResult r =
+    child_result r =
         run_program(tree.bin("heightmap"), {"heightmap", tree.input, dir + "/out.png"}, in_dir(dir));
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> expected = kept;

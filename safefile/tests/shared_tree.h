@@ -24,13 +24,13 @@ struct program_case {
     std::string target, old_text, new_text;
 };
 
-struct SharedTree {
+struct shared_tree {
     shared_group_users users = get_shared_group_users();
     std::string why_not = users.why_not;
-    TempDir root;
+    temp_dir root;
     std::string input = root / "in.png";
 
-    SharedTree()
+    shared_tree()
     {
         chmod(root.path.c_str(), 0755);
         make_dirs(root / "bin");
@@ -118,7 +118,7 @@ struct SharedTree {
         return st.st_ino;
     }
 
-    ChildResult run_as(const test_user& user, const std::vector<std::string>& argv) const
+    child_result run_as(const test_user& user, const std::vector<std::string>& argv) const
     {
         std::vector<std::string> full = as_user(user, argv);
         return run_program(full[0], full, in_dir(root.path));

@@ -40,7 +40,7 @@ std::string read_display_number(int fd)
 
 } // namespace
 
-XServer::XServer() : owner(getpid())
+x_server::x_server() : owner(getpid())
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -85,7 +85,7 @@ XServer::XServer() : owner(getpid())
     }
 }
 
-XServer::~XServer()
+x_server::~x_server()
 {
     if (getpid() != owner)
         return;
@@ -93,14 +93,14 @@ XServer::~XServer()
     waitpid(pid, nullptr, 0);
 }
 
-ChildResult run_on_display(const XServer& x, const std::vector<std::string>& argv)
+child_result run_on_display(const x_server& x, const std::vector<std::string>& argv)
 {
-    TempDir home;
-    RunOptions options;
+    temp_dir home;
+    run_options options;
     options.cwd = home.path;
     options.env = {"DISPLAY=" + x.display, "HOME=" + home.path, "PATH=/usr/bin:/bin"};
     options.own_environment = true;
-    Child helper;
+    child_process helper;
     start_program(helper, "/usr/bin/" + argv.at(0), argv, options);
     return finish_child(helper, PATIENCE_SECONDS);
 }
@@ -117,7 +117,7 @@ bool wait_until(const std::function<bool()>& condition, double timeout_seconds)
     }
 }
 
-void close_window(const XServer& x, unsigned long window_id)
+void close_window(const x_server& x, unsigned long window_id)
 {
     Display* d = XOpenDisplay(x.display.c_str());
     if (d == nullptr)

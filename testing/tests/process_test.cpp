@@ -14,8 +14,8 @@ namespace {
 // (and so the suite) never runs twice.
 TEST(Process, ChildThatThrowsEndsInTheChild)
 {
-    TempDir dir;
-    ChildResult r = run_in_child(dir.path, [] {
+    temp_dir dir;
+    child_result r = run_in_child(dir.path, [] {
         std::printf("before\n");
         throw std::runtime_error("broken fixture");
     });
@@ -27,10 +27,10 @@ TEST(Process, ChildThatThrowsEndsInTheChild)
 // What a program says still comes back when it may write no file at all.
 TEST(Process, FileSizeLimitLeavesTheOutputWhole)
 {
-    TempDir dir;
-    RunOptions options = in_dir(dir.path);
+    temp_dir dir;
+    run_options options = in_dir(dir.path);
     options.file_size_limit = 0;
-    ChildResult r = run_program(
+    child_result r = run_program(
         "/bin/sh", {"sh", "-c", "pwd; { echo x > file; } 2>/dev/null || echo refused >&2"}, options);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, dir.path + "\n");
@@ -43,11 +43,11 @@ TEST(Process, FileSizeLimitLeavesTheOutputWhole)
 // A file that cannot be opened ends the child before the program runs.
 TEST(Process, OutputFileTakesStandardOutput)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "out", "old contents, longer than the new\n");
-    RunOptions options = in_dir(dir.path);
+    run_options options = in_dir(dir.path);
     options.output_file = dir / "out";
-    ChildResult r = run_program("/bin/sh", {"sh", "-c", "echo new; echo said >&2"}, options);
+    child_result r = run_program("/bin/sh", {"sh", "-c", "echo new; echo said >&2"}, options);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "said\n");
@@ -59,10 +59,10 @@ TEST(Process, OutputFileTakesStandardOutput)
 
 TEST(Process, TimedOutChildIsKilled)
 {
-    Child child;
+    child_process child;
     start_program(child, "/bin/sleep", {"sleep", "60"});
     EXPECT_FALSE(has_ended(child));
-    ChildResult r = finish_child(child, 0.2);
+    child_result r = finish_child(child, 0.2);
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(child.pid, -1);
 }
@@ -75,7 +75,7 @@ TEST(SharedGroupUsers, RunAsEither)
     if (!users.why_not.empty())
         GTEST_SKIP() << users.why_not;
     for (const test_user* user : {&users.alice, &users.bob}) {
-        ChildResult r = run_program(SETPRIV, as_user(*user, {"/bin/sh", "-c", "id -u; id -G"}));
+        child_result r = run_program(SETPRIV, as_user(*user, {"/bin/sh", "-c", "id -u; id -G"}));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, std::to_string(user->uid) + "\n" + std::to_string(users.game_gid) + "\n");
     }
@@ -88,7 +88,7 @@ TEST(Nobody, CopyRunsAsNobodyAlone)
         GTEST_SKIP() << why;
     nobody_tree nobody("/bin/sh");
     EXPECT_EQ(nobody.program, nobody.root / "sh");
-    ChildResult r = nobody.run({"-c", "pwd; id -u; id -G"}, nobody.root.path);
+    child_result r = nobody.run({"-c", "pwd; id -u; id -G"}, nobody.root.path);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, nobody.root.path + "\n65534\n65534\n");
 }

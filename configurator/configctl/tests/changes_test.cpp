@@ -22,7 +22,7 @@ std::string usage()
 
 // A shell line run in the installation's root, with $C the program and $D
 // the data directory.
-ChildResult shell(const Install& game, const std::string& line)
+child_result shell(const install_tree& game, const std::string& line)
 {
     return run_program("/bin/sh", {"sh", "-c", "C='" CONFIGCTL "'; D='" + game.data + "'; " + line},
                        in_dir(game.root));
@@ -35,8 +35,8 @@ const std::string DETAIL_UNSET = HEADER + HEADER_END
 
 TEST(ConfigctlChanges, ListGetAndExportShowTheChoiceASwitchTakes)
 {
-    ExampleInstall example;
-    ChildResult r = example.run({"export"});
+    example_install example;
+    child_result r = example.run({"export"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "Resolution 1024x768\nDetail medium\nShadows softshadows\nSound stereo\nMusic musicon\n");
@@ -52,14 +52,14 @@ TEST(ConfigctlChanges, ListGetAndExportShowTheChoiceASwitchTakes)
                                  "{<name>=<musicoff>,<description>=<Music off>}]}");
 
     // No #set line: the choice whose own blocks are live, everywhere alike.
-    Install unset(DETAIL_UNSET);
+    install_tree unset(DETAIL_UNSET);
     EXPECT_EQ(unset.run({"export"}).out, "Resolution 800x600\nDetail high\n");
     EXPECT_EQ(unset.run({"get", "Detail"}).out, "high\n");
     EXPECT_EQ(unset.run({"list"}).out, "Resolution\n    640x480  Small window\n  * 800x600  800x600\n"
                                        "Detail\n    low      low\n  * high     high\n");
 
     // #set none and no live block: none.
-    Install none(DETAIL_NONE);
+    install_tree none(DETAIL_NONE);
     EXPECT_EQ(none.run({"export"}).out, "Resolution 800x600\nDetail none\n");
     EXPECT_EQ(none.run({"get", "Detail"}).out, "");
     EXPECT_EQ(parse_json(none.run({"get", "Detail", "--json"}).out),
@@ -75,12 +75,12 @@ TEST(ConfigctlChanges, ExportPipedIntoImportWritesNothing)
 {
     // A group declared twice is exported once.
     const std::string twice = "#groups A A\n#cat A x y\n#set A y\n#endheader\n<!-- #y -->\n<!-- #end -->\n";
-    EXPECT_EQ(Install(twice).run({"export"}).out, "A y\n");
+    EXPECT_EQ(install_tree(twice).run({"export"}).out, "A y\n");
     for (const std::string& text :
          {read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), DETAIL_UNSET, DETAIL_NONE, twice}) {
-        Install game(text);
+        install_tree game(text);
         const std::string before = stamp(game.user + "/settings.xml");
-        ChildResult r = shell(game, "\"$C\" --data \"$D\" export | \"$C\" --data \"$D\" import");
+        child_result r = shell(game, "\"$C\" --data \"$D\" export | \"$C\" --data \"$D\" import");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out + r.err, "");
         EXPECT_EQ(stamp(game.user + "/settings.xml"), before);
@@ -91,11 +91,11 @@ TEST(ConfigctlChanges, ExportPipedIntoImportWritesNothing)
 
 TEST(ConfigctlChanges, ImportSwitchesEveryGroupInOneCommitAsSeparateSetsWould)
 {
-    ExampleInstall imported, one_by_one;
+    example_install imported, one_by_one;
     write_file(imported.root + "/safe.txt",
                "# safe mode\n\nDetail low\r\n  Resolution\t640x480  \nMusic musicoff");
     const std::string before = stamp(imported.user + "/settings.xml");
-    ChildResult r = imported.run({"import", "safe.txt"}); // named from where the command was given
+    child_result r = imported.run({"import", "safe.txt"}); // named from where the command was given
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_NE(stamp(imported.user + "/settings.xml"), before);
@@ -107,7 +107,7 @@ TEST(ConfigctlChanges, ImportSwitchesEveryGroupInOneCommitAsSeparateSetsWould)
     EXPECT_EQ(read_file(imported.user + "/settings.tmp"), imported.settings());
 
     // GROUP none is the disable pass alone; from standard input, "-" or no name.
-    Install game(DETAIL_HIGH);
+    install_tree game(DETAIL_HIGH);
     r = shell(game, "echo 'Detail none' | \"$C\" --data \"$D\" import -");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -120,11 +120,11 @@ TEST(ConfigctlChanges, ImportSwitchesEveryGroupInOneCommitAsSeparateSetsWould)
 
 TEST(ConfigctlChanges, ImportRefusesABadFileWholeNamingEachBadLine)
 {
-    Install game(DETAIL_HIGH);
+    install_tree game(DETAIL_HIGH);
     write_file(game.root + "/bad.txt", "Detail low\nNope x\n# fine\n\nResolution 1024x768\nResolution\n"
                                        "Detail high\nResolution 640x480 extra\n");
     const std::string before = stamp(game.user + "/settings.xml");
-    ChildResult r = game.run({"import", "bad.txt"});
+    child_result r = game.run({"import", "bad.txt"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "configctl: bad.txt:2: no group 'Nope'\n"
@@ -158,11 +158,11 @@ TEST(ConfigctlChanges, ImportRefusesABadFileWholeNamingEachBadLine)
 
 TEST(ConfigctlChanges, DryRunOfImportAndOfSeveralSetsShowsTheOneDiff)
 {
-    ExampleInstall real, dry;
+    example_install real, dry;
     ASSERT_EQ(real.run({"set", "Detail=high", "Music=musicoff"}).status, 0);
     write_file(dry.root + "/after.xml", real.settings());
-    ChildResult diff = run_program("/usr/bin/diff", {"diff", "-u", dry.user + "/settings.xml", "after.xml"},
-                                   in_dir(dry.root));
+    child_result diff = run_program("/usr/bin/diff", {"diff", "-u", dry.user + "/settings.xml", "after.xml"},
+                                    in_dir(dry.root));
     ASSERT_EQ(diff.status, 1);
     const std::size_t body = diff.out.find('\n', diff.out.find('\n') + 1) + 1;
     const std::string expected = "--- a/settings.xml\n+++ b/settings.xml\n" + diff.out.substr(body);
@@ -171,7 +171,7 @@ TEST(ConfigctlChanges, DryRunOfImportAndOfSeveralSetsShowsTheOneDiff)
     const std::string before = stamp(dry.user + "/settings.xml");
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"import", "two.txt", "--dry-run"}, {"set", "Detail=high", "Music=musicoff", "--dry-run"}}) {
-        ChildResult r = dry.run(args);
+        child_result r = dry.run(args);
         EXPECT_EQ(r.status, 0) << args[0];
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_EQ(r.out, expected) << args[0];
@@ -182,8 +182,8 @@ TEST(ConfigctlChanges, DryRunOfImportAndOfSeveralSetsShowsTheOneDiff)
 
 TEST(ConfigctlChanges, SetOfSeveralGroupsEqualsTheirSetsAndChecksThemAll)
 {
-    ExampleInstall together, apart;
-    ChildResult r = together.run({"set", "Detail=high", "Resolution=640x480", "Shadows=sharpshadows"});
+    example_install together, apart;
+    child_result r = together.run({"set", "Detail=high", "Resolution=640x480", "Shadows=sharpshadows"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     for (const auto& [g, c] : std::vector<std::pair<std::string, std::string>>{
@@ -222,10 +222,10 @@ TEST(ConfigctlChanges, UsageErrorsWriteNothing)
         {{"export", "--dry-run"}, "unknown option --dry-run for export"},
         {{"import", "--json"}, "unknown option --json for import"},
     };
-    Install game(DETAIL_LOW);
+    install_tree game(DETAIL_LOW);
     const std::string before = stamp(game.user + "/settings.xml");
     for (const auto& [args, message] : cases) {
-        ChildResult r = game.run(args);
+        child_result r = game.run(args);
         EXPECT_EQ(r.status, 2) << message;
         EXPECT_EQ(r.out, "") << message;
         EXPECT_EQ(r.err, "configctl: " + message + "\n" + usage());
@@ -235,10 +235,10 @@ TEST(ConfigctlChanges, UsageErrorsWriteNothing)
 
 TEST(ConfigctlChanges, ResetGoesBackToTheChoicesTheGameShips)
 {
-    Install game(DETAIL_LOW);
+    install_tree game(DETAIL_LOW);
     write_file(game.data + "/settings.xml", DETAIL_HIGH);
     const std::string shipped = stamp(game.data + "/settings.xml");
-    ChildResult r = game.run({"reset"});
+    child_result r = game.run({"reset"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
@@ -264,8 +264,8 @@ TEST(ConfigctlChanges, ResetGoesBackToTheChoicesTheGameShips)
 
 TEST(ConfigctlChanges, ResetRefusesTheGamesOwnFile)
 {
-    Install game(DETAIL_LOW);
-    ChildResult r = game.run({"reset"});
+    install_tree game(DETAIL_LOW);
+    child_result r = game.run({"reset"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read " + game.data + "/settings.xml: No such file or directory\n");
 

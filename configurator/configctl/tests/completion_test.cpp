@@ -12,9 +12,9 @@
 namespace {
 
 // Two games whose groups differ, so a name shows which --data was used.
-struct TwoGames {
-    ExampleInstall example;
-    Install worked{DETAIL_HIGH};
+struct two_games {
+    example_install example;
+    install_tree worked{DETAIL_HIGH};
 };
 
 // The lines each shell completes, with {E} and {W} standing for the data
@@ -33,7 +33,7 @@ const std::vector<std::string> LINES = {
     "configctl --data {E} list --",
 };
 
-std::string substitute(std::string line, const TwoGames& games)
+std::string substitute(std::string line, const two_games& games)
 {
     for (const auto& [mark, dir] :
          {std::pair<std::string, std::string>{"{E}", games.example.data}, {"{W}", games.worked.data}}) {
@@ -50,7 +50,7 @@ std::string program_dir()
     return program.substr(0, program.rfind('/'));
 }
 
-std::string bash_script(const TwoGames& games)
+std::string bash_script(const two_games& games)
 {
     std::string script =
         "PATH='" + program_dir()
@@ -64,7 +64,7 @@ std::string bash_script(const TwoGames& games)
 
 // zsh's completion builtins work only inside a completion widget; compadd
 // and _files are stood in for by functions that print what they are given.
-std::string zsh_script(const TwoGames& games)
+std::string zsh_script(const two_games& games)
 {
     std::string script =
         "path=('" + program_dir()
@@ -83,7 +83,7 @@ std::string zsh_script(const TwoGames& games)
     return script;
 }
 
-std::string fish_script(const TwoGames& games)
+std::string fish_script(const two_games& games)
 {
     std::string script =
         "set -x PATH '" + program_dir() + "' $PATH\nsource '" COMPLETION_DIR "/configctl.fish'\n";
@@ -95,14 +95,14 @@ std::string fish_script(const TwoGames& games)
 // Runs the shell's script for LINES on two fresh games and compares its
 // output, one line of candidates joined by '|' per completed line.
 void expect_completions(const std::string& shell, const std::vector<std::string>& options,
-                        std::string (*script)(const TwoGames&), const std::string& expected)
+                        std::string (*script)(const two_games&), const std::string& expected)
 {
     if (access(shell.c_str(), X_OK) != 0)
         GTEST_SKIP() << shell << " is not installed (CI installs bash, zsh and fish)";
-    TwoGames games;
+    two_games games;
     std::vector<std::string> argv = options;
     argv.push_back(script(games));
-    ChildResult r = run_program(shell, argv, in_dir(games.example.root));
+    child_result r = run_program(shell, argv, in_dir(games.example.root));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, expected);

@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ChildResult configctl(const std::string& cwd, std::vector<std::string> args)
+child_result configctl(const std::string& cwd, std::vector<std::string> args)
 {
     args.insert(args.begin(), "configctl");
     return run_program(CONFIGCTL, args, in_dir(cwd));
@@ -34,8 +34,8 @@ std::string usage()
 
 TEST(Configctl, ListsTheExampleData)
 {
-    ExampleInstall game;
-    ChildResult r = game.run({"list"});
+    example_install game;
+    child_result r = game.run({"list"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Resolution\n"
                      "    640x480       640 x 480 (safe mode)\n"
@@ -82,9 +82,9 @@ TEST(Configctl, ListsTheExampleData)
 
 TEST(Configctl, JsonKeepsHostileDescriptionsAndMissingChoices)
 {
-    Install game("#groups Look Empty\n#cat Look plain fancy\n#set Look none\n"
-                 "#desc fancy say \"hi\" \\o/ \tcaf\xC3\xA9\n#endheader\n");
-    ChildResult r = game.run({"list", "--json"});
+    install_tree game("#groups Look Empty\n#cat Look plain fancy\n#set Look none\n"
+                      "#desc fancy say \"hi\" \\o/ \tcaf\xC3\xA9\n#endheader\n");
+    child_result r = game.run({"list", "--json"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(parse_json(r.out),
               "[{<group>=<Look>,<current>=null,<choices>=[{<name>=<plain>,<description>=<plain>},"
@@ -94,13 +94,13 @@ TEST(Configctl, JsonKeepsHostileDescriptionsAndMissingChoices)
 
 TEST(Configctl, GetPrintsTheCurrentChoice)
 {
-    Install game(DETAIL_HIGH + "");
-    ChildResult r = game.run({"get", "Detail"});
+    install_tree game(DETAIL_HIGH + "");
+    child_result r = game.run({"get", "Detail"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "high\n");
     EXPECT_EQ(r.err, "");
 
-    Install none("#groups A B\n#cat A x y\n#set A none\n#endheader\n");
+    install_tree none("#groups A B\n#cat A x y\n#set A none\n#endheader\n");
     for (const char* group_name : {"A", "B"}) {
         r = none.run({"get", group_name});
         EXPECT_EQ(r.status, 0) << group_name;
@@ -110,8 +110,8 @@ TEST(Configctl, GetPrintsTheCurrentChoice)
 
 TEST(Configctl, SetGivesTheFileOfTheClick)
 {
-    Install game;
-    ChildResult r = game.run({"set", "Detail", "low"});
+    install_tree game;
+    child_result r = game.run({"set", "Detail", "low"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     EXPECT_EQ(game.settings(), DETAIL_LOW);
@@ -122,10 +122,10 @@ TEST(Configctl, SetGivesTheFileOfTheClick)
 
 TEST(Configctl, SetToTheCurrentChoiceWritesNothing)
 {
-    Install game;
+    install_tree game;
     fs::remove(game.user + "/settings.tmp");
     const timespec before = modified(game.user + "/settings.xml");
-    ChildResult r = game.run({"set", "Detail", "high"});
+    child_result r = game.run({"set", "Detail", "high"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
     const timespec after = modified(game.user + "/settings.xml");
@@ -135,7 +135,7 @@ TEST(Configctl, SetToTheCurrentChoiceWritesNothing)
 
 TEST(Configctl, SetInTheDataDirectoryWhenThePlayerHasNoCopy)
 {
-    Install game;
+    install_tree game;
     fs::rename(game.user + "/settings.xml", game.data + "/settings.xml");
     EXPECT_EQ(game.run({"set", "Detail", "low"}).status, 0);
     EXPECT_EQ(read_file(game.data + "/settings.xml"), DETAIL_LOW);
@@ -146,17 +146,17 @@ TEST(Configctl, DryRunPrintsTheDiffAndWritesNothing)
 {
     // The example data's Detail group, switched from medium to high for real
     // in one copy and by a dry run in another.
-    ExampleInstall real, dry;
+    example_install real, dry;
     ASSERT_EQ(real.run({"set", "Detail", "high"}).status, 0);
     const std::string before = dry.settings();
     const timespec mtime = modified(dry.user + "/settings.xml");
-    ChildResult r = dry.run({"set", "Detail", "high", "--dry-run"});
+    child_result r = dry.run({"set", "Detail", "high", "--dry-run"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 
     write_file(dry.root + "/after.xml", real.settings());
-    ChildResult diff = run_program("/usr/bin/diff", {"diff", "-u", dry.user + "/settings.xml", "after.xml"},
-                                   in_dir(dry.root));
+    child_result diff = run_program("/usr/bin/diff", {"diff", "-u", dry.user + "/settings.xml", "after.xml"},
+                                    in_dir(dry.root));
     ASSERT_EQ(diff.status, 1);
     const std::size_t body = diff.out.find('\n', diff.out.find('\n') + 1) + 1;
     EXPECT_EQ(r.out, "--- a/settings.xml\n+++ b/settings.xml\n" + diff.out.substr(body));
@@ -175,8 +175,8 @@ TEST(Configctl, DryRunPrintsTheDiffAndWritesNothing)
 
 TEST(Configctl, FindsTheDataDirectoryAsTheWindowDoesAndPrintsNoFoundLine)
 {
-    Install game;
-    ChildResult r = configctl(game.data, {"get", "Detail"});
+    install_tree game;
+    child_result r = configctl(game.data, {"get", "Detail"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "high\n");
     EXPECT_EQ(r.err, "");
@@ -189,33 +189,33 @@ TEST(Configctl, FindsTheDataDirectoryAsTheWindowDoesAndPrintsNoFoundLine)
 TEST(Configctl, CheckFindsEachProblemOnItsLine)
 {
     const std::string long_note = "## " + std::string(1100, 'x');
-    Install game("<!--\n" // 1
-                 + long_note
-                 + "\n"                                // 2
-                   "#groups Detail Sound\n"            // 3
-                   "#cat Detail low high\n"            // 4
-                   "#cat Sound stereo surround high\n" // 5
-                   "#cat Music on\n"                   // 6
-                   "#set Detail high\n"                // 7
-                   "#set Sound mono\n"                 // 8
-                   "#set Volume loud\n"                // 9
-                   "#endheader\n"                      // 10
-                   "-->\n"                             // 11
-                   "<!-- #low -->\n"                   // 12
-                   "<a/>\n"                            // 13
-                   "<!-- #end -->\n"                   // 14
-                   "<!-- #high\n"                      // 15
-                   "<b/>\n"                            // 16
-                   "#end -->\n"                        // 17
-                   "<!-- #ultra -->\n"                 // 18
-                   "<!-- #end -->\n"                   // 19
-                   "<!-- #end -->\n"                   // 20
-                   "<!-- #stereo -->\n"                // 21
-                   "<!-- #surround\n"                  // 22
-                   "#end -->\n"                        // 23
-                   "<!-- #low\n"                       // 24
-                   "<c/>\n");                          // 25
-    ChildResult r = game.run({"check"});
+    install_tree game("<!--\n" // 1
+                      + long_note
+                      + "\n"                                // 2
+                        "#groups Detail Sound\n"            // 3
+                        "#cat Detail low high\n"            // 4
+                        "#cat Sound stereo surround high\n" // 5
+                        "#cat Music on\n"                   // 6
+                        "#set Detail high\n"                // 7
+                        "#set Sound mono\n"                 // 8
+                        "#set Volume loud\n"                // 9
+                        "#endheader\n"                      // 10
+                        "-->\n"                             // 11
+                        "<!-- #low -->\n"                   // 12
+                        "<a/>\n"                            // 13
+                        "<!-- #end -->\n"                   // 14
+                        "<!-- #high\n"                      // 15
+                        "<b/>\n"                            // 16
+                        "#end -->\n"                        // 17
+                        "<!-- #ultra -->\n"                 // 18
+                        "<!-- #end -->\n"                   // 19
+                        "<!-- #end -->\n"                   // 20
+                        "<!-- #stereo -->\n"                // 21
+                        "<!-- #surround\n"                  // 22
+                        "#end -->\n"                        // 23
+                        "<!-- #low\n"                       // 24
+                        "<c/>\n");                          // 25
+    child_result r = game.run({"check"});
     const std::string f = game.user + "/settings.xml:";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, f + "2: warning: header line longer than 1022 characters is read in pieces\n" + f
@@ -234,15 +234,15 @@ TEST(Configctl, CheckFindsEachProblemOnItsLine)
     EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 11 errors\n");
 
     // The same file named directly.
-    ChildResult direct = configctl(game.root, {"--file", "user/settings.xml", "check"});
+    child_result direct = configctl(game.root, {"--file", "user/settings.xml", "check"});
     EXPECT_EQ(direct.status, 1);
     EXPECT_EQ(direct.out.substr(0, 20), "user/settings.xml:2:");
 }
 
 TEST(Configctl, CheckIsQuietOnGoodFiles)
 {
-    ExampleInstall game;
-    ChildResult r = game.run({"check"});
+    example_install game;
+    child_result r = game.run({"check"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out + r.err, "");
     // Every file a switch leaves behind is as good as the one before.
@@ -253,7 +253,7 @@ TEST(Configctl, CheckIsQuietOnGoodFiles)
         EXPECT_EQ(r.out + r.err, "") << choice;
     }
     // Warnings alone leave the status at 0.
-    Install warned("#groups A\n#cat A x\n#endheader\n");
+    install_tree warned("#groups A\n#cat A x\n#endheader\n");
     r = warned.run({"check"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, warned.user + "/settings.xml:2: warning: choice 'x' has no block\n");
@@ -280,19 +280,19 @@ TEST(Configctl, UsageErrors)
         {{"--file", "x.xml", "list"}, "--file goes with check only"},
     };
     for (const auto& c : cases) {
-        ChildResult r = configctl("/", c.args);
+        child_result r = configctl("/", c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_EQ(r.err, "configctl: " + c.message + "\n" + help) << c.message;
     }
-    ChildResult version = configctl("/", {"--version"});
+    child_result version = configctl("/", {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, 10), "configctl ");
 }
 
 TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
 {
-    Install game;
+    install_tree game;
     struct {
         std::vector<std::string> args;
         std::string message;
@@ -305,14 +305,14 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
          "no choice 'ultra' in group 'Detail' of " + game.user + "/settings.xml"},
     };
     for (const auto& c : cases) {
-        ChildResult r = game.run(c.args);
+        child_result r = game.run(c.args);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_EQ(r.err, "configctl: " + c.message + "\n") << c.message;
     }
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
 
-    ChildResult r = configctl(game.root, {"--data", "nowhere", "list"});
+    child_result r = configctl(game.root, {"--data", "nowhere", "list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot enter data directory nowhere: No such file or directory\n");
 
@@ -348,12 +348,12 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run the program as another user";
-    Install game;
+    install_tree game;
     fs::permissions(game.root, fs::perms::all);
     chmod(game.user.c_str(), 0555);
     chmod((game.user + "/settings.xml").c_str(), 0644);
-    ChildResult r = run_program(SETPRIV, as_nobody({CONFIGCTL, "--data", game.data, "set", "Detail", "low"}),
-                                in_dir(game.root));
+    child_result r = run_program(SETPRIV, as_nobody({CONFIGCTL, "--data", game.data, "set", "Detail", "low"}),
+                                 in_dir(game.root));
     EXPECT_EQ(r.status, 1);
     // No lock file can be made beside the settings file, so nothing is tried.
     EXPECT_EQ(r.err, "configctl: cannot lock " + game.user + "/settings.xml.lock: Permission denied\n");
@@ -362,8 +362,8 @@ TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
 
 // configctl with the standard streams redirected by the shell: redirection
 // is a word such as ">/dev/full" or ">&-".
-ChildResult configctl_redirected(const Install& game, const std::string& redirection,
-                                 std::vector<std::string> args)
+child_result configctl_redirected(const install_tree& game, const std::string& redirection,
+                                  std::vector<std::string> args)
 {
     if (args[0] != "--version" && args[0] != "--help")
         args.insert(args.begin(), {"--data", game.data});
@@ -373,15 +373,15 @@ ChildResult configctl_redirected(const Install& game, const std::string& redirec
 
 TEST(Configctl, OutputThatNeverArrivesIsAFailure)
 {
-    ExampleInstall game;
+    example_install game;
     const std::vector<std::vector<std::string>> commands = {
         {"list"},      {"list", "--json"}, {"get", "Detail"}, {"set", "Detail", "high", "--dry-run"},
         {"--version"}, {"--help"}};
     for (const auto& command : commands) {
-        ChildResult full = configctl_redirected(game, ">/dev/full", command);
+        child_result full = configctl_redirected(game, ">/dev/full", command);
         EXPECT_EQ(full.status, 1) << command[0];
         EXPECT_EQ(full.err, "configctl: standard output: No space left on device\n") << command[0];
-        ChildResult closed = configctl_redirected(game, ">&-", command);
+        child_result closed = configctl_redirected(game, ">&-", command);
         EXPECT_EQ(closed.status, 1) << command[0];
         EXPECT_EQ(closed.err, "configctl: standard output: Bad file descriptor\n") << command[0];
     }
@@ -389,8 +389,8 @@ TEST(Configctl, OutputThatNeverArrivesIsAFailure)
     std::string many = "#groups A\n#cat A a\n#set A a\n#endheader\n";
     for (int i = 0; i < 2000; ++i)
         many += "#end\n";
-    Install broken(many);
-    ChildResult r = configctl_redirected(broken, ">/dev/full", {"check"});
+    install_tree broken(many);
+    child_result r = configctl_redirected(broken, ">/dev/full", {"check"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "configctl: standard output: No space left on device\n");
     // Nothing to say and nowhere to say it is no failure.
@@ -411,12 +411,12 @@ std::string link_of(const std::string& path)
 // lock file has a descriptor of its own and 0, 1 and 2 are /dev/null.
 TEST(Configctl, AClosedStandardDescriptorNeverBecomesAFile)
 {
-    Install game;
+    install_tree game;
     const std::string lock = game.user + "/settings.xml.lock";
     const int held = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0444);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    Child child;
+    child_process child;
     start_program(child, "/bin/sh",
                   {"/bin/sh", "-c", "exec \"$@\" <&- >&- 2>&-", "sh", CONFIGCTL, "--data", game.data, "set",
                    "Detail", "low"},
@@ -437,16 +437,16 @@ TEST(Configctl, AClosedStandardDescriptorNeverBecomesAFile)
     for (int fd = 0; fd <= 2; ++fd)
         EXPECT_EQ(link_of(fds + std::to_string(fd)), "/dev/null") << fd;
     ::close(held);
-    ChildResult r = finish_child(child, 60);
+    child_result r = finish_child(child, 60);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(game.settings(), DETAIL_LOW);
 }
 
 TEST(Configctl, DoubleDashEndsTheOptions)
 {
-    Install game("#groups -g\n#cat -g -x --json\n#set -g --json\n#endheader\n<!-- #-x\n#end -->\n"
-                 "<!-- #--json -->\n<!-- #end -->\n");
-    ChildResult r = game.run({"set", "--", "-g", "-x"});
+    install_tree game("#groups -g\n#cat -g -x --json\n#set -g --json\n#endheader\n<!-- #-x\n#end -->\n"
+                      "<!-- #--json -->\n<!-- #end -->\n");
+    child_result r = game.run({"set", "--", "-g", "-x"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(game.settings(), "#groups -g\n#cat -g -x --json\n#set -g -x\n#endheader\n<!-- #-x -->\n"
                                "<!-- #end -->\n<!-- #--json\n#end -->\n");
@@ -467,17 +467,17 @@ TEST(Configctl, DoubleDashEndsTheOptions)
 
 TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
 {
-    Install game("#groups Resolution Detail Detail\n" // 1
-                 "#cat Resolution 640x480 640x480\n"  // 2
-                 "#cat Detail low high\n"             // 3
-                 "#cat Detail high\n"                 // 4
-                 "#set Resolution 640x480\n"          // 5
-                 "#set Detail high\n"                 // 6
-                 "#endheader\n"                       // 7
-                 "<!-- #640x480 -->\n<!-- #end -->\n" // 8, 9
-                 "<!-- #low\n#end -->\n"              // 10, 11
-                 "<!-- #high -->\n<!-- #end -->\n");  // 12, 13
-    ChildResult r = game.run({"check"});
+    install_tree game("#groups Resolution Detail Detail\n" // 1
+                      "#cat Resolution 640x480 640x480\n"  // 2
+                      "#cat Detail low high\n"             // 3
+                      "#cat Detail high\n"                 // 4
+                      "#set Resolution 640x480\n"          // 5
+                      "#set Detail high\n"                 // 6
+                      "#endheader\n"                       // 7
+                      "<!-- #640x480 -->\n<!-- #end -->\n" // 8, 9
+                      "<!-- #low\n#end -->\n"              // 10, 11
+                      "<!-- #high -->\n<!-- #end -->\n");  // 12, 13
+    child_result r = game.run({"check"});
     const std::string f = game.user + "/settings.xml:";
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, f + "1: error: group 'Detail' is declared twice\n" + f
@@ -501,9 +501,9 @@ TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
 
 TEST(Configctl, NamesEachPlaceItLookedInOnce)
 {
-    Install game;
+    install_tree game;
     fs::remove(game.data + "/setup.config");
-    ChildResult r = game.run({"list"});
+    child_result r = game.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
     // The per-user directory is the data directory itself.
@@ -529,8 +529,8 @@ std::string with_nul_bytes(bool low)
 
 TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
 {
-    Install game(with_nul_bytes(false)), dry(with_nul_bytes(false));
-    ChildResult r = game.run({"set", "Detail", "low"});
+    install_tree game(with_nul_bytes(false)), dry(with_nul_bytes(false));
+    child_result r = game.run({"set", "Detail", "low"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(game.settings(), with_nul_bytes(true));
     r = game.run({"check"});
@@ -542,7 +542,7 @@ TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
     r = dry.run({"set", "Detail", "low", "--dry-run"});
     EXPECT_EQ(r.status, 0) << r.err;
     write_file(dry.root + "/change.diff", r.out);
-    ChildResult patch =
+    child_result patch =
         run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
     EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
     EXPECT_EQ(dry.settings(), with_nul_bytes(true));
@@ -550,7 +550,7 @@ TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
     // A name with a NUL byte in it, given twice, is reported whole; the model
     // of the window and of list cannot hold such a name and leaves it out.
     const std::string nul(1, '\0');
-    Install twice("#groups Detail\n#cat Detail low me" + nul + "dium me" + nul + "dium\n#endheader\n");
+    install_tree twice("#groups Detail\n#cat Detail low me" + nul + "dium me" + nul + "dium\n#endheader\n");
     r = twice.run({"check"});
     EXPECT_EQ(r.status, 1);
     const std::string f = twice.user + "/settings.xml:";
@@ -565,19 +565,19 @@ TEST(Configctl, NulBytesAreOrdinaryBytesOfTheirWords)
 // are refused at once, and the refusal names the file.
 TEST(Configctl, OnlyRegularFilesAreRead)
 {
-    Install game;
+    install_tree game;
     const std::string settings = game.user + "/settings.xml";
     fs::remove(settings);
     ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"get", "Detail"}, {"list"}, {"check"}, {"set", "Detail", "low"}}) {
-        ChildResult r = game.run(args);
+        child_result r = game.run(args);
         EXPECT_EQ(r.status, 1) << args[0];
         EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n") << args[0];
     }
     fs::remove(settings);
     fs::create_symlink("/dev/zero", settings);
-    ChildResult r = game.run({"get", "Detail"});
+    child_result r = game.run({"get", "Detail"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: " + settings + " is not a regular file\n");
     r = configctl(game.root, {"--file", "/dev/zero", "check"});
@@ -615,12 +615,12 @@ TEST(Configctl, GnuPatchMakesOfTheDryRunWhatSetWrites)
     const std::string last_line_changes = HEADER + "#set Detail high\n" + HEADER_END
                                           + "<!-- #low\n<a/>\n#end -->\n<!-- #high -->\n<b/>\n<!-- #end -->";
     for (const std::string& text : {with_nul_bytes(false), crlf, no_final_newline, last_line_changes}) {
-        Install real(text), dry(text);
+        install_tree real(text), dry(text);
         ASSERT_EQ(real.run({"set", "Detail", "low"}).status, 0);
-        ChildResult r = dry.run({"set", "Detail", "low", "--dry-run"});
+        child_result r = dry.run({"set", "Detail", "low", "--dry-run"});
         EXPECT_EQ(r.status, 0) << r.err;
         write_file(dry.root + "/change.diff", r.out);
-        ChildResult patch =
+        child_result patch =
             run_program("/usr/bin/patch", {"patch", "-p1", "-i", "../change.diff"}, in_dir(dry.user));
         EXPECT_EQ(patch.status, 0) << patch.out << patch.err;
         EXPECT_EQ(dry.settings(), real.settings());

@@ -14,8 +14,8 @@
 // A data directory and the player's own directory (named absolutely in
 // Version.txt, so the real home is never used); the settings file is the
 // player's copy unless a test moves it.
-struct Install {
-    explicit Install(const std::string& settings = DETAIL_HIGH)
+struct install_tree {
+    explicit install_tree(const std::string& settings = DETAIL_HIGH)
     {
         make_dirs(data);
         make_dirs(user);
@@ -25,21 +25,21 @@ struct Install {
         write_file(user + "/settings.xml", settings);
     }
     // configctl --data DATA with the given arguments.
-    ChildResult run(std::vector<std::string> args) const
+    child_result run(std::vector<std::string> args) const
     {
         args.insert(args.begin(), {"configctl", "--data", data});
         return run_program(CONFIGCTL, args, in_dir(root));
     }
     std::string settings() const { return read_file(user + "/settings.xml"); }
-    TempDir t;
+    temp_dir t;
     const std::string root = std::filesystem::canonical(t.path).string();
     const std::string data = root + "/data";
     const std::string user = root + "/user";
 };
 
 // The example data as the game ships it, copied so nothing touches the repository.
-struct ExampleInstall : Install {
-    ExampleInstall() : Install(read_file(std::string(EXAMPLE_DATA) + "/settings.xml"))
+struct example_install : install_tree {
+    example_install() : install_tree(read_file(std::string(EXAMPLE_DATA) + "/settings.xml"))
     {
         std::filesystem::copy_file(std::string(EXAMPLE_DATA) + "/setup.config", data + "/setup.config",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -16,7 +16,7 @@ namespace {
 // The whole report on text, as check prints it for a file named s.xml.
 std::string check_text(const std::string& text)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "s.xml", text);
     const int fd = open((dir / "s.xml").c_str(), O_RDONLY);
     lint_report report;

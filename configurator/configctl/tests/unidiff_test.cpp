@@ -13,10 +13,10 @@ namespace {
 // diff -u on the two texts, with the file header lines given without timestamps.
 std::string diff_u(const std::string& before, const std::string& after)
 {
-    TempDir t;
+    temp_dir t;
     write_file(t / "a", before);
     write_file(t / "b", after);
-    ChildResult r = run_program("/usr/bin/diff", {"diff", "-u", "a", "b"}, in_dir(t.path));
+    child_result r = run_program("/usr/bin/diff", {"diff", "-u", "a", "b"}, in_dir(t.path));
     if (r.out.empty())
         return "";
     const std::size_t body = r.out.find('\n', r.out.find('\n') + 1) + 1;

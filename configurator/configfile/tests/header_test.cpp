@@ -33,7 +33,7 @@ std::string scan_text(const std::string& text)
 // as the text scanner does.
 void expect_same_from_file(const std::string& text, const std::string& expected)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "settings.xml", text);
     std::string from_fd, from_stream;
     const int fd = open((dir / "settings.xml").c_str(), O_RDONLY);
@@ -48,7 +48,7 @@ void expect_same_from_file(const std::string& text, const std::string& expected)
     EXPECT_EQ(from_stream, expected);
 }
 
-struct ScanCase {
+struct scan_case {
     const char* name;
     std::string text;
     std::string lines;
@@ -57,7 +57,7 @@ struct ScanCase {
 const std::string NUL(1, '\0');
 const std::string PIECE_OF_X(HEADER_PIECE, 'x');
 
-const ScanCase SCAN_CASES[] = {
+const scan_case SCAN_CASES[] = {
     {"example_header_ends_at_endheader",
      "<!--\n#groups Resolution Detail\n#cat Detail low high\n#set Detail high\n#desc low Small\n"
      "## a note\n#endheader\n-->\n#set Detail low\n",
@@ -96,16 +96,16 @@ const ScanCase SCAN_CASES[] = {
     {"nul_in_the_opener_is_no_header_line", "<!-" + NUL + " #groups A\n<!-- #groups B\n", "2:groups|B\n"},
 };
 
-void PrintTo(const ScanCase& c, std::ostream* os)
+void PrintTo(const scan_case& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class ScanCases : public ::testing::TestWithParam<ScanCase> {};
+class ScanCases : public ::testing::TestWithParam<scan_case> {};
 
 TEST_P(ScanCases, YieldsTheHeaderLinesTheReaderSees)
 {
-    const ScanCase& c = GetParam();
+    const scan_case& c = GetParam();
     EXPECT_EQ(scan_text(c.text), c.lines);
     expect_same_from_file(c.text, c.lines);
 }
@@ -133,7 +133,7 @@ TEST(ScanHeaderLine, TellsWhenTheHeaderHasEnded)
 
 TEST(ScanHeader, AReadErrorIsReported)
 {
-    TempDir dir;
+    temp_dir dir;
     const int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     EXPECT_FALSE(scan_header(fd, [](const header_line&) {}));

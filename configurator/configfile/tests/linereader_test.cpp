@@ -36,7 +36,7 @@ TEST(LineReader, ReadsWholeLinesFromEverySource)
     EXPECT_EQ(all_lines(&from_text), expected);
     EXPECT_FALSE(from_text.failed);
 
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "f", text);
     const int fd = open((dir / "f").c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -53,7 +53,7 @@ TEST(LineReader, ReadsWholeLinesFromEverySource)
 
 TEST(LineReader, AReadErrorEndsTheLinesAndIsKept)
 {
-    TempDir dir;
+    temp_dir dir;
     const int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     line_reader reader = make_line_reader(fd);

@@ -11,7 +11,7 @@ namespace {
 
 enum class Result { Text, AtEnd, Null };
 
-struct CutCase {
+struct cut_case {
     char* (*cut)(char*);
     std::string input;
     std::string front;
@@ -32,7 +32,7 @@ char* call_chomp_comment(char* s)
     return xml_chomp_comment(s);
 }
 
-const CutCase CUT_CASES[] = {
+const cut_case CUT_CASES[] = {
     {call_next_parm, "config_file settings.xml", "config_file", Result::Text, "settings.xml"},
     {call_next_parm, "desc 800x600 Eight hundred by six hundred", "desc", Result::Text,
      "800x600 Eight hundred by six hundred"},
@@ -58,11 +58,11 @@ const CutCase CUT_CASES[] = {
     {call_chomp_comment, "", "", Result::Text, ""},
 };
 
-class CutCases : public ::testing::TestWithParam<CutCase> {};
+class CutCases : public ::testing::TestWithParam<cut_case> {};
 
 TEST_P(CutCases, CutsInPlaceAndReturnsTheRest)
 {
-    const CutCase& c = GetParam();
+    const cut_case& c = GetParam();
     std::vector<char> buffer(c.input.begin(), c.input.end());
     buffer.push_back('\0');
     char* line = buffer.data();

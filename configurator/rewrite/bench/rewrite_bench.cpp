@@ -144,9 +144,9 @@ void run_or_stop(const char* program, const std::vector<std::string>& args, int 
 {
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), args.begin(), args.end());
-    RunOptions options;
+    run_options options;
     options.output_file = "/dev/null";
-    const ChildResult r = run_program(program, argv, options);
+    const child_result r = run_program(program, argv, options);
     std::fputs(r.err.c_str(), stderr);
     if (r.status != 0 && r.status != allowed_status) {
         std::fprintf(stderr, "%s %s failed\n", program, args.empty() ? "" : args.back().c_str());

@@ -66,7 +66,7 @@ void use_files(std::string* config, std::string* temp)
 // replaced and keeps its permission bits; no other file is left behind.
 TEST(CopyBack, SymbolicLinksStayLinks)
 {
-    TempDir dir;
+    temp_dir dir;
     make_dirs(dir / "home");
     make_dirs(dir / "game");
     std::string real = dir / "game/real.xml";
@@ -90,7 +90,7 @@ TEST(CopyBack, SymbolicLinksStayLinks)
 // sticky bits, so that the user can still write it afterwards.
 TEST(CopyBack, OwnerAndSpecialBitsAreKept)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     write_file(config, BEFORE);
     if (chown(config.c_str(), 65534, 65534) != 0)
@@ -109,7 +109,7 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
 // A settings file that is no regular file is never read, so never replaced either.
 TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     if (mknod(config.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
         GTEST_SKIP() << "only root can make the null device";
@@ -119,7 +119,7 @@ TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
     close(probe);
     use_files(&config, &temp);
 
-    ChildResult r = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
+    child_result r = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to read from " + config + "\n  (not a regular file)\n");
     struct stat st;
@@ -149,13 +149,13 @@ struct NobodyTree {
         return game;
     }
     // Runs one pass as nobody in directory cwd on the file settings.xml there.
-    ChildResult disable_as_nobody(const std::string& cwd)
+    child_result disable_as_nobody(const std::string& cwd)
     {
         return nobody.run(
             {root / "nodata", "settings.xml", root / "scratch/settings.tmp", "0", "1", "low", "G"}, cwd);
     }
     nobody_tree nobody{PASS_PROBE};
-    const TempDir& root = nobody.root;
+    const temp_dir& root = nobody.root;
 };
 
 // Root may write anywhere, so these cases run the pass as nobody.
@@ -167,7 +167,7 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
     std::string game = tree.game_with(0755, 0666);
     ino_t before = inode_of(game + "/settings.xml");
 
-    ChildResult r = tree.disable_as_nobody(game);
+    child_result r = tree.disable_as_nobody(game);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(game + "/settings.xml"), DISABLED);
@@ -183,7 +183,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     NobodyTree tree;
     std::string game = tree.game_with(0777, 0444);
 
-    ChildResult r = tree.disable_as_nobody(game);
+    child_result r = tree.disable_as_nobody(game);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (Permission denied)\n");
@@ -205,7 +205,7 @@ std::string many_blocks()
 
 TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     use_files(&config, &temp);
     const std::string old_text = many_blocks();
@@ -220,7 +220,7 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
     int old_seen = 0, new_seen = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(config, old_text);
-        Child pass;
+        child_process pass;
         start_in_child(
             pass, dir.path, [] { DisableSetting("low", "G"); }, false);
         std::this_thread::sleep_for(std::chrono::microseconds(pass_us * i / kills));
@@ -238,7 +238,7 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
 // A small file system needs a mount, which only a private mount namespace allows.
 TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string small = dir / "small";
     make_dirs(small);
     std::string config = small + "/settings.xml", temp = dir / "settings.tmp";
@@ -247,9 +247,9 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
     while (before.size() < 10000)
         before += "<padding/>\n";
 
-    ChildResult r = in_small_filesystem(small, 16 * 1024, [&] {
+    child_result r = in_small_filesystem(small, 16 * 1024, [&] {
         write_file(config, before);
-        ChildResult pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
+        child_result pass = run_in_child(dir.path, [] { DisableSetting("low", "G"); });
         std::printf("%d|%s|%s|", pass.status, pass.err.c_str(),
                     read_file(config) == before ? "same" : "changed");
         for (const std::string& name : dir_entries(small))

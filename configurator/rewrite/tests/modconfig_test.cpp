@@ -42,7 +42,7 @@ class Pass : public ::testing::Test {
         EXPECT_EQ(read_file(config), after);
         EXPECT_EQ(read_file(temp), after);
     }
-    TempDir dir, data;
+    temp_dir dir, data;
     std::string config, temp;
 };
 
@@ -102,7 +102,7 @@ TEST_F(Pass, WorkedExampleTwoSharedIndentedBlock)
     EXPECT_EQ(read_file(temp), enabled);
 }
 
-struct LineCase {
+struct line_case {
     const char* name;
     std::string before;
     pass_mode mode;
@@ -111,12 +111,12 @@ struct LineCase {
     std::string after;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os)
+void PrintTo(const line_case& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-const LineCase LINE_CASES[] = {
+const line_case LINE_CASES[] = {
     {"empty_and_blank_lines", "a\n\n   \n\tb \n", pass_mode::disable, "x", "G", "a\n\n\n\tb\n"},
     {"crlf_and_missing_final_line_feed", "<a/>\r\n<!-- #low -->\r\n<b/> \r\n<!-- #end -->\r\n<c/>",
      pass_mode::disable, "low", "G", "<a/>\n<!-- #low\n<b/>\n#end -->\n<c/>\n"},
@@ -178,11 +178,11 @@ const LineCase LINE_CASES[] = {
     {"empty_file_stays_empty", "", pass_mode::disable, "low", "G", ""},
 };
 
-class LineCases : public Pass, public ::testing::WithParamInterface<LineCase> {};
+class LineCases : public Pass, public ::testing::WithParamInterface<line_case> {};
 
 TEST_P(LineCases, RewritesTheFile)
 {
-    const LineCase& c = GetParam();
+    const line_case& c = GetParam();
     expect_pass(c.before, c.mode, c.catagory_name, c.group_name, c.after);
 }
 
@@ -217,7 +217,7 @@ TEST_F(Pass, LinesAcrossAndBeyondTheReadBuffer)
 }
 
 // A pass in a child process: its exit status and messages.
-ChildResult pass_in_child(const std::string& cwd, pass_mode mode)
+child_result pass_in_child(const std::string& cwd, pass_mode mode)
 {
     return run_in_child(cwd, [mode] { Modconfig(mode, "low", "G"); });
 }
@@ -228,7 +228,7 @@ const std::string SMALL_DISABLED = "<!-- #low\n<a/>\n#end -->\n";
 TEST_F(Pass, UnreadableConfigurationFileIsFatal)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
-    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+    child_result r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (No such file or directory)\n");
@@ -240,7 +240,7 @@ TEST_F(Pass, UnreadableConfigurationFileIsFatal)
 TEST_F(Pass, ReadErrorIsFatalAndWritesNothingBack)
 {
     make_dirs(config);
-    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+    child_result r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to read from " + config + "\n  (not a regular file)\n");
 }
@@ -249,7 +249,7 @@ TEST_F(Pass, TemporaryFileThatCannotBeOpenedIsFatal)
 {
     write_file(config, SMALL_BEFORE);
     CONFIG.temp_file = const_cast<char*>("missing/settings.tmp");
-    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+    child_result r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to write to missing/settings.tmp\n  (No such file or directory)\n");
     EXPECT_EQ(read_file(config), SMALL_BEFORE);
@@ -263,7 +263,7 @@ TEST_F(Pass, TemporaryFileThatIsTheConfigurationFileIsFatal)
     ASSERT_EQ(symlink(config.c_str(), temp.c_str()), 0);
     for (const std::string& name : {config, temp}) {
         CONFIG.temp_file = const_cast<char*>(name.c_str());
-        ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+        child_result r = pass_in_child(dir.path, pass_mode::disable);
         EXPECT_EQ(r.status, 255);
         EXPECT_EQ(r.err, "Unable to write to " + name + "\n");
         EXPECT_EQ(read_file(config), SMALL_BEFORE);
@@ -278,7 +278,7 @@ TEST_F(Pass, TemporaryFileIsMadeAnewNeverThroughALink)
     std::string victim = dir / "victim";
     write_file(victim, "precious\n");
     ASSERT_EQ(symlink(victim.c_str(), temp.c_str()), 0);
-    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+    child_result r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(victim), "precious\n");
@@ -296,7 +296,7 @@ TEST_F(Pass, ReadsBackTheTemporaryFileItWrote)
     CONFIG.temp_file = const_cast<char*>("settings.tmp");
     make_dirs(dir / "settings.tmp");
     write_file(config, SMALL_BEFORE);
-    ChildResult r = pass_in_child(dir.path, pass_mode::disable);
+    child_result r = pass_in_child(dir.path, pass_mode::disable);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(config), SMALL_DISABLED);
@@ -308,7 +308,7 @@ TEST_F(Pass, DataDirectoryFileIsWrittenBackThere)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
     write_file(data / "settings.xml", SMALL_BEFORE);
-    ChildResult r = run_in_child(dir.path, [] {
+    child_result r = run_in_child(dir.path, [] {
         origconfig = true;
         DisableSetting("low", "G");
     });
@@ -325,7 +325,7 @@ TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
     CONFIG.config_file = const_cast<char*>("settings.xml");
     write_file(dir / "settings.xml", SMALL_BEFORE);
     std::snprintf(origpath, ORIGPATH_SIZE, "%s", (data / "missing").c_str());
-    ChildResult r = run_in_child(dir.path, [] {
+    child_result r = run_in_child(dir.path, [] {
         origconfig = true;
         DisableSetting("low", "G");
     });
@@ -345,7 +345,7 @@ namespace {
 // result, not the end of the process.
 TEST(PassOnGivenFiles, EachGameKeepsToItsOwnFiles)
 {
-    TempDir first, second, data;
+    temp_dir first, second, data;
     const settings_files a =
         files_at(first / "settings.xml", data.path, first / "settings.xml", first / "t.tmp");
     const settings_files b =

@@ -42,7 +42,7 @@ void pass(const settings_files& files, pass_mode mode, const char* catagory_name
 
 TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     const settings_files files = files_at(config, dir.path, config, temp);
     const std::string start = two_groups();
@@ -70,7 +70,7 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
     // The states mid-click no longer exist: one switch is one commit.
     for (auto it = states.begin(); it != states.end();)
         it = it->second.find("none") != std::string::npos ? states.erase(it) : std::next(it);
-    Child g, h;
+    child_process g, h;
     start_program(g, CLICK_PROBE, {CLICK_PROBE, config, temp, "G", "g1", "g2", clicks});
     start_program(h, CLICK_PROBE, {CLICK_PROBE, config, temp, "H", "h1", "h2", clicks});
     int reads = 0, invalid = 0;
@@ -81,7 +81,7 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
         if (states.count(read_file(config)) == 0)
             ++invalid;
     }
-    const ChildResult g_run = finish_child(g), h_run = finish_child(h);
+    const child_result g_run = finish_child(g), h_run = finish_child(h);
     EXPECT_EQ(g_run.status, 0);
     EXPECT_EQ(h_run.status, 0);
     EXPECT_EQ(g_run.out, "clicks " + clicks + " lost 0\n");
@@ -96,12 +96,12 @@ TEST(WritersLock, TwoWindowsClickingAtOnceLoseNothing)
 // as soon as the first lets go or dies.
 TEST(WritersLock, BusyWhileHeldFreeWhenTheHolderDies)
 {
-    TempDir dir;
+    temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     write_file(config, two_groups());
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    Child holder;
+    child_process holder;
     start_in_child(
         holder, dir.path,
         [&] {

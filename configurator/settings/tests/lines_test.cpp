@@ -33,7 +33,7 @@ TEST(NewString, NoMemoryIsThrownWithItsMessage)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's allocator ends the process on a capped address space";
 #else
-    ChildResult r = run_in_child(".", [] {
+    child_result r = run_in_child(".", [] {
         const std::string large(std::size_t{64} << 20, 'x');
         long pages = 0;
         std::FILE* statm = std::fopen("/proc/self/statm", "r");

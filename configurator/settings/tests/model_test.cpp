@@ -52,7 +52,7 @@ class Model : public ::testing::Test {
         write_file(path, content);
         ASSERT_TRUE(load_config(data.path, path.c_str(), &from_data_dir).ok);
     }
-    TempDir dir, data;
+    temp_dir dir, data;
     std::string path;
     bool from_data_dir = true;
 };
@@ -126,14 +126,14 @@ TEST_F(Model, EmptyHeaderLeavesTheGlobalNodesAlone)
     EXPECT_EQ(GetInfo(name), name);
 }
 
-struct HeaderCase {
+struct header_case {
     const char* name;
     std::string header;
     std::string groups;
     std::string cats;
 };
 
-const HeaderCase HEADER_CASES[] = {
+const header_case HEADER_CASES[] = {
     {"opener_on_the_same_line", "<!-- #groups Resolution Detail\n#endheader\n-->\n",
      "[Resolution=~][Detail=~][~=~]", "[~/~:~]"},
     {"closer_on_the_line_is_a_word", "<!-- #groups A B -->\n<!-- #set A x -->\n",
@@ -174,16 +174,16 @@ const HeaderCase HEADER_CASES[] = {
     {"long_line_read_in_pieces", std::string(1023, 'x') + "#groups Z\n", "[Z=~][~=~]", "[~/~:~]"},
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os)
+void PrintTo(const header_case& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class HeaderCases : public Model, public ::testing::WithParamInterface<HeaderCase> {};
+class HeaderCases : public Model, public ::testing::WithParamInterface<header_case> {};
 
 TEST_P(HeaderCases, BuildsTheLists)
 {
-    const HeaderCase& c = GetParam();
+    const header_case& c = GetParam();
     load(c.header);
     EXPECT_EQ(dump_groups(), c.groups);
     EXPECT_EQ(dump_cats(), c.cats);
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeaderCases, ::testing::ValuesIn(HEADER_CASES),
 // Loads the file named name from directory cwd (data directory: data_dir) in a
 // child, as the configurator's LoadConfig, and prints where it came from and
 // the groups.
-ChildResult load_in(const std::string& cwd, const std::string& data_dir, const char* name)
+child_result load_in(const std::string& cwd, const std::string& data_dir, const char* name)
 {
     return run_in_child(cwd, [&] {
         std::strcpy(origpath, data_dir.c_str());
@@ -207,9 +207,9 @@ ChildResult load_in(const std::string& cwd, const std::string& data_dir, const c
 
 TEST(ModelFile, WorkingDirectoryFirstThenDataDirectory)
 {
-    TempDir here, data;
+    temp_dir here, data;
     write_file(data / "settings.xml", "#groups FromData\n");
-    ChildResult r = load_in(here.path, data.path, "settings.xml");
+    child_result r = load_in(here.path, data.path, "settings.xml");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "1 [FromData=~][~=~]\n");
     EXPECT_EQ(r.err, "");
@@ -221,8 +221,8 @@ TEST(ModelFile, WorkingDirectoryFirstThenDataDirectory)
 
 TEST(ModelFile, UnreadableEverywhereIsFatal)
 {
-    TempDir here, data;
-    ChildResult r = load_in(here.path, data.path, "settings.xml");
+    temp_dir here, data;
+    child_result r = load_in(here.path, data.path, "settings.xml");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (No such file or directory)\n");
@@ -233,10 +233,10 @@ TEST(ModelFile, UnreadableEverywhereIsFatal)
 // or never end.
 TEST(ModelFile, OnlyARegularFileIsRead)
 {
-    TempDir here, data;
+    temp_dir here, data;
     write_file(data / "settings.xml", "#groups A\n");
     ASSERT_EQ(mkfifo((here / "settings.xml").c_str(), 0600), 0);
-    ChildResult r = load_in(here.path, data.path, "settings.xml");
+    child_result r = load_in(here.path, data.path, "settings.xml");
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Unable to read from settings.xml\n  (not a regular file)\n");
     std::remove((here / "settings.xml").c_str());

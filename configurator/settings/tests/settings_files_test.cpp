@@ -31,7 +31,7 @@ TEST(SettingsFiles, PlainNameOrDataDirectory)
 // settings file shares one lock.
 TEST(SettingsFiles, LockFileBesideTheLinksTarget)
 {
-    TempDir dir, other;
+    temp_dir dir, other;
     write_file(other / "real.xml", "x\n");
     ASSERT_EQ(symlink((other / "real.xml").c_str(), (dir / "settings.xml").c_str()), 0);
     const settings_files files = files_at(dir / "settings.xml", dir.path, "settings.xml", "settings.tmp");

@@ -64,10 +64,10 @@ void print_state()
 // was, and no later click is taken.
 TEST_F(MainWindow, AFailedSwitchStopsTheWindowWithItsMessage)
 {
-    TempDir t;
+    temp_dir t;
     const std::string before = config_file("high", false, true);
     write_file(t / "settings.xml", before);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path,
         [] {
             example_model("high");
@@ -87,10 +87,10 @@ TEST_F(MainWindow, AFailedSwitchStopsTheWindowWithItsMessage)
 
 TEST_F(MainWindow, SwitchMovesTheMarkAndRewritesTheFile)
 {
-    TempDir t;
+    temp_dir t;
     const std::string before = config_file("high", false, true);
     write_file(t / "settings.xml", before);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path, [] { example_model("high"); },
         [&] {
             choose("low");
@@ -132,13 +132,13 @@ void run_until(const std::function<bool()>& done, double seconds)
 
 // Holds the writers' lock of settings.xml in dir, as another program would,
 // until released (or for seconds, from a thread of its own).
-struct OtherWriter {
-    explicit OtherWriter(const std::string& dir)
+struct other_writer {
+    explicit other_writer(const std::string& dir)
         : fd(open((dir + "/settings.xml.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600))
     {
         EXPECT_EQ(flock(fd, LOCK_EX), 0);
     }
-    ~OtherWriter()
+    ~other_writer()
     {
         if (releaser.joinable())
             releaser.join();
@@ -157,7 +157,7 @@ struct OtherWriter {
 
 TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
 {
-    TempDir t;
+    temp_dir t;
     auto file = [](bool low_on, bool high_on) {
         auto block = [](const char* name, const char* element, bool on) {
             return std::string("<!-- #") + name + (on ? " -->\n" : "\n") + element + "\n"
@@ -167,7 +167,7 @@ TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
                + block("high", "<detail level='3'/>", high_on) + "</config>\n";
     };
     write_file(t / "settings.xml", file(false, false));
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path, [] { example_model(nullptr); },
         [] {
             choose("high");
@@ -194,12 +194,12 @@ TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
 
 TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
 {
-    TempDir t;
+    temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
-    OtherWriter other(t.path);
+    other_writer other(t.path);
     other.release_after(1.5);
     const int inherited = other.fd;
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path,
         [&] {
             // The window's process must not share the other writer's lock.
@@ -227,11 +227,11 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
 
 TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
 {
-    TempDir t;
+    temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
-    OtherWriter other(t.path);
+    other_writer other(t.path);
     const int inherited = other.fd;
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path,
         [&] {
             close(inherited);
@@ -257,11 +257,11 @@ TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
 
 TEST_F(MainWindow, NoLockNoSwitch)
 {
-    TempDir t;
+    temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
     // A link in the lock file's place is never followed.
     ASSERT_EQ(symlink("elsewhere", (t / "settings.xml.lock").c_str()), 0);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
             choose("low");
@@ -276,9 +276,9 @@ TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)
 {
     const char* settings[] = {nullptr, "none", "640x480"};
     for (const char* setting : settings) {
-        TempDir t;
+        temp_dir t;
         write_file(t / "settings.xml", config_file("none", false, false));
-        ChildResult r = run_window(
+        child_result r = run_window(
             t.path, [&] { example_model(setting); },
             [] {
                 choose("high");
@@ -295,11 +295,11 @@ TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)
 
 TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
 {
-    TempDir t;
+    temp_dir t;
     const std::string header = "#groups Detail Texture\n#cat Detail low high\n#cat Texture low high\n#set "
                                "Detail high\n#set Texture low\n";
     write_file(t / "settings.xml", header);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path,
         [] {
             CONFIG.config_file = NewString("settings.xml");
@@ -327,10 +327,10 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
 
 TEST_F(MainWindow, TheChosenButtonChangesNothing)
 {
-    TempDir t;
+    temp_dir t;
     const std::string before = config_file("high", false, true);
     write_file(t / "settings.xml", before);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
             catagory* high = GetCatStruct("high");
@@ -346,10 +346,10 @@ TEST_F(MainWindow, TheChosenButtonChangesNothing)
 
 TEST_F(MainWindow, ShowingAChoiceWritesNothing)
 {
-    TempDir t;
+    temp_dir t;
     const std::string before = config_file("high", false, true);
     write_file(t / "settings.xml", before);
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
             ShowChoice("Detail", GetCatStruct("low"));
@@ -378,9 +378,9 @@ TEST_F(MainWindow, AClickTakesThePreviousChoiceFromTheFile)
         }
         return text;
     };
-    TempDir t;
+    temp_dir t;
     write_file(t / "settings.xml", file("medium"));
-    ChildResult r = run_window(
+    child_result r = run_window(
         t.path,
         [] {
             CONFIG.config_file = NewString("settings.xml");

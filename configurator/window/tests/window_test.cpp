@@ -26,8 +26,8 @@ void set_config(const char* program_name, int columns)
 // Prints the window's shape from inside its main loop; returns what was printed.
 std::string shape_of(const std::function<void()>& build_model)
 {
-    TempDir t;
-    ChildResult r = run_window(t.path, build_model, [] { std::printf("%s\n", window_shape().c_str()); });
+    temp_dir t;
+    child_result r = run_window(t.path, build_model, [] { std::printf("%s\n", window_shape().c_str()); });
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
 }
@@ -40,8 +40,8 @@ void groups_without_choices(int count)
 
 TEST_F(MainWindow, WidgetTreeTextsAndSignals)
 {
-    TempDir t;
-    ChildResult r = run_window(
+    temp_dir t;
+    child_result r = run_window(
         t.path,
         [] {
             set_config("Demo", 3);
@@ -128,8 +128,8 @@ TEST_F(MainWindow, LongProgramNamesGiveTheFixedTitle)
     } cases[] = {{796, true}, {797, false}};
     for (const auto& c : cases) {
         const std::string name(c.length, 'n');
-        TempDir t;
-        ChildResult r = run_window(
+        temp_dir t;
+        child_result r = run_window(
             t.path, [&] { set_config(name.c_str(), 3); },
             [] { std::printf("%s", gtk_window_get_title(GTK_WINDOW(window))); });
         const std::string expected =

@@ -14,11 +14,11 @@
 #include "settings/setupfile.h"
 #include "window/window.h"
 
-std::unique_ptr<XServer> MainWindow::server;
+std::unique_ptr<x_server> MainWindow::server;
 
 void MainWindow::SetUpTestSuite()
 {
-    server = std::make_unique<XServer>();
+    server = std::make_unique<x_server>();
     setenv("DISPLAY", server->display.c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
 }
@@ -196,8 +196,8 @@ std::string column_shape(GtkWidget* column)
 
 } // namespace
 
-ChildResult run_window(const std::string& cwd, const std::function<void()>& build_model,
-                       const std::function<void()>& in_main_loop)
+child_result run_window(const std::string& cwd, const std::function<void()>& build_model,
+                        const std::function<void()>& in_main_loop)
 {
     return run_in_child(cwd, [&] {
         build_model();

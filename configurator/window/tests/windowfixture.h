@@ -17,7 +17,7 @@ class MainWindow : public ::testing::Test {
   protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
-    static std::unique_ptr<XServer> server;
+    static std::unique_ptr<x_server> server;
 };
 
 // Appends to GROUPS and CATS the way LoadConfig does: fill the tail, hang a new empty tail.
@@ -27,8 +27,8 @@ void add_choice(const char* group_name, const char* name, const char* info);
 // In a child process inside cwd: builds the model, shows the window, runs
 // in_main_loop once the main loop runs, then leaves the loop. A window that
 // stopped on a failure prints "stopped: " and the message it returned.
-ChildResult run_window(const std::string& cwd, const std::function<void()>& build_model,
-                       const std::function<void()>& in_main_loop);
+child_result run_window(const std::string& cwd, const std::function<void()>& build_model,
+                        const std::function<void()>& in_main_loop);
 
 // The whole widget tree below the window: one line per widget with its texts,
 // spacing, borders, state and the handlers connected to it.

@@ -27,7 +27,7 @@ const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
-ChildResult heightmap(std::vector<std::string> args, const RunOptions& options = {})
+child_result heightmap(std::vector<std::string> args, const run_options& options = {})
 {
     args.insert(args.begin(), HEIGHTMAP_PROGRAM);
     return run_program(HEIGHTMAP_PROGRAM, args, options);
@@ -38,18 +38,18 @@ TEST(HeightmapOptions, HelpPrintsEveryOptionOnStandardOutput)
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
                                                  {"in.png", "--help"},
                                                  {"--method=poisson", "--help", "a", "b", "c"}}) {
-        ChildResult run = heightmap(args);
+        child_result run = heightmap(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, usage);
         EXPECT_EQ(run.err, "");
     }
-    ChildResult version = heightmap({"--version"});
+    child_result version = heightmap({"--version"});
     EXPECT_EQ(version.out, "heightmap " LC_VERSION "\n");
 }
 
 TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     const std::string in = dir / "in.png", out = dir / "out.png";
     struct usage_case {
@@ -74,7 +74,7 @@ TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        ChildResult run = heightmap(c.args);
+        child_result run = heightmap(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.first_line + usage);
@@ -86,7 +86,7 @@ TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
 // argument, abbreviated as getopt_long allows; -- ends them.
 TEST(HeightmapOptions, OptionsStandAnywhereAsGetoptLongReadsThem)
 {
-    TempDir dir;
+    temp_dir dir;
     const surface s = tileable_waves(24, 16);
     write_fixture(dir / "in.png", fixture_8bit(24, 16, 3, encode_slopes(s, 0, 1)));
     ASSERT_EQ(heightmap({"--method=poisson", "--depth=16", dir / "in.png", dir / "expected.png"}).status, 0);
@@ -99,14 +99,14 @@ TEST(HeightmapOptions, OptionsStandAnywhereAsGetoptLongReadsThem)
     };
     for (const auto& args : spellings) {
         SCOPED_TRACE(testing::PrintToString(args));
-        ChildResult run = heightmap(args);
+        child_result run = heightmap(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(read_file(dir / "out.png"), expected);
     }
     // After --, a name that looks like an option is an operand.
     write_file(dir / "--depth=16", read_file(dir / "in.png"));
-    ChildResult run =
+    child_result run =
         heightmap({"--method=poisson", "--depth=16", "--", dir / "--depth=16", dir / "dashed.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(read_file(dir / "dashed.png"), expected);
@@ -115,7 +115,7 @@ TEST(HeightmapOptions, OptionsStandAnywhereAsGetoptLongReadsThem)
 // --method=scan names the default: the same bytes as no option at all.
 TEST(HeightmapOptions, ScanIsTheDefault)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(40, 30, 4, noise_pixels(40, 30, 4, 3)));
     ASSERT_EQ(heightmap({dir / "in.png", dir / "plain.png"}).status, 0);
     ASSERT_EQ(
@@ -129,13 +129,13 @@ TEST(HeightmapOptions, ScanIsTheDefault)
 namespace {
 
 // The heights in the file heightmap wrote from source with args.
-std::vector<double> heights_of(const TempDir& dir, const fixture_image& source, std::vector<std::string> args,
-                               const RunOptions& options = {})
+std::vector<double> heights_of(const temp_dir& dir, const fixture_image& source,
+                               std::vector<std::string> args, const run_options& options = {})
 {
     write_fixture(dir / "in.png", source);
     args.push_back(dir / "in.png");
     args.push_back(dir / "out.png");
-    ChildResult run = heightmap(args, options);
+    child_result run = heightmap(args, options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     return output_heights(read_file(dir / "out.png"), source.width, source.height);
@@ -145,7 +145,7 @@ std::vector<double> heights_of(const TempDir& dir, const fixture_image& source, 
 // truncated as the 8-bit red channel is.
 TEST(HeightmapOptions, SixteenBitsHoldTheScanHeights)
 {
-    TempDir dir;
+    temp_dir dir;
     EXPECT_EQ(heights_of(dir, fixture_8bit(3, 2, 3, worked_source), {"--depth=16"}),
               (std::vector<double>{21845, 0, 0, 65535, 54612, 16383}));
 }
@@ -154,7 +154,7 @@ TEST(HeightmapOptions, SixteenBitsHoldTheScanHeights)
 // tileable; the same heights with flat steps at the edges are not.
 TEST(HeightmapOptions, AutomaticEdgesFollowTheWrapAroundSlopes)
 {
-    TempDir dir;
+    temp_dir dir;
     const surface tile = tileable_waves(48, 40), hills = bumps_and_tilt(48, 40);
     struct edge_case {
         const char* name;
@@ -181,7 +181,7 @@ TEST(HeightmapOptions, AutomaticEdgesFollowTheWrapAroundSlopes)
 // below 1/16 counts as 1/16.
 TEST(HeightmapOptions, NormalMapsInBothConventions)
 {
-    TempDir dir;
+    temp_dir dir;
     // Waves of slopes up to about 1: a normal map's usual steepness.
     surface s = tileable_waves(128, 96);
     s.at = [waves = s.at](double x, double y) { return waves(x, y) / 20; };
@@ -208,7 +208,7 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
 // Every option works on sources of width or height 1.
 TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
 {
-    TempDir dir;
+    temp_dir dir;
     const std::vector<std::vector<std::string>> option_sets = {
         {},
         {"--method=poisson"},
@@ -234,7 +234,7 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
 // one thread or two.
 TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
 {
-    TempDir dir;
+    temp_dir dir;
     const surface s = bumps_and_tilt(1500, 70);
     const std::vector<unsigned char> rgb = encode_slopes(s, 2, 9);
     std::vector<unsigned char> rgba;
@@ -249,7 +249,7 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
         const std::string whole = read_file(dir / "out.png");
         for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
             SCOPED_TRACE(threads);
-            RunOptions options;
+            run_options options;
             options.env = {threads};
             heights_of(dir, fixture_8bit(1500, 70, 3, rgb), args, options);
             EXPECT_EQ(read_file(dir / "out.png"), whole);
@@ -264,11 +264,11 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
 // bytes, another count pixels at most one step apart.
 TEST(HeightmapOptions, ThreadCountsAgree)
 {
-    TempDir dir;
+    temp_dir dir;
     const surface s = bumps_and_tilt(300, 200);
     const fixture_image source = fixture_8bit(300, 200, 3, encode_slopes(s, 2, 5));
     auto threads = [](const char* n) {
-        RunOptions o;
+        run_options o;
         o.env = {std::string("LC_THREADS=") + n};
         return o;
     };
@@ -294,14 +294,14 @@ TEST(HeightmapOptions, ThreadCountsAgree)
 // bytes stay those of one thread.
 TEST(HeightmapOptions, ThreadsBeyondTheRowsAgree)
 {
-    TempDir dir;
+    temp_dir dir;
     for (const auto& size : {std::pair<uint32_t, uint32_t>{40, 2}, {2, 40}, {7, 3}}) {
         const fixture_image source = fixture_8bit(
             size.first, size.second, 3, encode_slopes(bumps_and_tilt(size.first, size.second), 2, 4));
         for (const char* edges : {"--edges=tile", "--edges=free"}) {
             SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second) + " " + edges);
             const std::vector<std::string> args = {"--method=poisson", "--depth=16", edges};
-            RunOptions one, five;
+            run_options one, five;
             one.env = {"LC_THREADS=1"};
             five.env = {"LC_THREADS=5"};
             heights_of(dir, source, args, one);
@@ -328,14 +328,14 @@ TEST(HeightmapOptions, PoissonWithoutMemoryEndsWithStatusOne)
 {
     if (under_address_sanitizer)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(1500, 1500, 3, noise_pixels(1500, 1500, 3, 2)));
     for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
         SCOPED_TRACE(threads);
-        RunOptions limits;
+        run_options limits;
         limits.data_limit = 40L << 20;
         limits.env = {threads};
-        ChildResult run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
+        child_result run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Out of memory\n");

@@ -18,7 +18,7 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-ChildResult heightmap(std::vector<std::string> args, const RunOptions& options = {})
+child_result heightmap(std::vector<std::string> args, const run_options& options = {})
 {
     args.insert(args.begin(), HEIGHTMAP_PROGRAM);
     return run_program(HEIGHTMAP_PROGRAM, args, options);
@@ -51,9 +51,9 @@ bytes written_pixels(const std::string& file_bytes, uint32_t width, uint32_t hei
 
 TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
-    ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
+    child_result run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -63,14 +63,14 @@ TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
 
 TEST(HeightmapProgram, ReadsGreyAsRgb)
 {
-    TempDir dir;
+    temp_dir dir;
     fixture_image grey;
     grey.width = 2;
     grey.height = 1;
     grey.color_type = PNG_COLOR_TYPE_GRAY;
     grey.data = {127, 137}; // heights 0 and 10
     write_fixture(dir / "in.png", grey);
-    ChildResult run = heightmap({dir / "in.png", dir / "out.png"});
+    child_result run = heightmap({dir / "in.png", dir / "out.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(read_file(dir / "out.png"), 2, 1),
@@ -79,9 +79,9 @@ TEST(HeightmapProgram, ReadsGreyAsRgb)
 
 TEST(HeightmapProgram, ReplacesItsOwnInput)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "map.png", fixture_8bit(3, 2, 3, worked_source));
-    ChildResult run = heightmap({dir / "map.png", dir / "map.png"});
+    child_result run = heightmap({dir / "map.png", dir / "map.png"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(written_pixels(read_file(dir / "map.png"), 3, 2), worked_result);
@@ -90,12 +90,12 @@ TEST(HeightmapProgram, ReplacesItsOwnInput)
 
 TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     std::string received;
     std::thread reader([&] { received = read_file(dir / "pipe"); });
-    ChildResult run = heightmap({dir / "in.png", dir / "pipe"});
+    child_result run = heightmap({dir / "in.png", dir / "pipe"});
     reader.join();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -108,12 +108,12 @@ TEST(HeightmapProgram, WritesIntoAPipeWithoutReplacingIt)
 
 TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
 {
-    ChildResult run = heightmap({"--version"});
+    child_result run = heightmap({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "heightmap " LC_VERSION "\n");
     EXPECT_EQ(run.err, "");
 
-    ChildResult full = run_program("/bin/sh", {"/bin/sh", "-c", HEIGHTMAP_PROGRAM " --version >/dev/full"});
+    child_result full = run_program("/bin/sh", {"/bin/sh", "-c", HEIGHTMAP_PROGRAM " --version >/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "heightmap: standard output: No space left on device\n");
 }
@@ -121,7 +121,7 @@ TEST(HeightmapProgram, VersionAlonePrintsTheReleaseNumber)
 // A PNG file whose header claims a size its little image data does not fill.
 std::string png_claiming(uint32_t width, uint32_t height)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "small.png", fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
     std::string file = read_file(dir / "small.png");
     for (int i = 0; i < 4; i++) {
@@ -136,7 +136,7 @@ std::string png_claiming(uint32_t width, uint32_t height)
 
 TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "good.png", fixture_8bit(3, 2, 3, worked_source));
     std::string good = read_file(dir / "good.png");
     std::string bad_crc = good;
@@ -161,7 +161,7 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
             write_file(dir / "in.png", c.contents);
         for (const auto& method : methods) {
             SCOPED_TRACE(std::string(c.name) + " " + method.front());
-            ChildResult run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"));
+            child_result run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"));
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
@@ -181,13 +181,13 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
 {
     if (UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "in.png", png_claiming(8000, 8000)); // 256 MB of pixels
-    RunOptions limits;
+    run_options limits;
     limits.data_limit = 100L << 20;
     for (const auto& method : methods) {
         SCOPED_TRACE(method.front());
-        ChildResult run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"), limits);
+        child_result run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"), limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "Out of memory\n");
@@ -197,7 +197,7 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
 
 TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     mkdir((dir / "directory").c_str(), 0755);
     struct output_case {
@@ -210,7 +210,7 @@ TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
     for (const output_case& c : cases) {
         for (const auto& method : methods) {
             SCOPED_TRACE(c.path + " " + method.front());
-            ChildResult run = heightmap(with_operands(method, dir / "in.png", c.path));
+            child_result run = heightmap(with_operands(method, dir / "in.png", c.path));
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
@@ -223,7 +223,7 @@ TEST(HeightmapProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 // libpng, for a large image, or only when the last buffer is flushed.
 TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "small.png", fixture_8bit(3, 2, 3, worked_source));
     write_fixture(dir / "large.png", fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
     struct write_case {
@@ -239,9 +239,9 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
         for (const auto& method : methods) {
             SCOPED_TRACE(std::string(c.input) + " " + method.front());
             write_file(dir / "out.png", "previous contents");
-            RunOptions limits;
+            run_options limits;
             limits.file_size_limit = c.limit;
-            ChildResult run = heightmap(with_operands(method, dir / c.input, dir / "out.png"), limits);
+            child_result run = heightmap(with_operands(method, dir / c.input, dir / "out.png"), limits);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
@@ -255,13 +255,13 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
 // the log held and what was written around the run stay.
 TEST(HeightmapProgram, StandardOutputAppendsToTheShellsFile)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     ASSERT_EQ(heightmap({dir / "in.png", dir / "out.png"}).status, 0);
     write_file(dir / "log", "old text\n");
     const std::string script =
         "{ echo HEADER; " + std::string(HEIGHTMAP_PROGRAM) + " in.png /dev/stdout; echo TRAILER; } >> log";
-    ChildResult r = run_program("/bin/sh", {"sh", "-c", script}, in_dir(dir.path));
+    child_result r = run_program("/bin/sh", {"sh", "-c", script}, in_dir(dir.path));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir / "log"), "old text\nHEADER\n" + read_file(dir / "out.png") + "TRAILER\n");
@@ -275,13 +275,13 @@ TEST(HeightmapProgram, ReadOnlyOutputIsRefused)
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     nobody_tree nobody(HEIGHTMAP_PROGRAM);
-    const TempDir& dir = nobody.root;
+    const temp_dir& dir = nobody.root;
     chmod(dir.path.c_str(), 0777);
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     chmod((dir / "in.png").c_str(), 0644);
     write_file(dir / "out.png", "previous contents");
     chmod((dir / "out.png").c_str(), 0444);
-    ChildResult r = nobody.run({"in.png", "out.png"}, dir.path);
+    child_result r = nobody.run({"in.png", "out.png"}, dir.path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "heightmap: out.png: Permission denied\n");
     EXPECT_EQ(read_file(dir / "out.png"), "previous contents");

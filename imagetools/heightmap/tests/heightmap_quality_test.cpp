@@ -18,16 +18,16 @@ struct run_output {
     std::string file;
 };
 
-run_output run_heightmap(const TempDir& dir, const std::vector<unsigned char>& source, uint32_t width,
+run_output run_heightmap(const temp_dir& dir, const std::vector<unsigned char>& source, uint32_t width,
                          uint32_t height, std::vector<std::string> options, std::vector<std::string> env = {})
 {
     write_fixture(dir / "in.png", fixture_8bit(width, height, 3, source));
     options.insert(options.begin(), HEIGHTMAP_PROGRAM);
     options.push_back(dir / "in.png");
     options.push_back(dir / "out.png");
-    RunOptions run_options;
-    run_options.env = env;
-    ChildResult run = run_program(HEIGHTMAP_PROGRAM, options, run_options);
+    run_options options_for_run;
+    options_for_run.env = env;
+    child_result run = run_program(HEIGHTMAP_PROGRAM, options, options_for_run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     run_output out;
@@ -62,7 +62,7 @@ TEST(HeightmapQuality, PoissonComesCloseToKnownSurfaces)
         {"tileable waves, odd size, noisy", tileable_waves, 509, 383, 2},
         {"bumps and a tilt, odd size, noisy", bumps_and_tilt, 383, 509, 2},
     };
-    TempDir dir;
+    temp_dir dir;
     for (const quality_case& c : cases) {
         SCOPED_TRACE(c.name);
         const surface s = c.make(c.width, c.height);
@@ -123,7 +123,7 @@ TEST(HeightmapQuality, IntegerFieldsComeBackWithinOneStep)
     struct size_case {
         uint32_t width, height;
     } sizes[] = {{64, 48}, {33, 17}, {1, 40}, {40, 1}, {1, 1}, {2, 3}};
-    TempDir dir;
+    temp_dir dir;
     for (const size_case& size : sizes) {
         const std::vector<int> h = integer_field(size.width, size.height, size.width * 100 + size.height);
         for (bool wrap : {true, false}) {

@@ -35,7 +35,7 @@ std::vector<unsigned char> patchy_pixels(uint32_t width, uint32_t height, int ch
     return pixels;
 }
 
-std::string write_with(const TempDir& dir, const std::vector<unsigned char>& pixels, uint32_t width,
+std::string write_with(const temp_dir& dir, const std::vector<unsigned char>& pixels, uint32_t width,
                        uint32_t height, int channels, const deflate_plan& plan)
 {
     std::string path = dir / "out.png";
@@ -84,7 +84,7 @@ const segment_case segment_cases[] = {
 
 TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
 {
-    TempDir dir;
+    temp_dir dir;
     for (const segment_case& c : segment_cases) {
         SCOPED_TRACE(c.name);
         uint32_t width = c.width ? c.width : 97, height = c.height ? c.height : 61;
@@ -133,7 +133,7 @@ TEST(ParallelDeflate, WriteFailingAnywhereFailsWithLibpngsMessage)
 {
     std::vector<unsigned char> pixels = noise_pixels(200, 150, 4, 3);
     const pixel_image image = image_of(pixels, 200, 150, 4);
-    TempDir dir;
+    temp_dir dir;
     for (unsigned threads : {1u, 7u}) {
         const deflate_plan plan{threads, 8000};
         size_t file_size = write_with(dir, pixels, 200, 150, 4, plan).size();
@@ -154,7 +154,7 @@ TEST(ParallelDeflate, WriteFailingAnywhereFailsWithLibpngsMessage)
 TEST(ParallelDeflate, DefaultSegmentsStayCloseToOneStream)
 {
     std::vector<unsigned char> pixels = patchy_pixels(1024, 1024, 4);
-    TempDir dir;
+    temp_dir dir;
     size_t whole = write_with(dir, pixels, 1024, 1024, 4, {1, SIZE_MAX}).size();
     size_t segmented = write_with(dir, pixels, 1024, 1024, 4, {2, 0}).size();
     EXPECT_EQ(segment_bytes_for((1024 * 4 + 1) * 1024), size_t(524417));
@@ -196,7 +196,7 @@ namespace {
 // high bytes, split on several threads.
 TEST(ParallelDeflate, WritesSixteenBitGrey)
 {
-    TempDir dir;
+    temp_dir dir;
     pixel_image image;
     ASSERT_EQ(make_image(image_format{300, 200, 16, 0}, image), image_alloc::ok);
     std::vector<unsigned char> expected;

@@ -132,7 +132,7 @@ std::vector<read_case> read_cases()
 // reader's own signature check.
 TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
 {
-    TempDir dir;
+    temp_dir dir;
     for (const read_case& c : read_cases()) {
         for (bool interlaced : {false, true}) {
             for (bool signature : {false, true}) {
@@ -156,7 +156,7 @@ TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
 // file is interlaced, whose rows come only whole.
 TEST(ReadPNG, RowByRowReadsTheSameRows)
 {
-    TempDir dir;
+    temp_dir dir;
     std::vector<unsigned char> noise = noise_pixels(37, 23, 4, 9);
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced);
@@ -187,7 +187,7 @@ TEST(ReadPNG, RowByRowReadsTheSameRows)
 // damage is met: the header reads, the rows before it read, then a status.
 TEST(ReadPNG, DamageFoundHalfWayIsAStatus)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "good.png", fixture_8bit(64, 64, 4, noise_pixels(64, 64, 4, 4)));
     std::string good = read_file(dir / "good.png");
     std::string corrupt = good;
@@ -222,7 +222,7 @@ TEST(ReadPNG, DamageFoundHalfWayIsAStatus)
 
 TEST(ReadPNG, SignatureCheckIsAnOption)
 {
-    TempDir dir;
+    temp_dir dir;
     write_file(dir / "in.png", "hello, world\n");
     FILE* file = fopen((dir / "in.png").c_str(), "rb");
     pixel_image image;

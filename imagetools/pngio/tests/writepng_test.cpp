@@ -32,7 +32,7 @@ std::vector<unsigned char> gradient(uint32_t width, uint32_t height, int channel
 
 TEST(WritePNG, StoresUnfilteredRowsInHeaderDataAndEndOnly)
 {
-    TempDir dir;
+    temp_dir dir;
     for (int channels : {3, 4}) {
         SCOPED_TRACE(channels);
         std::vector<unsigned char> pixels = gradient(61, 17, channels);
@@ -77,7 +77,7 @@ TEST(WritePNG, FailedWriteReturnsZeroAndKeepsPixels)
 // past libpng's default limit of a million pixels.
 TEST(WritePNG, LongNarrowImagesRoundTrip)
 {
-    TempDir dir;
+    temp_dir dir;
     const uint32_t sizes[][2] = {{1500000, 1}, {1, 1500000}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));

@@ -15,7 +15,7 @@ namespace {
 
 using bytes = std::vector<unsigned char>;
 
-ChildResult swizzle(std::vector<std::string> args)
+child_result swizzle(std::vector<std::string> args)
 {
     args.insert(args.begin(), SWIZZLE_PROGRAM);
     return run_program(SWIZZLE_PROGRAM, args);
@@ -35,7 +35,7 @@ written_image written(const std::string& path)
 
 TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "rgba.png", fixture_8bit(2, 1, 4, {10, 20, 30, 200, 1, 2, 3, 4}));
     write_fixture(dir / "rgb.png", fixture_8bit(2, 1, 3, {10, 20, 30, 1, 2, 3}));
     struct run_case {
@@ -54,7 +54,7 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
         std::vector<std::string> args = c.args;
         args[0] = (dir / args[0]);
         args.insert(args.begin() + 1, dir / "out.png");
-        ChildResult run = swizzle(args);
+        child_result run = swizzle(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "");
@@ -66,7 +66,7 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
 
 TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
 {
-    TempDir dir;
+    temp_dir dir;
     fixture_image palette;
     palette.width = 2;
     palette.height = 1;
@@ -96,7 +96,7 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     for (const source_case& c : cases) {
         SCOPED_TRACE(c.name);
         write_fixture(dir / "in.png", c.image);
-        ChildResult run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
+        child_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         written_image out = written(dir / "out.png");
@@ -107,19 +107,19 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
 
 TEST(SwizzleProgram, VersionAlonePrintsTheReleaseNumber)
 {
-    ChildResult run = swizzle({"--version"});
+    child_result run = swizzle({"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "swizzle " LC_VERSION "\n");
     EXPECT_EQ(run.err, "");
 
-    ChildResult full = run_program("/bin/sh", {"/bin/sh", "-c", SWIZZLE_PROGRAM " --version >/dev/full"});
+    child_result full = run_program("/bin/sh", {"/bin/sh", "-c", SWIZZLE_PROGRAM " --version >/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "swizzle: standard output: No space left on device\n");
 }
 
 TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
     std::vector<std::string> argument_lists[] = {
         {},
@@ -129,7 +129,7 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
     };
     for (const auto& args : argument_lists) {
         SCOPED_TRACE(args.size());
-        ChildResult run = swizzle(args);
+        child_result run = swizzle(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
@@ -139,7 +139,7 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
 
 TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "good.png", fixture_8bit(4, 4, 3, noise_pixels(4, 4, 3, 3)));
     std::string good = read_file(dir / "good.png");
     struct input_case {
@@ -160,7 +160,7 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
         unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
             write_file(dir / "in.png", c.contents);
-        ChildResult run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
+        child_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
@@ -170,10 +170,10 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
 
 TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
     mkdir((dir / "directory").c_str(), 0755);
-    ChildResult run = swizzle({dir / "in.png", dir / "directory", "rgba"});
+    child_result run = swizzle({dir / "in.png", dir / "directory", "rgba"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "swizzle: " + (dir / "directory") + ": Is a directory\n");
@@ -184,10 +184,10 @@ TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)
 // the new file takes the name only once the old one is read to its end.
 TEST(SwizzleProgram, ReplacesItsOwnInput)
 {
-    TempDir dir;
+    temp_dir dir;
     bytes pixels = noise_pixels(600, 500, 4, 8);
     write_fixture(dir / "map.png", fixture_8bit(600, 500, 4, pixels));
-    ChildResult run = swizzle({dir / "map.png", dir / "map.png", "RGBA"});
+    child_result run = swizzle({dir / "map.png", dir / "map.png", "RGBA"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     for (unsigned char& b : pixels)
@@ -200,7 +200,7 @@ TEST(SwizzleProgram, ReplacesItsOwnInput)
 // then OUTPUT and the reason; the old OUTPUT stays.
 TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
 {
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(300, 300, 4, noise_pixels(300, 300, 4, 2)));
     fixture_image interlaced = fixture_8bit(300, 300, 4, noise_pixels(300, 300, 4, 2));
     interlaced.interlaced = true;
@@ -208,9 +208,9 @@ TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
     for (const char* input : {"in.png", "interlaced.png"}) {
         SCOPED_TRACE(input);
         write_file(dir / "out.png", "previous contents");
-        RunOptions limits;
+        run_options limits;
         limits.file_size_limit = 100000;
-        ChildResult run =
+        child_result run =
             run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / input, dir / "out.png", "bgrA"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, "libpng error: Write Error\nswizzle: " + (dir / "out.png") + ": File too large\n");
@@ -235,7 +235,7 @@ TEST(SwizzleProgram, RunningOutOfMemoryWhileDeflatingKeepsTheOldOutput)
     if (UNDER_ADDRESS_SANITIZER)
         GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
     setenv("LC_THREADS", "7", 1);
-    TempDir dir;
+    temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(1024, 1024, 4, noise_pixels(1024, 1024, 4, 5)));
     ASSERT_EQ(swizzle({dir / "in.png", dir / "new.png", "bgrA"}).status, 0);
     const std::string expected = read_file(dir / "new.png");
@@ -243,9 +243,9 @@ TEST(SwizzleProgram, RunningOutOfMemoryWhileDeflatingKeepsTheOldOutput)
     for (long mib = 10; mib <= 70; mib += 4) {
         SCOPED_TRACE(mib);
         write_file(dir / "out.png", "old");
-        RunOptions limits;
+        run_options limits;
         limits.data_limit = mib << 20;
-        ChildResult run =
+        child_result run =
             run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / "in.png", dir / "out.png", "bgrA"}, limits);
         if (run.status == 0) {
             EXPECT_EQ(run.err, "");

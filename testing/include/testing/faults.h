@@ -1,7 +1,7 @@
 // Ways to make a file write fail or stop half-way, for the fault-injection
 // tests: a full small file system and a kill at a random moment, each applied
 // to a child process so the test itself is unharmed. A file size limit is
-// RunOptions::file_size_limit.
+// run_options::file_size_limit.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 // Sends the child signo (SIGKILL unless given) after a random delay of up to
 // max_us microseconds and collects it.
-void kill_after_random_delay(Child& child, long max_us, std::mt19937& random, int signo = 9);
+void kill_after_random_delay(child_process& child, long max_us, std::mt19937& random, int signo = 9);
 
 // The signal for kill number i of a trial: SIGKILL, SIGTERM, SIGINT and SIGHUP in turn.
 int kill_signal(int i);
@@ -26,7 +26,7 @@ long timed_in_child(const std::function<void()>& body, int* status = nullptr);
 // file system of size_bytes, visible only to that child and its children.
 // The child's output comes back in the result; when no mount can be made
 // (no privilege), its output is exactly "no mount\n".
-ChildResult in_small_filesystem(const std::string& dir, long size_bytes, const std::function<void()>& body);
+child_result in_small_filesystem(const std::string& dir, long size_bytes, const std::function<void()>& body);
 
 // Fills the file system of dir with a file named "filler" until exactly
 // free_bytes are left (rounded down to its block size).

@@ -18,8 +18,8 @@ std::vector<std::string> as_nobody(const std::vector<std::string>& argv);
 // the build tree need not be open to nobody.
 struct nobody_tree {
     explicit nobody_tree(const std::string& original);
-    TempDir root;
+    temp_dir root;
     std::string program; // the copy
     // Runs the copy as nobody with args behind its name, in directory cwd.
-    ChildResult run(const std::vector<std::string>& args, const std::string& cwd) const;
+    child_result run(const std::vector<std::string>& args, const std::string& cwd) const;
 };

@@ -1,4 +1,4 @@
-// Child processes for the tests: a program or a piece of the test itself run
+// child_process processes for the tests: a program or a piece of the test itself run
 // in a child, in a given directory, environment and resource limits, with its
 // output captured and its status collected, waited for or timed out.
 #pragma once
@@ -13,7 +13,7 @@
 #include "testing/testsupport.h"
 
 // What a child process left behind.
-struct ChildResult {
+struct child_result {
     int status = -1;        // exit status, 128 + signal number when killed, -1 when timed out
     std::string out;        // everything written to standard output
     std::string err;        // everything written to standard error
@@ -22,7 +22,7 @@ struct ChildResult {
 };
 
 // How a program is started. Standard input is always /dev/null.
-struct RunOptions {
+struct run_options {
     std::string cwd;              // the directory it starts in; empty: the test's own
     std::vector<std::string> env; // "NAME=value" entries added to the test's environment
     bool own_environment = false; // when set, env is the whole environment
@@ -34,47 +34,47 @@ struct RunOptions {
 };
 
 // Options that start a program in directory cwd and change nothing else.
-RunOptions in_dir(const std::string& cwd);
+run_options in_dir(const std::string& cwd);
 
 // A child started in the background. Its standard output and error go
 // through pipes that a thread of the test reads as they fill, so a chatty
 // child never blocks and a file size limit does not cut what it says.
-struct Child {
-    Child() = default;
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
+struct child_process {
+    child_process() = default;
+    ~child_process();
+    child_process(const child_process&) = delete;
+    child_process& operator=(const child_process&) = delete;
     pid_t pid = -1;
     std::string out, err;
     std::thread reader;
 };
 
 // Starts program with exactly the argument vector argv (argv[0] included).
-void start_program(Child& child, const std::string& program, const std::vector<std::string>& argv,
-                   const RunOptions& options = {});
+void start_program(child_process& child, const std::string& program, const std::vector<std::string>& argv,
+                   const run_options& options = {});
 
 // Runs body in a forked child inside directory cwd. The child exits with 0
 // when body returns and with 97, the exception said on standard error, when
 // it throws: it never goes back into the test program. Globals that body
 // changes stay in the child. Without leak_check it ends without the exit
 // handlers, so a sanitizer build does no leak check that a kill could cut.
-void start_in_child(Child& child, const std::string& cwd, const std::function<void()>& body,
+void start_in_child(child_process& child, const std::string& cwd, const std::function<void()>& body,
                     bool leak_check = true);
 
 // Tells whether the child has ended, without collecting its status.
-bool has_ended(const Child& child);
+bool has_ended(const child_process& child);
 
 // Waits for the child to end, at most timeout_seconds when that is not
 // negative; a child still running then is killed and reported with status -1.
-ChildResult finish_child(Child& child, double timeout_seconds = -1);
+child_result finish_child(child_process& child, double timeout_seconds = -1);
 
 // Sends the child signo (SIGKILL unless given) and collects it.
-void kill_child(Child& child, int signo = 9);
+void kill_child(child_process& child, int signo = 9);
 
 // start_program or start_in_child, then finish_child.
-ChildResult run_program(const std::string& program, const std::vector<std::string>& argv,
-                        const RunOptions& options = {});
-ChildResult run_in_child(const std::string& cwd, const std::function<void()>& body);
+child_result run_program(const std::string& program, const std::vector<std::string>& argv,
+                         const run_options& options = {});
+child_result run_in_child(const std::string& cwd, const std::function<void()>& body);
 
 // The program that runs another program as another user, and why it cannot
 // do so here (empty when it can): only root may change to another user.

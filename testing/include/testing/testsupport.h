@@ -1,5 +1,5 @@
 // Helpers for tests: scratch directories, whole-file reads and writes and
-// directory listings. Child processes are in testing/process.h.
+// directory listings. child_process processes are in testing/process.h.
 #pragma once
 
 #include <string>
@@ -7,11 +7,11 @@
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it when the object goes out of scope.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+struct temp_dir {
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
     std::string path;
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };

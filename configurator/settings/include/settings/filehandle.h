@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-struct FileCloser {
+struct stream_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+using stream_handle = std::unique_ptr<std::FILE, stream_closer>;
 
 // The errno value open_regular leaves for a file that is there but is no
 // regular file (a FIFO, a device, a directory): no errno of the system's.
@@ -24,11 +24,11 @@ std::string reason_text(int reason);
 // so that a FIFO never waits for a writer, and checked after opening, so that
 // no other file slips in between. Null otherwise, with errno set (to
 // NOT_REGULAR_FILE when the file is there but no regular file).
-FileHandle open_regular(const std::string& path);
+stream_handle open_regular(const std::string& path);
 
 // Opens name as given (relative to the current directory) and, when it is not
 // there, the same name in data_dir (data_dir + "/" + name). from_data_dir tells which one
 // opened. Mode "r" opens regular files only (open_regular); a name that is
 // there but no regular file is not looked for in the data directory.
-FileHandle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
-                                    bool* from_data_dir = nullptr);
+stream_handle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,
+                                       bool* from_data_dir = nullptr);

@@ -14,22 +14,22 @@
 
 // An Xvfb server on a display number that was free, stopped when the object
 // goes out of scope.
-struct XServer {
-    XServer();
-    ~XServer();
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
+struct x_server {
+    x_server();
+    ~x_server();
+    x_server(const x_server&) = delete;
+    x_server& operator=(const x_server&) = delete;
     std::string display; // such as ":3"
     pid_t pid = -1;
     pid_t owner = -1; // the process that started it; a forked copy leaves it running
 };
 
 // Runs a helper program (xdotool, import) against the display and waits for it.
-ChildResult run_on_display(const XServer& x, const std::vector<std::string>& argv);
+child_result run_on_display(const x_server& x, const std::vector<std::string>& argv);
 
 // Polls condition until it holds or timeout_seconds pass; tells whether it held.
 bool wait_until(const std::function<bool()>& condition, double timeout_seconds);
 
 // Asks the window to close, as a window manager's close button does
 // (a WM_DELETE_WINDOW message).
-void close_window(const XServer& x, unsigned long window_id);
+void close_window(const x_server& x, unsigned long window_id);
