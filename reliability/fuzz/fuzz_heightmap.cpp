@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "fuzz_check.h"
 #include "heightmap/height_options.h"
@@ -50,33 +49,6 @@ void check_levels(const pixel_image& out)
     FUZZ_CHECK((low == top / 2 && high == top / 2) || (low == 0 && high == top));
 }
 
-uint32_t be32(const char* at)
-{
-    auto b = reinterpret_cast<const unsigned char*>(at);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
-// The scanlines of a file the writer made: its IDAT chunks inflated.
-std::vector<unsigned char> scanlines_of(const char* file, size_t size, size_t expected)
-{
-    std::string zlib;
-    for (size_t at = 8; at + 12 <= size;) {
-        const size_t length = be32(file + at);
-        FUZZ_CHECK(length <= size - at - 12);
-        if (std::memcmp(file + at + 4, "IDAT", 4) == 0)
-            zlib.append(file + at + 8, length);
-        at += 12 + length;
-    }
-    std::vector<unsigned char> out(expected + 1);
-    uLongf out_size = uLongf(out.size());
-    FUZZ_CHECK(
-        uncompress(out.data(), &out_size, reinterpret_cast<const Bytef*>(zlib.data()), uLong(zlib.size()))
-        == Z_OK);
-    FUZZ_CHECK(out_size == expected);
-    out.resize(expected);
-    return out;
-}
-
 // A 16-bit grey output through the writer, on several threads: the file's
 // header says 16-bit grey of the size, its rows hold the samples unfiltered,
 // and the tools' reader takes it, as 8-bit RGB of each sample's high byte.
@@ -92,7 +64,7 @@ void check_grey16_roundtrip(const pixel_image& out)
     FUZZ_CHECK(written.ok());
     FUZZ_CHECK(size > 33 && std::memcmp(file + 12, "IHDR", 4) == 0);
     FUZZ_CHECK(be32(file + 16) == width && be32(file + 20) == height && file[24] == 16 && file[25] == 0);
-    const std::vector<unsigned char> rows = scanlines_of(file, size, (out.row_bytes + 1) * height);
+    const std::vector<unsigned char> rows = png_scanlines(file, size, (out.row_bytes + 1) * height);
     for (uint32_t y = 0; y < height; y++) {
         const unsigned char* row = rows.data() + (out.row_bytes + 1) * y;
         FUZZ_CHECK(row[0] == 0 && std::memcmp(row + 1, image_row(out, y), out.row_bytes) == 0);

@@ -22,32 +22,6 @@ std::FILE* open_bytes(const uint8_t* data, size_t size)
     return fmemopen(const_cast<uint8_t*>(data), size, "rb");
 }
 
-uint32_t be32(const char* at)
-{
-    auto b = reinterpret_cast<const unsigned char*>(at);
-    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
-}
-
-// The IDAT contents of a file the writer made, which must inflate as one
-// zlib stream, Adler-32 included, to exactly expected bytes.
-void check_zlib_stream(const char* file, size_t size, size_t expected)
-{
-    std::string zlib;
-    for (size_t at = 8; at + 12 <= size;) {
-        size_t length = be32(file + at);
-        FUZZ_CHECK(length <= size - at - 12);
-        if (std::memcmp(file + at + 4, "IDAT", 4) == 0)
-            zlib.append(file + at + 8, length);
-        at += 12 + length;
-    }
-    std::vector<unsigned char> out(expected + 1);
-    uLongf out_size = uLongf(out.size());
-    int result =
-        uncompress(out.data(), &out_size, reinterpret_cast<const Bytef*>(zlib.data()), uLong(zlib.size()));
-    FUZZ_CHECK(result == Z_OK);
-    FUZZ_CHECK(out_size == expected);
-}
-
 // Reads the same bytes row by row; they must give image's rows.
 void check_rows(const uint8_t* data, size_t size, const png_read_options& options, const pixel_image& image)
 {
@@ -68,6 +42,32 @@ void check_rows(const uint8_t* data, size_t size, const png_read_options& option
 }
 
 } // namespace
+
+uint32_t be32(const char* at)
+{
+    auto b = reinterpret_cast<const unsigned char*>(at);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+std::vector<unsigned char> png_scanlines(const char* file, size_t size, size_t expected)
+{
+    std::string zlib;
+    for (size_t at = 8; at + 12 <= size;) {
+        const size_t length = be32(file + at);
+        FUZZ_CHECK(length <= size - at - 12);
+        if (std::memcmp(file + at + 4, "IDAT", 4) == 0)
+            zlib.append(file + at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<unsigned char> out(expected + 1);
+    uLongf out_size = uLongf(out.size());
+    const int result =
+        uncompress(out.data(), &out_size, reinterpret_cast<const Bytef*>(zlib.data()), uLong(zlib.size()));
+    FUZZ_CHECK(result == Z_OK);
+    FUZZ_CHECK(out_size == expected);
+    out.resize(expected);
+    return out;
+}
 
 bool read_png_bytes(const uint8_t* data, size_t size, const png_read_options& options, pixel_image& image)
 {
@@ -101,7 +101,7 @@ void check_png_roundtrip(const pixel_image& image)
     png_status written = write_png(out, image, plan);
     std::fclose(out);
     FUZZ_CHECK(written.ok());
-    check_zlib_stream(file_bytes, file_size, scanlines);
+    png_scanlines(file_bytes, file_size, scanlines);
 
     pixel_image back;
     bool read = read_png_bytes(reinterpret_cast<const uint8_t*>(file_bytes), file_size, {}, back);

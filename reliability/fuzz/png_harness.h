@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pngio/image.h"
 #include "pngio/png_read.h"
@@ -18,3 +19,10 @@ bool read_png_bytes(const uint8_t* data, size_t size, const png_read_options& op
 // threads, checks that the joined stream is one valid zlib stream, then
 // reads the file back and checks that it holds the same pixels.
 void check_png_roundtrip(const pixel_image& image);
+
+// A big-endian 32-bit number, as PNG chunks store lengths and sizes.
+uint32_t be32(const char* at);
+
+// The scanlines of a file the writer made: its IDAT chunks, which must
+// inflate as one zlib stream, Adler-32 included, to exactly expected bytes.
+std::vector<unsigned char> png_scanlines(const char* file, size_t size, size_t expected);
