@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -80,6 +81,20 @@ int find_directories(const request& req, const std::string& program_path)
                      current_dir().c_str());
     return 0;
 }
+
+// setup.config's values for one run: heap copies, freed when the run ends.
+struct setup_values {
+    setup_values() = default;
+    setup_values(const setup_values&) = delete;
+    setup_values& operator=(const setup_values&) = delete;
+    ~setup_values()
+    {
+        std::free(config.program_name);
+        std::free(config.config_file);
+        std::free(config.temp_file);
+    }
+    mainconfig config{};
+};
 
 // Reads setup.config into *config and finds the settings file; *path
 // receives its path.
@@ -170,13 +185,13 @@ int run_command(const request& req, const std::string& program_path)
     }
     if (int status = find_directories(req, program_path))
         return status;
-    mainconfig config{};
+    setup_values setup;
     std::string path;
-    if (int status = find_settings(req, &config, &path))
+    if (int status = find_settings(req, &setup.config, &path))
         return status;
     if (req.command == "check")
         return check_command(path);
-    const settings_files files = files_at(path, origpath, config.config_file, config.temp_file);
+    const settings_files files = files_at(path, origpath, setup.config.config_file, setup.config.temp_file);
     if (req.command == "set")
         return set_command(req, files);
     if (req.command == "import")

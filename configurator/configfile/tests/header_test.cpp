@@ -167,9 +167,10 @@ TEST(HeldRest, LeavesOutWordsWithNulBytes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " " + c.rest);
+        // The line's views point into the text, which must outlive them.
+        const std::string text = "#" + std::string(c.keyword) + " " + c.rest;
         header_line line{};
-        scan_header_text("#" + std::string(c.keyword) + " " + c.rest,
-                         [&line](const header_line& h) { line = h; });
+        scan_header_text(text, [&line](const header_line& h) { line = h; });
         std::string rest = "unchanged";
         EXPECT_EQ(held_rest(line, &rest), c.held);
         EXPECT_EQ(rest, c.held ? c.expected : "unchanged");
