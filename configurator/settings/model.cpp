@@ -10,6 +10,7 @@
 #include <string>
 
 #include "configfile/header.h"
+#include "configfile/lines.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
 #include "settings/read_result.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "configfile/lines.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
 #include "settings/read_result.h"

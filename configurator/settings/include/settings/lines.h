@@ -1,8 +1,6 @@
-// The line helpers: the cutting ones of the settings file's format, and the
-// heap copy of a piece that must outlive its line.
+// The heap copy of a piece that must outlive its line; the helpers that cut
+// lines are the format's own, in configfile/lines.h.
 #pragma once
-
-#include "configfile/lines.h"
 
 // A heap copy of the string that lives until the process ends; throws
 // memory_exhausted ("Out of Memory") when there is no memory for it.
