@@ -15,7 +15,7 @@ lc_packages=(
   librsvg2-bin desktop-file-utils appstream groff-base man-db dpkg-dev lintian
   libdeflate-dev
   libfftw3-dev
-  zsh fish bash-completion strace
+  zsh fish bash-completion strace acl
 )
 
 lc_install_deps() {

@@ -1,5 +1,6 @@
-// The two test users of a shared group: made with groupadd and useradd on
-// first use, looked up with getpwnam, run through setpriv.
+// The test users (two of a shared group, an outsider, an ACL user): made
+// with groupadd and useradd on first use, looked up with getpwnam, run
+// through setpriv.
 #include "testing/users.h"
 
 #include <grp.h>
@@ -34,21 +35,33 @@ void run_quietly(const std::vector<std::string>& argv)
 
 // Makes what is missing, trying a few times: useradd fails while another
 // process holds the password file's lock.
+bool all_exist()
+{
+    return group_exists() && user_exists("lc-alice") && user_exists("lc-bob") && user_exists("lc-mallory") &&
+           user_exists("lc-carol");
+}
+
 std::string make_missing()
 {
-    const char* const names[] = {"lc-alice", "lc-bob"};
+    const char* const members[] = {"lc-alice", "lc-bob"};
+    const char* const loners[] = {"lc-mallory", "lc-carol"};
     for (int attempt = 0; attempt < 20; ++attempt) {
         if (!group_exists())
             run_quietly({"/usr/sbin/groupadd", "--system", GROUP_NAME});
-        for (const char* name : names)
+        for (const char* name : members)
             if (!user_exists(name) && group_exists())
                 run_quietly({"/usr/sbin/useradd", "--system", "--gid", GROUP_NAME, "--no-create-home",
                              "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", name});
-        if (group_exists() && user_exists(names[0]) && user_exists(names[1]))
+        // --user-group gives each a group of its own name, outside lc-game.
+        for (const char* name : loners)
+            if (!user_exists(name))
+                run_quietly({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
+                             "/nonexistent", "--shell", "/usr/sbin/nologin", name});
+        if (all_exist())
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return "could not make the users lc-alice and lc-bob with useradd";
+    return "could not make the users lc-alice, lc-bob, lc-mallory and lc-carol with useradd";
 }
 
 test_user look_up(const char* name)
@@ -76,6 +89,8 @@ shared_group_users get_shared_group_users()
         return users;
     users.alice = look_up("lc-alice");
     users.bob = look_up("lc-bob");
+    users.mallory = look_up("lc-mallory");
+    users.carol = look_up("lc-carol");
     users.game_gid = getgrnam(GROUP_NAME)->gr_gid;
     return users;
 }

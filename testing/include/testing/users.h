@@ -1,6 +1,7 @@
-// Two ordinary users who share a group, for the tests that try what one
-// user's write does to another's file: made once on the machine (as root)
-// and kept, and run programs as either through setpriv.
+// Ordinary users for the tests that try what one user's write does to
+// another's file: two who share a group, an outsider, and one who is let
+// write only through an ACL entry. Made once on the machine (as root) and
+// kept; programs run as any of them through setpriv.
 #pragma once
 
 #include <sys/types.h>
@@ -16,11 +17,13 @@ struct test_user {
     std::string home;
 };
 
-// The users lc-alice and lc-bob, both with the primary group lc-game, and
-// why they cannot be had (empty when they can): only root can make them
-// and run programs as them.
+// The users lc-alice and lc-bob, both with the primary group lc-game;
+// lc-mallory and lc-carol, each alone in a group of the same name (carol is
+// the one a test names in an ACL entry); and why they cannot be had (empty
+// when they can): only root can make them and run programs as them.
 struct shared_group_users {
     test_user alice, bob;
+    test_user mallory, carol;
     gid_t game_gid = 0;
     std::string why_not;
 };
