@@ -37,8 +37,8 @@ void run_quietly(const std::vector<std::string>& argv)
 // process holds the password file's lock.
 bool all_exist()
 {
-    return group_exists() && user_exists("lc-alice") && user_exists("lc-bob") && user_exists("lc-mallory") &&
-           user_exists("lc-carol");
+    return group_exists() && user_exists("lc-alice") && user_exists("lc-bob") && user_exists("lc-mallory")
+           && user_exists("lc-carol");
 }
 
 std::string make_missing()
@@ -55,8 +55,8 @@ std::string make_missing()
         // --user-group gives each a group of its own name, outside lc-game.
         for (const char* name : loners)
             if (!user_exists(name))
-                run_quietly({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home", "--home-dir",
-                             "/nonexistent", "--shell", "/usr/sbin/nologin", name});
+                run_quietly({"/usr/sbin/useradd", "--system", "--user-group", "--no-create-home",
+                             "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin", name});
         if (all_exist())
             return "";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
