@@ -114,58 +114,86 @@ std::string typed(const std::string& line, const games& g)
                     g.root);
 }
 
-// How each shell is started and told to write down, into {T}, what the
-// completion offers ("offered: " and the candidates joined by '|') and, on
-// Ctrl-X Ctrl-D, the line as TAB left it ("line: [LINE]"), which it then
-// clears.
+// How each shell is started and made ready by its start-up file ({RC},
+// named rc), which also has it write down, into {T}, what the completion
+// offers ("offered: " and the candidates joined by '|') and, on Ctrl-X
+// Ctrl-B, the line as TAB left it ("line: [LINE]"), which it then clears.
+// Nothing is typed before the shell has read the whole file ("line: []").
 struct shell_setup {
     std::vector<std::string> argv; // argv[0] is the shell's path
-    std::string setup;
+    std::string rc;
+    std::string rc_text;
 };
 
 const shell_setup BASH = {
-    {"/bin/bash", "--norc", "--noprofile", "-i"},
+    {"/bin/bash", "--rcfile", "{RC}", "--noprofile", "-i"},
+    "bashrc",
     "source '" COMPLETION_DIR "/configctl.bash'\n"
     "_offered() { _configctl; local IFS='|'; echo \"offered: ${COMPREPLY[*]}\" >>{T}; }\n"
     "complete -F _offered configctl\n"
     "_dump() { echo \"line: [$READLINE_LINE]\" >>{T}; READLINE_LINE=; READLINE_POINT=0; }\n"
-    "bind -x '\"\\C-x\\C-d\": _dump'\n",
+    "bind -x '\"\\C-x\\C-b\": _dump'\n"
+    "echo 'line: []' >>{T}\n",
 };
 
+// Its start-up file is $ZDOTDIR/.zshrc; -d leaves out the system's.
 const shell_setup ZSH = {
-    {"/usr/bin/zsh", "-f", "-i"},
-    "fpath=('" COMPLETION_DIR "' $fpath); autoload -Uz compinit; compinit -u -D\n"
-    "compadd() { local -a m; builtin compadd -O m \"$@\"; (($#m)) && print -r -- \"offered: ${(j:|:)m}\" "
-    ">>{T}; "
-    "builtin compadd \"$@\"; }\n"
-    "_dump() { print -r -- \"line: [$BUFFER]\" >>{T}; BUFFER=; }; zle -N _dump; bindkey '^X^D' _dump\n",
+    {"/usr/bin/zsh", "-d", "-i"},
+    ".zshrc",
+    "fpath=('" COMPLETION_DIR "' $fpath)\n"
+    "autoload -Uz compinit\n"
+    "compinit -u -D\n"
+    "compadd() {\n"
+    "  local -a m\n"
+    "  builtin compadd -O m \"$@\"\n"
+    "  (($#m)) && print -r -- \"offered: ${(j:|:)m}\" >>{T}\n"
+    "  builtin compadd \"$@\"\n"
+    "}\n"
+    "_dump() { print -r -- \"line: [$BUFFER]\" >>{T}; BUFFER=; }\n"
+    "zle -N _dump\n"
+    "bindkey '^X^B' _dump\n"
+    "echo 'line: []' >>{T}\n",
 };
 
-// fish offers (complete -C) on Ctrl-X Ctrl-O, typed before TAB.
+// fish writes down what it offers (complete -C) on Ctrl-X Ctrl-O, typed before TAB.
 const shell_setup FISH = {
-    {"/usr/bin/fish", "--no-config", "-i"},
+    {"/usr/bin/fish", "--no-config", "-i", "-C", "source {RC}"},
+    "config.fish",
     "source '" COMPLETION_DIR "/configctl.fish'\n"
-    "function _offered; echo offered: (complete -C (commandline -c) | string split -f1 \\t | string join "
-    "'|') "
-    ">>{T}; end\n"
+    "function _offered\n"
+    "  echo offered: (complete -C (commandline -c) | string split -f1 \\t | string join '|') >>{T}\n"
+    "end\n"
     "function _dump; echo line: [(commandline)] >>{T}; commandline ''; end\n"
-    "bind \\cx\\co _offered; bind \\cx\\cd _dump\n",
+    "bind \\cx\\co _offered\n"
+    "bind \\cx\\cb _dump\n"
+    "echo 'line: []' >>{T}\n",
 };
 
-// Types each of LINES, TAB and Ctrl-X Ctrl-D at the shell and returns what
+// Types each of LINES, TAB and Ctrl-X Ctrl-B at the shell and returns what
 // it wrote down, with the paths written as in LINES.
 std::string transcript_of(const shell_setup& shell, const games& g, bool offer_key)
 {
+    const std::string rc = g.root + "/rc/" + shell.rc;
+    make_dirs(g.root + "/rc");
+    write_file(rc, replaced(shell.rc_text, "{T}", "'" + g.transcript + "'"));
+    std::vector<std::string> argv = shell.argv;
+    for (std::string& arg : argv)
+        arg = replaced(arg, "{RC}", rc);
     pty_shell s;
-    start_pty_shell(s, shell.argv,
+    start_pty_shell(s, argv,
                     {"PATH=" + std::filesystem::path(CONFIGCTL).parent_path().string() + ":/usr/bin:/bin",
-                     "HOME=" + g.home, "TERM=xterm", "LANG=C.UTF-8"},
+                     "HOME=" + g.home, "ZDOTDIR=" + g.root + "/rc", "TERM=xterm", "LANG=C.UTF-8"},
                     g.work);
-    type_keys(s, replaced(shell.setup, "{T}", "'" + g.transcript + "'") + "echo 'line: []' >>'" + g.transcript
-                     + "'\n");
-    EXPECT_TRUE(wait_for_lines(s, g.transcript, "line: ", 1, 30)) << s.screen;
+    if (!wait_for_lines(s, g.transcript, "line: ", 1, 30)) {
+        ADD_FAILURE() << "the shell did not start\n" << s.screen;
+        return "";
+    }
     for (std::size_t i = 0; i < LINES.size(); ++i) {
-        type_keys(s, typed(LINES[i], g) + (offer_key ? "\x18\x0f" : "") + "\t\x18\x04");
+        if (!wait_for_line_editor(s, 30)) {
+            ADD_FAILURE() << "no line editor before " << LINES[i] << "\n" << s.screen;
+            break;
+        }
+        type_keys(s, typed(LINES[i], g) + (offer_key ? "\x18\x0f" : "") + "\t\x18\x02");
         if (!wait_for_lines(s, g.transcript, "line: ", i + 2, 30)) {
             ADD_FAILURE() << "no line after " << LINES[i] << "\n" << s.screen;
             break;

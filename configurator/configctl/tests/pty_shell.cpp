@@ -76,6 +76,18 @@ void read_screen(pty_shell& shell, int milliseconds)
 
 } // namespace
 
+bool wait_for_line_editor(pty_shell& shell, double timeout_seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        termios modes{};
+        if (tcgetattr(shell.terminal, &modes) == 0 && (modes.c_lflag & ICANON) == 0)
+            return true;
+        read_screen(shell, 20);
+    }
+    return false;
+}
+
 void type_keys(pty_shell& shell, const std::string& keys)
 {
     for (std::size_t done = 0; done < keys.size();) {

@@ -22,6 +22,12 @@ struct pty_shell {
 void start_pty_shell(pty_shell& shell, const std::vector<std::string>& argv,
                      const std::vector<std::string>& env, const std::string& cwd);
 
+// Waits, reading what the shell writes, until its line editor reads the
+// terminal key by key (no longer a line at a time, where the terminal itself
+// would take keys such as Ctrl-D); false when it still does not after
+// timeout_seconds.
+bool wait_for_line_editor(pty_shell& shell, double timeout_seconds);
+
 // Types keys, reading what the shell writes meanwhile so it never blocks.
 void type_keys(pty_shell& shell, const std::string& keys);
 
