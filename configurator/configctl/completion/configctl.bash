@@ -24,7 +24,7 @@ _configctl_groups()
     done
 }
 
-# The choice names of group $1, one a line.
+# The choice names of group $1, one a line, each after $2.
 _configctl_choices()
 {
     local line in_group=
@@ -33,18 +33,23 @@ _configctl_choices()
             [[ $line == "$1" ]] && in_group=1 || in_group=
         elif [[ -n $in_group ]]; then
             line=${line:4}
-            printf '%s\n' "${line%% *}"
+            printf '%s%s\n' "$2" "${line%% *}"
         fi
     done
 }
 
 # Splits the line up to the cursor into _configctl_words as the shell would
 # split it: at blanks outside quotes and not after a backslash. The words
-# keep their quotes; the last is the one being completed (empty after a blank).
+# keep their quotes; the last is the one being completed (empty after a
+# blank). Of that word readline replaces only the end: what follows a quote
+# left open (its character in _configctl_open), or else what follows the
+# last character of COMP_WORDBREAKS neither quoted nor escaped. Where that
+# end begins is _configctl_start.
 _configctl_split()
 {
-    local line=${COMP_LINE:0:COMP_POINT} word= quote= c i
+    local line=${COMP_LINE:0:COMP_POINT} word= quote= c i opened=0
     _configctl_words=()
+    _configctl_start=0
     for ((i = 0; i < ${#line}; i++)); do
         c=${line:i:1}
         if [[ -n $quote ]]; then
@@ -58,17 +63,23 @@ _configctl_split()
         elif [[ $c == [[:blank:]] ]]; then
             [[ -n $word ]] && _configctl_words+=("$word")
             word=
+            _configctl_start=0
         else
             word+=$c
             if [[ $c == [\"\'] ]]; then
                 quote=$c
+                opened=${#word}
             elif [[ $c == \\ ]]; then
                 word+=${line:i+1:1}
                 ((i++))
+            elif [[ $COMP_WORDBREAKS == *"$c"* ]]; then
+                _configctl_start=${#word}
             fi
         fi
     done
     _configctl_words+=("$word")
+    _configctl_open=$quote
+    [[ -n $quote ]] && _configctl_start=$opened
 }
 
 # Sets _configctl_word to word $1 as the shell would pass it on, with its
@@ -121,15 +132,43 @@ _configctl_path()
     _configctl_unquote "$word"
 }
 
+# Sets _configctl_word to text $1 quoted so that the shell reads it back as
+# the same text: with printf %q, or for the inside of a quote left open
+# (_configctl_open) as that quote needs it.
+_configctl_quote()
+{
+    local text=$1
+    case $_configctl_open in
+        \')
+            _configctl_word=${text//\'/\'\\\'\'} ;;
+        \")
+            text=${text//\\/\\\\}
+            text=${text//\"/\\\"}
+            text=${text//\$/\\\$}
+            text=${text//\`/\\\`}
+            # history expansion would take a '!' even between double quotes
+            _configctl_word=${text//!/\"\\!\"} ;;
+        *)
+            printf -v _configctl_word %q "$text"
+            return ;;
+    esac
+    # readline takes a quote that begins the text for the one left open
+    # before it and drops one of the two: give it one to drop.
+    [[ $_configctl_word == "$_configctl_open"* ]] && _configctl_word=$_configctl_open$_configctl_word
+}
+
 # Offers those of the words on standard input (one a line) that begin with
-# $1, each quoted so the shell reads it back as the same text, behind $2.
+# $1, the word being completed unquoted; each is quoted so that the shell
+# reads it back as the same text, and given without the beginning of the
+# word that readline keeps (_configctl_kept: the word up to _configctl_start,
+# unquoted).
 _configctl_offer()
 {
-    local word quoted
+    local word
     while IFS= read -r word; do
         [[ $word == "$1"* ]] || continue
-        printf -v quoted %q "$word"
-        COMPREPLY+=("$2$quoted")
+        _configctl_quote "${word:${#_configctl_kept}}"
+        COMPREPLY+=("$_configctl_word")
     done
 }
 
@@ -146,7 +185,7 @@ _configctl_files()
 
 _configctl()
 {
-    local _configctl_word _configctl_program _configctl_data=
+    local _configctl_word _configctl_program _configctl_data= _configctl_start _configctl_open _configctl_kept
     local -a _configctl_words args=()
     _configctl_split
     local n=${#_configctl_words[@]} command= i
@@ -154,6 +193,8 @@ _configctl()
     _configctl_program=$_configctl_word
     _configctl_unquote "${_configctl_words[n - 1]}"
     local cur=$_configctl_word raw=${_configctl_words[n - 1]} prev=${_configctl_words[n - 2]}
+    _configctl_unquote "${raw:0:_configctl_start}"
+    _configctl_kept=$_configctl_word
     for ((i = 1; i < n - 1; i++)); do
         _configctl_unquote "${_configctl_words[i]}"
         if [[ -n $command ]]; then
@@ -190,11 +231,7 @@ _configctl()
             _configctl_offer "$cur" < <(printf '%s\n' - --dry-run) ;;
         set)
             if [[ $cur == *=* ]]; then
-                local prefix=
-                # bash takes the word apart at '=' unless told otherwise;
-                # where it does not, the group typed stays in front.
-                [[ $COMP_WORDBREAKS == *=* ]] || prefix=${raw%%=*}=
-                _configctl_offer "${cur#*=}" "$prefix" < <(_configctl_choices "${cur%%=*}")
+                _configctl_offer "$cur" < <(_configctl_choices "${cur%%=*}" "${cur%%=*}=")
             elif ((${#args[@]} == 0)) || [[ ${args[0]} == *=* ]]; then
                 _configctl_offer "$cur" < <(_configctl_groups; echo --dry-run)
             elif ((${#args[@]} == 1)); then

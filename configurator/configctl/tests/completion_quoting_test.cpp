@@ -20,8 +20,8 @@ namespace {
 
 // Names a shell would run, expand, split or glob if it read them as code;
 // each is a group, and a choice of the group named q"uo'te.
-const std::vector<std::string> HOSTILE = {"$(id>X)", "`id>X`",   "(id>X)", "*", "~root",
-                                          "{a,b}",   "q\"uo'te", "!x",     "-x"};
+const std::vector<std::string> HOSTILE = {"$(id>X)", "`id>X`",   "(id>X)", "*",  "~root",
+                                          "{a,b}",   "q\"uo'te", "!x",     "-x", "a:b"};
 
 std::string joined(const std::vector<std::string>& names)
 {
@@ -93,6 +93,11 @@ const std::vector<std::string> LINES = {
     "configctl --data {H} set \\!",
     "configctl --data {H} set q\\\"uo\\'te -",
     "configctl --data {H} set q\\\"uo\\'te -x",
+    "configctl --data {H} set a:",
+    "configctl --data {H} set 'q\"",
+    "configctl --data {H} set q\\\"uo\\'te \"\\$",
+    "configctl --data {H} set q\\\"uo\\'te \"!",
+    "configctl --data {H} set q\\\"uo\\'te='`",
     "configctl --data {R}/home/my\\ game/data get ",
     "configctl --data '{R}/home/my game/data' get ",
     "configctl --data \"{R}/home/my game\"/data get ",
@@ -216,11 +221,11 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 TEST(CompletionQuoting, Bash)
 {
     expect_transcript(BASH, false, R"--(line: []
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|--dry-run
+offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|--dry-run
 line: [configctl --data {H} set ]
 offered: q\"uo\'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|--dry-run
+offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: \$\(id\>X\)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -240,6 +245,16 @@ offered: -x|--dry-run
 line: [configctl --data {H} set q\"uo\'te -]
 offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
+offered: b
+line: [configctl --data {H} set a:b ]
+offered: q"uo'\''te
+line: [configctl --data {H} set 'q"uo'\''te' ]
+offered: \$(id>X)
+line: [configctl --data {H} set q\"uo\'te "\$(id>X)" ]
+offered: ""\!"x
+line: [configctl --data {H} set q\"uo\'te ""\!"x" ]
+offered: `id>X`
+line: [configctl --data {H} set q\"uo\'te='`id>X`' ]
 offered: Resolution|Detail|--json
 line: [configctl --data {R}/home/my\ game/data get ]
 offered: Resolution|Detail|--json
@@ -258,11 +273,11 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Zsh)
 {
     expect_transcript(ZSH, false, R"--(line: []
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|--dry-run
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: $(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -282,6 +297,16 @@ offered: -x|--dry-run
 line: [configctl --data {H} set q\"uo\'te -]
 offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
+offered: a:b
+line: [configctl --data {H} set a:b ]
+offered: q"uo'te
+line: [configctl --data {H} set 'q"uo'\''te' ]
+offered: $(id>X)
+line: [configctl --data {H} set q\"uo\'te "\$(id>X)" ]
+offered: !x
+line: [configctl --data {H} set q\"uo\'te "\!x" ]
+offered: `id>X`
+line: [configctl --data {H} set q\"uo\'te=\`id\>X\` ]
 offered: Resolution|Detail
 offered: --json
 line: [configctl --data {R}/home/my\ game/data get ]
@@ -306,11 +331,11 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Fish)
 {
     expect_transcript(FISH, true, R"--(line: []
-offered: !x|$(id>X)|(id>X)|*|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|-x|`id>X`|{a,b}|~root
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: !x|$(id>X)|(id>X)|*|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|-x|`id>X`|{a,b}|~root
 line: [configctl --data {H} set q\"uo\'te ]
 offered: q"uo'te=$(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -330,6 +355,16 @@ offered: -x|--dry-run
 line: [configctl --data {H} set q\"uo\'te -]
 offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
+offered: a:b
+line: [configctl --data {H} set a:b ]
+offered: q"uo'te
+line: [configctl --data {H} set 'q"uo\'te' ]
+offered: $(id>X)
+line: [configctl --data {H} set q\"uo\'te "\$(id>X)" ]
+offered: !x
+line: [configctl --data {H} set q\"uo\'te "!x" ]
+offered: q"uo'te=`id>X`
+line: [configctl --data {H} set q\"uo\'te='`id>X`' ]
 offered: Detail|Resolution
 line: [configctl --data {R}/home/my\ game/data get ]
 offered: Detail|Resolution
