@@ -50,12 +50,14 @@ void make_game(const std::string& data, const std::string& user, const std::stri
 }
 
 // The scratch tree: the hostile game in {H}, a plain one in a directory with
-// a blank in the home directory, and the empty directory the shells start in.
+// a blank in the home directory, a directory named as no one should, and the
+// empty directory the shells start in.
 struct games {
     games()
     {
         make_game(root + "/hostile", root + "/players/hostile", hostile_settings());
         make_game(home + "/my game/data", root + "/players/plain", DETAIL_HIGH);
+        make_dirs(root + "/dirs/a *$(id>X)");
         make_dirs(work);
         write_file(work + "/here", "");
     }
@@ -98,6 +100,7 @@ const std::vector<std::string> LINES = {
     "configctl --data {H} set q\\\"uo\\'te \"\\$",
     "configctl --data {H} set q\\\"uo\\'te \"!",
     "configctl --data {H} set q\\\"uo\\'te='`",
+    "configctl --data {R}/dirs/a",
     "configctl --data {R}/home/my\\ game/data get ",
     "configctl --data '{R}/home/my game/data' get ",
     "configctl --data \"{R}/home/my game\"/data get ",
@@ -141,7 +144,9 @@ const shell_setup BASH = {
     "echo 'line: []' >>{T}\n",
 };
 
-// Its start-up file is $ZDOTDIR/.zshrc; -d leaves out the system's.
+// Its start-up file is $ZDOTDIR/.zshrc; -d leaves out the system's. What
+// file completion offers shows in the line alone: it offers each part of
+// the path on its own.
 const shell_setup ZSH = {
     {"/usr/bin/zsh", "-d", "-i"},
     ".zshrc",
@@ -151,7 +156,7 @@ const shell_setup ZSH = {
     "compadd() {\n"
     "  local -a m\n"
     "  builtin compadd -O m \"$@\"\n"
-    "  (($#m)) && print -r -- \"offered: ${(j:|:)m}\" >>{T}\n"
+    "  (($#m && !${funcstack[(I)_path_files]})) && print -r -- \"offered: ${(j:|:)m}\" >>{T}\n"
     "  builtin compadd \"$@\"\n"
     "}\n"
     "_dump() { print -r -- \"line: [$BUFFER]\" >>{T}; BUFFER=; }\n"
@@ -255,6 +260,8 @@ offered: ""\!"x
 line: [configctl --data {H} set q\"uo\'te ""\!"x" ]
 offered: `id>X`
 line: [configctl --data {H} set q\"uo\'te='`id>X`' ]
+offered: {R}/dirs/a *$(id>X)
+line: [configctl --data {R}/dirs/a\ \*\$\(id\>X\)/]
 offered: Resolution|Detail|--json
 line: [configctl --data {R}/home/my\ game/data get ]
 offered: Resolution|Detail|--json
@@ -307,6 +314,7 @@ offered: !x
 line: [configctl --data {H} set q\"uo\'te "\!x" ]
 offered: `id>X`
 line: [configctl --data {H} set q\"uo\'te=\`id\>X\` ]
+line: [configctl --data {R}/dirs/a\ \*\$\(id\>X\)/]
 offered: Resolution|Detail
 offered: --json
 line: [configctl --data {R}/home/my\ game/data get ]
@@ -365,6 +373,8 @@ offered: !x
 line: [configctl --data {H} set q\"uo\'te "!x" ]
 offered: q"uo'te=`id>X`
 line: [configctl --data {H} set q\"uo\'te='`id>X`' ]
+offered: {R}/dirs/a *$(id>X)/
+line: [configctl --data {R}/dirs/a\ \*\$\(id\>X\)/]
 offered: Detail|Resolution
 line: [configctl --data {R}/home/my\ game/data get ]
 offered: Detail|Resolution
