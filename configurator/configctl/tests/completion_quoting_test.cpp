@@ -217,6 +217,9 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 {
     if (access(shell.argv[0].c_str(), X_OK) != 0)
         GTEST_SKIP() << shell.argv[0] << " is not installed (CI installs bash, zsh and fish)";
+    const passwd* user = getpwuid(getuid());
+    if (user == nullptr || access(user->pw_dir, X_OK) != 0)
+        GTEST_SKIP() << "user " << getuid() << " has no name or no home directory to spell ~USER with";
     games g;
     EXPECT_EQ(transcript_of(shell, g, offer_key), expected);
     // Nothing ran, and nothing was written where the shell works.
