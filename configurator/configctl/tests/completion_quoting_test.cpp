@@ -18,10 +18,11 @@
 
 namespace {
 
-// Names a shell would run, expand, split or glob if it read them as code;
-// each is a group, and a choice of the group named q"uo'te.
-const std::vector<std::string> HOSTILE = {"$(id>X)", "`id>X`",   "(id>X)", "*",  "~root",
-                                          "{a,b}",   "q\"uo'te", "!x",     "-x", "a:b"};
+// Names a shell would run, expand, split or glob if it read them as code,
+// or that a terminal would take for a command (ESC); each is a group, and a
+// choice of the group named q"uo'te.
+const std::vector<std::string> HOSTILE = {"$(id>X)",  "`id>X`", "(id>X)", "*",   "~root",  "{a,b}",
+                                          "q\"uo'te", "!x",     "-x",     "a:b", "e\x1bsc"};
 
 std::string joined(const std::vector<std::string>& names)
 {
@@ -96,6 +97,7 @@ const std::vector<std::string> LINES = {
     "configctl --data {H} set q\\\"uo\\'te -",
     "configctl --data {H} set q\\\"uo\\'te -x",
     "configctl --data {H} set a:",
+    "configctl --data {H} set e",
     "configctl --data {H} set 'q\"",
     "configctl --data {H} set q\\\"uo\\'te \"\\$",
     "configctl --data {H} set q\\\"uo\\'te \"!",
@@ -180,7 +182,7 @@ const shell_setup FISH = {
 };
 
 // Types each of LINES, TAB and Ctrl-X Ctrl-B at the shell and returns what
-// it wrote down, with the paths written as in LINES.
+// it wrote down, with the paths written as in LINES and ESC as {ESC}.
 std::string transcript_of(const shell_setup& shell, const games& g, bool offer_key)
 {
     const std::string rc = g.root + "/rc/" + shell.rc;
@@ -210,7 +212,7 @@ std::string transcript_of(const shell_setup& shell, const games& g, bool offer_k
         }
     }
     const std::string text = replaced(read_file(g.transcript), g.root + "/hostile", "{H}");
-    return replaced(replaced(text, g.root, "{R}"), root_from_user_home(), "{U}");
+    return replaced(replaced(replaced(text, g.root, "{R}"), root_from_user_home(), "{U}"), "\x1b", "{ESC}");
 }
 
 void expect_transcript(const shell_setup& shell, bool offer_key, const std::string& expected)
@@ -229,11 +231,11 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 TEST(CompletionQuoting, Bash)
 {
     expect_transcript(BASH, false, R"--(line: []
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|--dry-run
+offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|$'e\Esc'|--dry-run
 line: [configctl --data {H} set ]
 offered: q\"uo\'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|--dry-run
+offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|$'e\Esc'|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: \$\(id\>X\)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -255,6 +257,8 @@ offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
 offered: b
 line: [configctl --data {H} set a:b ]
+offered: $'e\Esc'
+line: [configctl --data {H} set $'e\Esc' ]
 offered: q"uo'\''te
 line: [configctl --data {H} set 'q"uo'\''te' ]
 offered: \$(id>X)
@@ -283,11 +287,11 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Zsh)
 {
     expect_transcript(ZSH, false, R"--(line: []
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|e{ESC}sc|--dry-run
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|e{ESC}sc|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: $(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -309,6 +313,8 @@ offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
 offered: a:b
 line: [configctl --data {H} set a:b ]
+offered: e{ESC}sc
+line: [configctl --data {H} set e$'\033'sc ]
 offered: q"uo'te
 line: [configctl --data {H} set 'q"uo'\''te' ]
 offered: $(id>X)
@@ -342,11 +348,11 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Fish)
 {
     expect_transcript(FISH, true, R"--(line: []
-offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|e{ESC}sc|q"uo'te|-x|`id>X`|{a,b}|~root
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|e{ESC}sc|q"uo'te|-x|`id>X`|{a,b}|~root
 line: [configctl --data {H} set q\"uo\'te ]
 offered: q"uo'te=$(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -368,6 +374,8 @@ offered: -x
 line: [configctl --data {H} set q\"uo\'te -x ]
 offered: a:b
 line: [configctl --data {H} set a:b ]
+offered: e{ESC}sc
+line: [configctl --data {H} set e\esc ]
 offered: q"uo'te
 line: [configctl --data {H} set 'q"uo\'te' ]
 offered: $(id>X)
