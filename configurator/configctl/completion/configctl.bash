@@ -42,9 +42,9 @@ _configctl_choices()
 # split it: at blanks outside quotes and not after a backslash. The words
 # keep their quotes; the last is the one being completed (empty after a
 # blank). Of that word readline replaces only the end: what follows a quote
-# left open (its character in _configctl_open), or else what follows the
-# last character of COMP_WORDBREAKS neither quoted nor escaped. Where that
-# end begins is _configctl_start.
+# left open (its character in _configctl_open, '$' for $'...'), or else
+# what follows the last character of COMP_WORDBREAKS neither quoted nor
+# escaped. Where that end begins is _configctl_start.
 _configctl_split()
 {
     local line=${COMP_LINE:0:COMP_POINT} word= quote= c i opened=0
@@ -54,11 +54,11 @@ _configctl_split()
         c=${line:i:1}
         if [[ -n $quote ]]; then
             word+=$c
-            if [[ $c == "$quote" ]]; then
-                quote=
-            elif [[ $c == \\ && $quote == '"' ]]; then
+            if [[ $c == \\ && $quote != "'" ]]; then
                 word+=${line:i+1:1}
                 ((i++))
+            elif [[ $c == "${quote/\$/\'}" ]]; then
+                quote=
             fi
         elif [[ $c == [[:blank:]] ]]; then
             [[ -n $word ]] && _configctl_words+=("$word")
@@ -67,6 +67,11 @@ _configctl_split()
         else
             word+=$c
             if [[ $c == [\"\'] ]]; then
+                quote=$c
+                opened=${#word}
+            elif [[ $c == \$ && ${line:i+1:1} == "'" ]]; then
+                word+="'"
+                ((i++))
                 quote=$c
                 opened=${#word}
             elif [[ $c == \\ ]]; then
@@ -82,15 +87,42 @@ _configctl_split()
     [[ -n $quote ]] && _configctl_start=$opened
 }
 
+# Sets _configctl_char to the character that the escape at the start of $1
+# stands for between $'...', and _configctl_length to the escape's length.
+_configctl_escape()
+{
+    local code='^\\([0-7]{1,3}|x[0-9A-Fa-f]{1,2}|u[0-9A-Fa-f]{1,4}|U[0-9A-Fa-f]{1,8}|[abeEfnrtv])'
+    local sequence=${1:0:2}
+    if [[ $1 =~ $code ]]; then
+        sequence=${BASH_REMATCH[0]}
+        printf -v _configctl_char %b "$sequence"
+    elif [[ $sequence == \\[\\\'\"?] ]]; then
+        _configctl_char=${sequence:1}
+    else
+        _configctl_char=$sequence
+    fi
+    _configctl_length=${#sequence}
+}
+
 # Sets _configctl_word to word $1 as the shell would pass it on, with its
 # quotes and backslashes taken away; nothing in it is expanded.
 _configctl_unquote()
 {
-    local word=$1 quote= c i
+    local word=$1 quote= c i _configctl_char _configctl_length
     _configctl_word=
     for ((i = 0; i < ${#word}; i++)); do
         c=${word:i:1}
-        if [[ $quote == "'" ]]; then
+        if [[ $quote == \$ ]]; then
+            if [[ $c == "'" ]]; then
+                quote=
+            elif [[ $c == \\ ]]; then
+                _configctl_escape "${word:i}"
+                _configctl_word+=$_configctl_char
+                ((i += _configctl_length - 1))
+            else
+                _configctl_word+=$c
+            fi
+        elif [[ $quote == "'" ]]; then
             [[ $c == "'" ]] && quote= || _configctl_word+=$c
         elif [[ $quote == '"' ]]; then
             if [[ $c == '"' ]]; then
@@ -103,6 +135,9 @@ _configctl_unquote()
             fi
         elif [[ $c == [\"\'] ]]; then
             quote=$c
+        elif [[ $c == \$ && ${word:i+1:1} == "'" ]]; then
+            quote=$c
+            ((i++))
         elif [[ $c == \\ ]]; then
             _configctl_word+=${word:i+1:1}
             ((i++))
@@ -134,7 +169,8 @@ _configctl_path()
 
 # Sets _configctl_word to text $1 quoted so that the shell reads it back as
 # the same text: with printf %q, or for the inside of a quote left open
-# (_configctl_open) as that quote needs it.
+# (_configctl_open) as that quote needs it; between $'...' control bytes are
+# written as octal escapes.
 _configctl_quote()
 {
     local text=$1
@@ -148,6 +184,21 @@ _configctl_quote()
             text=${text//\`/\\\`}
             # history expansion would take a '!' even between double quotes
             _configctl_word=${text//!/\"\\!\"} ;;
+        \$)
+            local c i code
+            _configctl_word=
+            for ((i = 0; i < ${#text}; i++)); do
+                c=${text:i:1}
+                if [[ $c == [\\\'] ]]; then
+                    _configctl_word+=\\$c
+                elif [[ $c == [[:cntrl:]] ]]; then
+                    printf -v code '\\%03o' "'$c"
+                    _configctl_word+=$code
+                else
+                    _configctl_word+=$c
+                fi
+            done
+            return ;;
         *)
             printf -v _configctl_word %q "$text"
             return ;;

@@ -98,6 +98,7 @@ const std::vector<std::string> LINES = {
     "configctl --data {H} set q\\\"uo\\'te -x",
     "configctl --data {H} set a:",
     "configctl --data {H} set e",
+    "configctl --data {H} set $'e\\E",
     "configctl --data {H} set 'q\"",
     "configctl --data {H} set q\\\"uo\\'te \"\\$",
     "configctl --data {H} set q\\\"uo\\'te \"!",
@@ -259,6 +260,8 @@ offered: b
 line: [configctl --data {H} set a:b ]
 offered: $'e\Esc'
 line: [configctl --data {H} set $'e\Esc' ]
+offered: e\033sc
+line: [configctl --data {H} set $'e\033sc' ]
 offered: q"uo'\''te
 line: [configctl --data {H} set 'q"uo'\''te' ]
 offered: \$(id>X)
@@ -315,6 +318,7 @@ offered: a:b
 line: [configctl --data {H} set a:b ]
 offered: e{ESC}sc
 line: [configctl --data {H} set e$'\033'sc ]
+line: [configctl --data {H} set $'e\E]
 offered: q"uo'te
 line: [configctl --data {H} set 'q"uo'\''te' ]
 offered: $(id>X)
@@ -376,6 +380,8 @@ offered: a:b
 line: [configctl --data {H} set a:b ]
 offered: e{ESC}sc
 line: [configctl --data {H} set e\esc ]
+offered:
+line: [configctl --data {H} set $'e\E]
 offered: q"uo'te
 line: [configctl --data {H} set 'q"uo\'te' ]
 offered: $(id>X)
