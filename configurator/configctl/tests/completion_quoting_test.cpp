@@ -8,7 +8,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -220,6 +219,8 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 {
     if (access(shell.argv[0].c_str(), X_OK) != 0)
         GTEST_SKIP() << shell.argv[0] << " is not installed (CI installs bash, zsh and fish)";
+    if (const std::string why = why_no_pty(); !why.empty())
+        GTEST_SKIP() << why;
     const passwd* user = getpwuid(getuid());
     if (user == nullptr || access(user->pw_dir, X_OK) != 0)
         GTEST_SKIP() << "user " << getuid() << " has no name or no home directory to spell ~USER with";

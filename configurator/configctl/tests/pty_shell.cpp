@@ -9,9 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "testing/process.h"
@@ -25,6 +26,15 @@ pty_shell::~pty_shell()
     }
     if (terminal >= 0)
         close(terminal);
+}
+
+std::string why_no_pty()
+{
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0)
+        return std::string("no pseudo-terminal: ") + std::strerror(errno);
+    close(terminal);
+    return "";
 }
 
 void start_pty_shell(pty_shell& shell, const std::vector<std::string>& argv,

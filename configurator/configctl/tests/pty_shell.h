@@ -17,6 +17,9 @@ struct pty_shell {
     std::string screen; // everything the shell wrote to its terminal
 };
 
+// Why no pseudo-terminal can be had here; empty when one can.
+std::string why_no_pty();
+
 // Starts argv[0] (a path) with exactly the environment env, in directory cwd,
 // on a new pseudo-terminal that is its controlling terminal.
 void start_pty_shell(pty_shell& shell, const std::vector<std::string>& argv,
