@@ -1,11 +1,30 @@
 # fish completion for configctl: its commands and options, and the group and
 # choice names of the settings file the command would use (with the --data
 # directory typed earlier on the line, as configctl itself would take it).
+#
+# Names come from a settings file that others may write, so they are only
+# ever text here: fish escapes what it inserts, and the word being completed
+# is unescaped with string unescape, which expands nothing.
+
+# A path as the shell would take it: a leading ~ or ~USER (up to the first
+# '/') made that home directory; nothing else in it is expanded.
+function __configctl_path -a word
+    if string match -qr '^~[A-Za-z0-9._-]*(/|$)' -- $word
+        set -l user (string replace -r '^~([^/]*).*' '$1' -- $word)
+        set -l home $HOME
+        test -n "$user"; and set home (getent passwd -- $user 2>/dev/null | string split -f6 :)
+        if test -n "$home"
+            echo $home(string replace -r '^~[^/]*' '' -- $word)
+            return
+        end
+    end
+    echo $word
+end
 
 # The words before the cursor; then the command word and its arguments.
 function __configctl_parse
     set -l words (commandline -opc)
-    set -g __configctl_program $words[1]
+    set -g __configctl_program (__configctl_path $words[1])
     set -g __configctl_data
     set -g __configctl_command
     set -g __configctl_args
@@ -17,7 +36,7 @@ function __configctl_parse
         else if test -n "$__configctl_command"
             string match -q -- '-*' $word; or set -a __configctl_args $word
         else if test "$word" = --data
-            set __configctl_data $words[(math $i + 1)] 2>/dev/null
+            set -q words[(math $i + 1)]; and set __configctl_data (__configctl_path $words[(math $i + 1)])
             set skip 1
         else if contains -- $word --file --wait
             set skip 1
@@ -65,7 +84,8 @@ end
 function __configctl_wants -a what
     __configctl_parse
     set -l n (count $__configctl_args)
-    set -l token (commandline -ct)
+    set -l raw (commandline -ct)
+    set -l token (string unescape -- "$raw")
     switch $__configctl_command
         case get
             test $what = groups -a $n = 0
@@ -85,7 +105,8 @@ function __configctl_wants -a what
 end
 
 function __configctl_pairs
-    set -l group (string split -m1 -f1 = -- (commandline -ct))
+    set -l raw (commandline -ct)
+    set -l group (string unescape -- "$raw" | string split -m1 -f1 =)
     for choice in (__configctl_choices $group)
         echo $group=$choice
     end
