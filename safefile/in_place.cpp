@@ -64,10 +64,10 @@ bool copy_from_start(int in, int out, off_t length)
 
 } // namespace
 
-bool open_in_place(const std::string& target, safe_file& out)
+bool open_in_place(const located& target, safe_file& out)
 {
     out.mode = safe_mode::in_place;
-    int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = reopen(target, O_WRONLY | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat st;
