@@ -72,9 +72,26 @@ void add_blank_lines(std::string& text, std::size_t count)
         text += i % 80 == 0 || i == count ? '\n' : ' ';
 }
 
+// Writes all of text at offset in out.
+bool write_at(int out, const std::string& text, off_t offset)
+{
+    for (std::size_t put = 0; put < text.size();) {
+        ssize_t n = pwrite(out, text.data() + put, text.size() - put, offset + static_cast<off_t>(put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        put += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 // The whole buffer in, and after it blank lines up to old_length, put at the
 // start of out with one write, so that nothing of the old contents shows
-// past the new text before the cut.
+// past the new text before the cut. A longer text first gets its room as
+// blank lines after the old contents, which reach the disk before the text
+// goes in: a reader who read the old text whole and reads on to its end then
+// meets blanks, not the new text's tail, unless it stalls for the whole sync.
 bool write_with_blank_tail(int in, int out, off_t length, off_t old_length)
 {
     std::string text(static_cast<std::size_t>(length), '\0');
@@ -89,17 +106,15 @@ bool write_with_blank_tail(int in, int out, off_t length, off_t old_length)
         }
         done += static_cast<std::size_t>(got);
     }
+    if (length > old_length) {
+        std::string room;
+        add_blank_lines(room, static_cast<std::size_t>(length - old_length));
+        if (!write_at(out, room, old_length) || (fdatasync(out) != 0 && errno != EINVAL))
+            return false;
+    }
     if (old_length > length)
         add_blank_lines(text, static_cast<std::size_t>(old_length - length));
-    for (std::size_t put = 0; put < text.size();) {
-        ssize_t n = pwrite(out, text.data() + put, text.size() - put, static_cast<off_t>(put));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        put += static_cast<std::size_t>(n);
-    }
-    return true;
+    return write_at(out, text, 0);
 }
 
 } // namespace

@@ -37,13 +37,18 @@ bool set_sysctl(const std::string& text)
 // back should the test die without its destructor (a crash, a kill): it
 // waits for the end of a pipe that only the test holds open.
 struct protected_symlinks_on {
-    std::string before = read_file(sysctl_path);
+    std::string before;
     std::string why_not;
     pid_t watcher = -1;
     int alive = -1;
 
     protected_symlinks_on()
     {
+        if (!file_exists(sysctl_path)) {
+            why_not = "no fs.protected_symlinks to set in this kernel";
+            return;
+        }
+        before = read_file(sysctl_path);
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");

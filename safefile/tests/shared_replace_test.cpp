@@ -190,18 +190,26 @@ TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
         run_us, kills, old_kept, new_written, swept);
 }
 
-// The whole file at path as one read sees it.
-std::string sample(const std::string& path)
+// A sample of the file at path: what one read of it gives (the file is far
+// smaller than the buffer), and all that reading on to the end gives.
+struct file_sample {
+    std::string one_read, to_the_end;
+};
+
+file_sample sample(const std::string& path)
 {
-    std::string text;
+    file_sample got;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return "<missing>";
+        return {"<missing>", "<missing>"};
     char buffer[1 << 16];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        if (got.to_the_end.empty())
+            got.one_read.assign(buffer, static_cast<std::size_t>(n));
+        got.to_the_end.append(buffer, static_cast<std::size_t>(n));
+    }
     close(fd);
-    return text;
+    return got;
 }
 
 // Whether text is one of texts followed only by blanks and line feeds.
@@ -217,9 +225,10 @@ bool whole_or_blank_tail(const std::string& text, const std::vector<std::string>
 }
 
 // Bob switches alice's settings file (the example game's) round its Detail
-// choices in a sticky directory, where it can only be written in place, while a reader
-// without the lock samples it: every sample is a whole text, or a whole new
-// text followed by blank lines until the cut; never the old text's tail.
+// choices, of three lengths, in a sticky directory, where it can only be
+// written in place, while a reader without the lock samples it: what one
+// read gives is always a whole text, or a whole text followed by blank lines
+// until the cut; never the new text with the old text's tail.
 // LC_SOAK_SAMPLES sets the number of samples.
 TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
 {
@@ -262,25 +271,30 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
                 std::exit(1);
         std::printf("%d", done);
     });
-    long samples = 0, whole = 0, blank_tail = 0, malformed = 0;
+    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, read_on = 0;
     std::string first_malformed;
     for (; samples < wanted; ++samples) {
-        const std::string now = sample(settings);
+        const file_sample now = sample(settings);
         bool blanks = false;
-        if (!whole_or_blank_tail(now, texts, blanks)) {
+        if (!whole_or_blank_tail(now.one_read, texts, blanks)) {
             if (++malformed == 1)
-                first_malformed = now;
+                first_malformed = now.one_read;
         } else
             ++(blanks ? blank_tail : whole);
+        bool ignored;
+        read_on += whole_or_blank_tail(now.to_the_end, texts, ignored) ? 0 : 1;
         // Spread over many switches, not packed into a few.
         usleep(100);
     }
     write_file(stop, "");
     child_result r = finish_child(switches);
     EXPECT_EQ(r.status, 0) << r.err;
+    // A reader who stalls after reading the old text whole, for all of a
+    // switch that makes the file longer, reads on into the new text's tail:
+    // no write in place can keep that from it, so it is counted, not failed.
     std::printf("bob's switches of alice's settings file in place: %s switches, %ld samples: %ld whole, %ld "
-                "with a blank tail, %ld malformed\n",
-                r.out.c_str(), samples, whole, blank_tail, malformed);
+                "with a blank tail, %ld malformed; reading on to the end: %ld malformed\n",
+                r.out.c_str(), samples, whole, blank_tail, malformed, read_on);
     EXPECT_EQ(malformed, 0) << "the first of " << first_malformed.size() << " bytes, ending in\n"
                             << first_malformed.substr(first_malformed.size()
                                                       - std::min<std::size_t>(first_malformed.size(), 120));
