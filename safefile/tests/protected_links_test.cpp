@@ -181,4 +181,52 @@ TEST(ProtectedLinks, LinksTheKernelRefusesAreRefusedAndNothingIsWritten)
     }
 }
 
+// The settings file takes the same way: behind mallory's link in the sticky
+// directory that Version.txt names, alice's settings file is neither read nor
+// switched, and no lock is made for it; behind her own link it is switched
+// and the link stays.
+TEST(ProtectedLinks, SettingsFileBehindALinkIsSwitchedOnlyWhereTheKernelFollowsIt)
+{
+    shared_tree tree;
+    if (!tree.why_not.empty())
+        GTEST_SKIP() << tree.why_not;
+    const std::string sticky = tree.shared_dir("sticky", nullptr, 01777);
+    const std::string alices = tree.shared_dir("alices", &tree.users.alice, 0755);
+    const std::string data = tree.root / "data";
+    make_dirs(data);
+    write_file(data + "/setup.config",
+               "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
+    write_file(data + "/Version.txt", sticky + " 1.0\n");
+    protected_symlinks_on protection;
+    if (!protection.why_not.empty())
+        GTEST_SKIP() << protection.why_not;
+    struct settings_case {
+        const test_user* linker;
+        std::string err, settings;
+    } cases[] = {
+        {&tree.users.mallory, "configctl: cannot read settings.xml in " + sticky + " nor in " + data + "\n",
+         DETAIL_HIGH},
+        {&tree.users.alice, "", DETAIL_LOW},
+    };
+    for (const settings_case& c : cases) {
+        SCOPED_TRACE(c.linker->name);
+        for (const std::string& name : dir_entries(sticky))
+            std::remove((sticky + "/" + name).c_str());
+        tree.give(alices + "/settings.xml", DETAIL_HIGH, &tree.users.alice, 0644);
+        std::vector<std::string> ln =
+            as_user(*c.linker, {"/bin/ln", "-s", alices + "/settings.xml", "settings.xml"});
+        ASSERT_EQ(run_program(ln[0], ln, in_dir(sticky)).status, 0);
+        const std::string links = state_of(tree, sticky);
+        std::vector<std::string> set =
+            as_user(tree.users.alice, {tree.bin("configctl"), "--data", data, "set", "Detail", "low"});
+        child_result r = run_program(set[0], set, in_dir(alices));
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(read_file(alices + "/settings.xml"), c.settings);
+        // The switch's temporary file aside, the link is all there is.
+        std::remove((sticky + "/settings.tmp").c_str());
+        EXPECT_EQ(state_of(tree, sticky), links);
+    }
+}
+
 } // namespace
