@@ -109,8 +109,13 @@ bool write_with_blank_tail(int in, int out, off_t length, off_t old_length)
     if (length > old_length) {
         std::string room;
         add_blank_lines(room, static_cast<std::size_t>(length - old_length));
-        if (!write_at(out, room, old_length) || (fdatasync(out) != 0 && errno != EINVAL))
+        if (!write_at(out, room, old_length) || (fdatasync(out) != 0 && errno != EINVAL)) {
+            // The old text as it was, without the room.
+            int error = errno;
+            [[maybe_unused]] int ignored = ftruncate(out, old_length);
+            errno = error;
             return false;
+        }
     }
     if (old_length > length)
         add_blank_lines(text, static_cast<std::size_t>(old_length - length));
