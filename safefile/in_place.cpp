@@ -1,6 +1,8 @@
 // Writing in place. The old contents stay whole until the commit, and the
 // commit fails on a full disk before changing them; only a crash or SIGKILL
-// during the commit's copy can leave a mix of old and new.
+// during the commit's copy can leave a mix of old and new. A text that
+// readers may parse meanwhile goes in with one write, blank lines covering
+// the old contents' tail until the cut.
 #include "in_place.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,12 +65,69 @@ bool copy_from_start(int in, int out, off_t length)
     return true;
 }
 
+// Blanks with a line feed ending each line of 80 and the last one.
+void add_blank_lines(std::string& text, std::size_t count)
+{
+    for (std::size_t i = 1; i <= count; ++i)
+        text += i % 80 == 0 || i == count ? '\n' : ' ';
+}
+
+// Writes all of text at offset in out.
+bool write_at(int out, const std::string& text, off_t offset)
+{
+    for (std::size_t put = 0; put < text.size();) {
+        ssize_t n = pwrite(out, text.data() + put, text.size() - put, offset + static_cast<off_t>(put));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        put += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The whole buffer in, and after it blank lines up to old_length, put at the
+// start of out with one write, so that nothing of the old contents shows
+// past the new text before the cut. A longer text first gets its room as
+// blank lines after the old contents, which reach the disk before the text
+// goes in: a reader who read the old text whole and reads on to its end then
+// meets blanks, not the new text's tail, unless it stalls for the whole sync.
+bool write_with_blank_tail(int in, int out, off_t length, off_t old_length)
+{
+    std::string text(static_cast<std::size_t>(length), '\0');
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t got = pread(in, &text[done], text.size() - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            if (got == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    if (length > old_length) {
+        std::string room;
+        add_blank_lines(room, static_cast<std::size_t>(length - old_length));
+        if (!write_at(out, room, old_length) || (fdatasync(out) != 0 && errno != EINVAL)) {
+            // The old text as it was, without the room.
+            int error = errno;
+            [[maybe_unused]] int ignored = ftruncate(out, old_length);
+            errno = error;
+            return false;
+        }
+    }
+    if (old_length > length)
+        add_blank_lines(text, static_cast<std::size_t>(old_length - length));
+    return write_at(out, text, 0);
+}
+
 } // namespace
 
-bool open_in_place(const std::string& target, safe_file& out)
+bool open_in_place(const located& target, safe_file& out)
 {
     out.mode = safe_mode::in_place;
-    int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = reopen(target, O_WRONLY | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat st;
@@ -82,15 +142,18 @@ bool open_in_place(const std::string& target, safe_file& out)
 
 bool commit_in_place(safe_file& out)
 {
-    struct stat st;
-    if (fstat(out.fd, &st) != 0)
+    struct stat st, old;
+    if (fstat(out.fd, &st) != 0 || fstat(out.target_fd, &old) != 0)
         return false;
     const off_t length = st.st_size;
     if (length > 0 && fallocate(out.target_fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
         return false;
     signals_held held;
-    if (!copy_from_start(out.fd, out.target_fd, length) || ftruncate(out.target_fd, length) != 0)
+    bool written = out.end == shorter_end::blanks
+                       ? write_with_blank_tail(out.fd, out.target_fd, length, old.st_size)
+                       : copy_from_start(out.fd, out.target_fd, length);
+    if (!written || ftruncate(out.target_fd, length) != 0)
         return false;
     return fsync(out.target_fd) == 0 || errno == EINVAL;
 }

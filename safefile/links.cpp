@@ -1,8 +1,10 @@
-// Following symbolic links to the file they end at, so that the file is
-// replaced and the links stay links.
+// The names of a write's target: the real name the kernel reached by
+// following the links, and the parts of a name.
 #include "safefile/safefile.h"
 
-#include "path_walk.h"
+#include <cerrno>
+
+#include "locate.h"
 
 std::string directory_of(const std::string& path)
 {
@@ -20,9 +22,16 @@ std::string base_of(const std::string& path)
 
 bool resolve_links(std::string path, std::string& target)
 {
-    walked_name walked;
-    if (!walk_name(path, false, walked))
+    located at;
+    if (!locate(path, at))
         return false;
-    target = walked.path;
+    // A name of one of the process's descriptors stands for that descriptor.
+    if (at.descriptor >= 0)
+        at.path = fd_name(at.descriptor);
+    if (at.path.empty() || at.path[0] != '/') {
+        errno = ENOENT; // a pipe, a socket: no name leads to it
+        return false;
+    }
+    target = at.path;
     return true;
 }

@@ -1,6 +1,7 @@
-// Replacing a file safely: a staging file in the target's directory takes the
-// target's group, permission bits, access control list and owner where it may,
-// reaches the disk and is renamed over the target. Every call is checked;
+// Replacing a file safely: a staging file in the directory that holds the
+// target the kernel located takes the target's group, permission bits, access
+// control list and owner where it may, reaches the disk and is renamed over
+// the target. Every call is checked;
 // every failure removes the staging file and leaves the target as it was.
 #include "safefile/safefile.h"
 
@@ -11,7 +12,7 @@
 #include <cerrno>
 
 #include "in_place.h"
-#include "path_walk.h"
+#include "locate.h"
 #include "staging.h"
 #include "target_status.h"
 
@@ -59,14 +60,13 @@ void release(safe_file& out)
     out.staging.clear();
 }
 
-// The directory for the *at calls; one that may be written and entered but not
-// read still serves for them, only not for the sync.
-int open_directory(const std::string& dir)
+// The directory for the *at calls, opened anew for reading where it may be
+// read; one that may be written and entered but not read still serves for
+// them (through its O_PATH descriptor), only not for the sync.
+int open_directory(fd_holder& dir)
 {
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return fd;
+    int fd = openat(dir.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return fd >= 0 ? fd : dir.release();
 }
 
 // In a sticky directory only the owner of a file or of the directory may
@@ -79,16 +79,17 @@ bool rename_refused(int dir_fd, const struct stat& target)
            && dir.st_uid != me;
 }
 
-bool open_replacement(const std::string& target, const struct stat* existing, safe_file& out)
+bool open_replacement(located& at, safe_file& out)
 {
-    out.dir_fd = open_directory(directory_of(target));
+    const struct stat* existing = at.file.fd >= 0 ? &at.st : nullptr;
+    out.dir_fd = open_directory(at.dir);
     if (out.dir_fd < 0)
         return false;
     if (existing != nullptr && rename_refused(out.dir_fd, *existing)) {
         release(out);
-        return open_in_place(target, out);
+        return open_in_place(at, out);
     }
-    out.name = base_of(target);
+    out.name = at.name;
     out.mode = safe_mode::replace;
     sweep_abandoned(out.dir_fd);
     out.fd = open_staging(out);
@@ -96,36 +97,34 @@ bool open_replacement(const std::string& target, const struct stat* existing, sa
         // No new file may be made here: an existing target is written where it is.
         bool write_in_place = existing != nullptr && (errno == EACCES || errno == EPERM);
         safe_discard(out);
-        return write_in_place && open_in_place(target, out);
+        return write_in_place && open_in_place(at, out);
     }
-    status_kept kept = take_target_status(out.fd, target, existing);
+    status_kept kept =
+        take_target_status(out.fd, existing != nullptr ? target_name(at) : std::string(), existing);
     if (kept == status_kept::all)
         return true;
     safe_discard(out);
-    return kept == status_kept::not_group && open_in_place(target, out);
+    return kept == status_kept::not_group && open_in_place(at, out);
 }
 
 } // namespace
 
-bool safe_open(const std::string& path, safe_file& out)
+bool safe_open(const std::string& path, safe_file& out, shorter_end end)
 {
     out = safe_file{};
-    walked_name walked;
-    if (!walk_name(path, true, walked))
+    out.end = end;
+    located at;
+    if (!locate(path, at))
         return false;
-    if (walked.descriptor >= 0)
-        return open_descriptor(walked.descriptor, out);
-    const std::string& target = walked.path;
-    struct stat st;
-    bool exists = stat(target.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT)
+    if (at.descriptor >= 0)
+        return open_descriptor(at.descriptor, out);
+    if (at.file.fd >= 0 && faccessat(AT_FDCWD, target_name(at).c_str(), W_OK, AT_EACCESS) != 0)
         return false;
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return false;
-    // Devices, pipes and directories cannot be replaced by a new file.
-    if (exists && !S_ISREG(st.st_mode))
-        return open_in_place(target, out);
-    return open_replacement(target, exists ? &st : nullptr, out);
+    // Devices, pipes and directories cannot be replaced by a new file, nor
+    // can a file with no name left.
+    if (at.file.fd >= 0 && at.dir.fd < 0)
+        return open_in_place(at, out);
+    return open_replacement(at, out);
 }
 
 namespace {

@@ -25,11 +25,11 @@ mode_t current_umask()
 bool read_acl(const std::string& path, std::vector<char>& acl)
 {
     for (;;) {
-        ssize_t size = lgetxattr(path.c_str(), acl_name, nullptr, 0);
+        ssize_t size = getxattr(path.c_str(), acl_name, nullptr, 0);
         if (size < 0)
             break;
         acl.resize(static_cast<std::size_t>(size));
-        ssize_t got = lgetxattr(path.c_str(), acl_name, acl.data(), acl.size());
+        ssize_t got = getxattr(path.c_str(), acl_name, acl.data(), acl.size());
         if (got >= 0) {
             acl.resize(static_cast<std::size_t>(got));
             return true;

@@ -13,7 +13,8 @@ enum class status_kept {
     failed,    // errno tells why
 };
 
-// Gives the staging file fd the status of target (path, and its stat), or
+// Gives the staging file fd the status of target (a name that reaches it,
+// followed where it is a link, and its stat), or
 // the usual permission bits of a new file when target is null. The owner
 // becomes the process's where the old owner cannot be given; a set-user-ID bit
 // goes with the old owner.

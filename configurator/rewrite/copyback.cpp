@@ -49,7 +49,7 @@ switch_result copy_back(const settings_files& files, const std::string& temp_pat
     if (temp.fd < 0)
         return failed_on("Unable to read from ", files.temp_name);
     safe_file out;
-    if (!safe_open(files.settings_path, out))
+    if (!safe_open(files.settings_path, out, shorter_end::blanks))
         return failed_on("Unable to write  to ", files.settings_name);
     copy_result copied = copy_fd(temp.fd, out.fd);
     if (copied != copy_result::done) {

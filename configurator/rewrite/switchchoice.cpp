@@ -32,7 +32,7 @@ bool same_file(const std::string& a, const std::string& b)
 bool replace_with(const std::string& path, const std::string& text)
 {
     safe_file out;
-    if (!safe_open(path, out))
+    if (!safe_open(path, out, shorter_end::blanks))
         return false;
     if (!write_all(out.fd, text.data(), text.size())) {
         safe_discard(out);

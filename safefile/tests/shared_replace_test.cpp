@@ -5,6 +5,7 @@
 // the shell points, and the sweep of abandoned files leaves the user's own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,117 @@ TEST(SharedReplace, KilledSwitchOfASharedFileLeavesItWhole)
         "configctl set by a group member, kill during a run of %ld us: %d kills, %d kept the old text, "
         "%d changed it, %d staging files removed by the next switch\n",
         run_us, kills, old_kept, new_written, swept);
+}
+
+// A sample of the file at path: what one read of it gives (the file is far
+// smaller than the buffer), and all that reading on to the end gives.
+struct file_sample {
+    std::string one_read, to_the_end;
+};
+
+file_sample sample(const std::string& path)
+{
+    file_sample got;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {"<missing>", "<missing>"};
+    char buffer[1 << 16];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        if (got.to_the_end.empty())
+            got.one_read.assign(buffer, static_cast<std::size_t>(n));
+        got.to_the_end.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return got;
+}
+
+// Whether text is one of texts followed only by blanks and line feeds.
+bool whole_or_blank_tail(const std::string& text, const std::vector<std::string>& texts, bool& blank_tail)
+{
+    for (const std::string& whole : texts)
+        if (text.compare(0, whole.size(), whole) == 0
+            && text.find_first_not_of(" \n", whole.size()) == std::string::npos) {
+            blank_tail = text.size() > whole.size();
+            return true;
+        }
+    return false;
+}
+
+// Bob switches alice's settings file (the example game's) round its Detail
+// choices, of three lengths, in a sticky directory, where it can only be
+// written in place, while a reader without the lock samples it: what one
+// read gives is always a whole text, or a whole text followed by blank lines
+// until the cut; never the new text with the old text's tail.
+// LC_SOAK_SAMPLES sets the number of samples.
+TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
+{
+    shared_tree tree;
+    if (!tree.why_not.empty())
+        GTEST_SKIP() << tree.why_not;
+    const std::string sticky = tree.shared_dir("sticky", nullptr, 01777);
+    const std::string data = tree.root / "data";
+    const std::string bobs = tree.shared_dir("bobs", &tree.users.bob, 0755);
+    make_dirs(data);
+    for (const char* name : {"setup.config", "readme.txt"})
+        fs::copy_file(std::string(EXAMPLE_DATA) + "/" + name, data + "/" + name);
+    write_file(data + "/Version.txt", sticky + " 4.2.1\n");
+    const std::string settings = sticky + "/settings.xml";
+    tree.give(settings, read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), &tree.users.alice, 0664);
+    auto set = [&](const char* choice) {
+        std::vector<std::string> argv =
+            as_user(tree.users.bob, {tree.bin("configctl"), "--data", data, "set", "Detail", choice});
+        return run_program(argv[0], argv, in_dir(bobs));
+    };
+    // Of different lengths: a switch to a shorter text leaves an old tail to see.
+    const char* const cycle[] = {"low", "medium", "high"};
+    std::vector<std::string> texts;
+    for (const char* choice : cycle) {
+        child_result r = set(choice);
+        ASSERT_EQ(r.status, 0) << r.err;
+        texts.push_back(read_file(settings));
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    ASSERT_EQ(st.st_uid, tree.users.alice.uid); // still her file: written in place
+    const char* soak = std::getenv("LC_SOAK_SAMPLES");
+    const long wanted = soak != nullptr ? std::atol(soak) : 10000;
+    const std::string stop = tree.root / "stop";
+    child_process switches;
+    start_in_child(switches, bobs, [&] {
+        int done = 0;
+        for (; !file_exists(stop); ++done)
+            if (set(cycle[done % 3]).status != 0)
+                std::exit(1);
+        std::printf("%d", done);
+    });
+    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, read_on = 0;
+    std::string first_malformed;
+    for (; samples < wanted; ++samples) {
+        const file_sample now = sample(settings);
+        bool blanks = false;
+        if (!whole_or_blank_tail(now.one_read, texts, blanks)) {
+            if (++malformed == 1)
+                first_malformed = now.one_read;
+        } else
+            ++(blanks ? blank_tail : whole);
+        bool ignored;
+        read_on += whole_or_blank_tail(now.to_the_end, texts, ignored) ? 0 : 1;
+        // Spread over many switches, not packed into a few.
+        usleep(100);
+    }
+    write_file(stop, "");
+    child_result r = finish_child(switches);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A reader who stalls after reading the old text whole, for all of a
+    // switch that makes the file longer, reads on into the new text's tail:
+    // no write in place can keep that from it, so it is counted, not failed.
+    std::printf("bob's switches of alice's settings file in place: %s switches, %ld samples: %ld whole, %ld "
+                "with a blank tail, %ld malformed; reading on to the end: %ld malformed\n",
+                r.out.c_str(), samples, whole, blank_tail, malformed, read_on);
+    EXPECT_EQ(malformed, 0) << "the first of " << first_malformed.size() << " bytes, ending in\n"
+                            << first_malformed.substr(first_malformed.size()
+                                                      - std::min<std::size_t>(first_malformed.size(), 120));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), read_file(settings)), 1);
 }
 
 // Every spelling of a descriptor name, and every chain of links to one, is

@@ -19,6 +19,13 @@ enum class safe_mode {
     descriptor, // an already open descriptor (/dev/stdout, /dev/fd/N), written where it stands
 };
 
+// How a file written in place reads between the write of a shorter text and
+// the cut to its new length.
+enum class shorter_end {
+    old_bytes, // the old contents' last bytes (images, which no one reads meanwhile)
+    blanks,    // blanks and line feeds, which a reader of a text format passes over
+};
+
 struct safe_file {
     int fd = -1; // where the new contents are written
     safe_mode mode = safe_mode::in_place;
@@ -26,20 +33,25 @@ struct safe_file {
     std::string name;    // the target's name in that directory
     std::string staging; // a named staging file's name; empty for a nameless one
     int target_fd = -1;  // in place: the target, which the commit fills from fd
+    shorter_end end = shorter_end::old_bytes;
 };
 
-// Prepares to write path. Symbolic links are followed to the file they end
-// at, which is replaced while the links stay; a name that reaches one of the
-// process's descriptors (/dev/stdout, /dev/fd/N, however spelled) is written
-// through that descriptor. A target the process may not write is refused
-// (EACCES), as opening it would be. The new file keeps the target's group,
-// permission bits and access control list, and its owner where the process
-// may give it (else the owner becomes the process's). The target is written
-// in place where no new file can be made in the directory, where the group or
-// access control list could not be kept, where the directory is sticky and
-// the target another user's, or where the target is no regular file. False
-// with errno set when nothing could be opened.
-bool safe_open(const std::string& path, safe_file& out);
+// Prepares to write path. The kernel follows symbolic links, so that its
+// rules for them hold (fs.protected_symlinks: a link another user put in a
+// sticky world-writable directory is refused with EACCES, as a shell's
+// redirection is); the file they end at is replaced while the links stay. A
+// name that reaches one of the process's descriptors (/dev/stdout,
+// /dev/fd/N, however spelled) is written through that descriptor. A target
+// the process may not write is refused (EACCES), as opening it would be. The
+// new file keeps the target's group, permission bits and access control
+// list, and its owner where the process may give it (else the owner becomes
+// the process's). The target is written in place where no new file can be
+// made in the directory, where the group or access control list could not be
+// kept, where the directory is sticky and the target another user's, or
+// where the target is no regular file; end says how a shorter text written
+// in place reads until the file is cut. False with errno set when nothing
+// could be opened.
+bool safe_open(const std::string& path, safe_file& out, shorter_end end = shorter_end::old_bytes);
 
 // Finishes the write: the new file reaches the disk and takes the target's
 // name, or the target is written in place. False with errno set, the target
@@ -50,9 +62,10 @@ bool safe_commit(safe_file& out);
 // Drops the new contents after a failed write and releases everything.
 void safe_discard(safe_file& out);
 
-// Follows symbolic links from path, component by component, to the file they
-// end at, which need not exist; "." and ".." are resolved on the way. False
-// with errno set on a loop or an unreadable link.
+// The real name of the file path ends at, which need not exist, found as
+// safe_open finds it: the kernel follows the links. False with errno set
+// where it refuses a link, on a loop, or where no name leads to the file (a
+// pipe).
 bool resolve_links(std::string path, std::string& target);
 
 // The directory part of path ("." when it has none) and its last part.

@@ -1,0 +1,53 @@
+// Finding the file a name stands for the way the kernel does, so that its
+// rules for links (fs.protected_symlinks) hold for the writers as they do for
+// a shell's redirection: the kernel follows every link, and the real file and
+// its directory are learned from what it opened, not from a walk by name.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+// An open descriptor, closed when the holder goes.
+struct fd_holder {
+    int fd = -1;
+    fd_holder() = default;
+    explicit fd_holder(int opened) : fd(opened) {}
+    ~fd_holder();
+    fd_holder(const fd_holder&) = delete;
+    fd_holder& operator=(const fd_holder&) = delete;
+    // Hands the descriptor over; the holder then closes nothing.
+    int release();
+    void reset(int opened);
+};
+
+struct located {
+    int descriptor = -1; // a name of one of the process's descriptors: that descriptor
+    fd_holder file;      // the existing target, opened only for its path (O_PATH); -1 when missing
+    struct stat st {};   // the existing target's status
+    fd_holder dir;       // the directory holding the target's name; -1 for a target that has
+                         // none (a pipe behind another process's descriptor link, a device)
+    std::string name;    // the target's name in dir
+    std::string path;    // the target's real path, where it has one
+};
+
+// Locates path. A name of one of the process's descriptors (/dev/stdout,
+// /dev/fd/N and every spelling and link of them) is recognised before
+// anything is opened. Otherwise the kernel opens the target, following its
+// links; a target that does not exist yet is located by its directory, and a
+// dangling link at the end by the name it gives, each link followed only
+// where the kernel would follow it. False with errno set (EACCES where the
+// kernel refuses a link).
+bool locate(const std::string& path, located& out);
+
+// The name under /proc through which the kernel reaches the open file fd
+// itself, whatever names it has.
+std::string fd_name(int fd);
+
+// A name of the located existing target for calls that take names: its name
+// under /proc, or its real name where there is no /proc.
+std::string target_name(const located& at);
+
+// Opens the located existing target anew with flags, through its descriptor:
+// the very file that was located, never another one put under its name since.
+int reopen(const located& at, int flags);
