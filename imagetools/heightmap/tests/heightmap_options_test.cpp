@@ -20,10 +20,12 @@ const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
                           "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
                           "                         when it does not, auto (the default) to decide from\n"
                           "                         the slopes\n"
-                          "  --normals=gl|dx        the source is a unit normal map with green up (gl) or\n"
-                          "                         down (dx), not slope bytes\n"
+                          "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
+                          "                         down (dx), or whichever fits its slopes (auto), not\n"
+                          "                         slope bytes\n"
                           "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
                           "                         height alone as 16-bit grey\n"
+                          "  --verbose              tell on standard error what was decided from the source\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
@@ -187,7 +189,7 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
     s.at = [waves = s.at](double x, double y) { return waves(x, y) / 20; };
     for (bool green_down : {false, true}) {
         SCOPED_TRACE(green_down ? "dx" : "gl");
-        const fixture_image source = fixture_8bit(128, 96, 3, encode_normals(s, green_down));
+        const fixture_image source = fixture_8bit(128, 96, 3, encode_normals(s, normal_writer{green_down}));
         const std::string convention = green_down ? "--normals=dx" : "--normals=gl";
         height_errors e =
             compare_heights(s, heights_of(dir, source, {convention, "--method=poisson", "--depth=16"}));
