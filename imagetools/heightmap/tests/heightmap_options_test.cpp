@@ -73,6 +73,8 @@ TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
         {{"--depth=16x", in, out}, "heightmap: invalid value '16x' for '--depth'\n"},
         {{in, out, "--depth"}, "heightmap: option '--depth' needs a value\n"},
         {{"--help=yes", in, out}, "heightmap: unknown option '--help=yes'\n"},
+        {{"--ver", in, out}, "heightmap: unknown option '--ver'\n"},
+        {{"--normals=Auto", in, out}, "heightmap: invalid value 'Auto' for '--normals'\n"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -205,6 +207,52 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
     const fixture_image steep = fixture_8bit(4, 1, 3, {9, 9, 9, 0, 128, 128, 0, 128, 0, 0, 128, 255});
     EXPECT_EQ(heights_of(dir, steep, {"--normals=gl", "--depth=16"}),
               (std::vector<double>{0, 31774, 63549, 65535}));
+}
+
+// --verbose tells on standard error each decision taken from the source,
+// with its figure, and nothing else; without it nothing is said. The source
+// is a tileable unit normal map whose relief runs along y only, a zigzag of
+// slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the flat 128
+// everywhere: both conventions leave no curl, and every column's slopes add
+// up to 0. Read as slope bytes, every red slope is 1, so each row adds up
+// to 24, and the columns' green slopes to 8: closure (16 x 24^2 / 24 +
+// 24 x 8^2 / 16) / (16 + 24) / (1 / 12) = 144.
+TEST(HeightmapOptions, VerboseTellsEachDecision)
+{
+    std::vector<unsigned char> zigzag;
+    for (uint32_t y = 0; y < 16; y++)
+        for (uint32_t x = 0; x < 24; x++)
+            zigzag.insert(zigzag.end(), {128, static_cast<unsigned char>(y % 8 < 4 ? 185 : 70), 241});
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(24, 16, 3, zigzag));
+    const std::string codes = "heightmap: codes: rounded, flat 128\n";
+    const std::string within = "heightmap: normals: gl (1.00, within the margin)\n";
+    struct verbose_case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (0.00)\n"},
+        {{"--normals=auto"}, codes + within},
+        {{"--normals=dx", "--method=poisson", "--edges=tile", "--depth=16"}, codes},
+        {{"--method=poisson"}, "heightmap: edges: free (144.00)\n"},
+        {{"--method=poisson", "--edges=free"}, ""},
+        {{}, ""},
+    };
+    for (const verbose_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {dir / "in.png", dir / "quiet.png"});
+        child_result quiet = heightmap(args);
+        EXPECT_EQ(quiet.status, 0);
+        EXPECT_EQ(quiet.err, "");
+        args.insert(args.begin(), "--verbose");
+        args.back() = dir / "told.png";
+        child_result told = heightmap(args);
+        EXPECT_EQ(told.status, 0);
+        EXPECT_EQ(told.out, "");
+        EXPECT_EQ(told.err, c.err);
+        EXPECT_EQ(read_file(dir / "told.png"), read_file(dir / "quiet.png"));
+    }
 }
 
 // Every option works on sources of width or height 1.
