@@ -265,6 +265,8 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
         {"--method=poisson", "--edges=tile", "--depth=16"},
         {"--method=poisson", "--edges=free", "--normals=dx"},
         {"--normals=gl", "--depth=16"},
+        {"--normals=auto", "--method=poisson", "--depth=16"},
+        {"--normals=auto"},
     };
     for (const auto& size : {std::pair<uint32_t, uint32_t>{1, 9}, {9, 1}, {1, 1}}) {
         const fixture_image source =
