@@ -211,20 +211,20 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
 
 // --verbose tells on standard error each decision taken from the source,
 // with its figure, and nothing else; without it nothing is said. The source
-// is a tileable unit normal map whose relief runs along y only, a zigzag of
-// slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the flat 128
-// everywhere: both conventions leave no curl, and every column's slopes add
-// up to 0. Read as slope bytes, every red slope is 1, so each row adds up
-// to 24, and the columns' green slopes to 8: closure (16 x 24^2 / 24 +
-// 24 x 8^2 / 16) / (16 + 24) / (1 / 12) = 144.
+// is a 40 x 32 tileable unit normal map whose relief runs along y only, a
+// zigzag of slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the
+// flat 128 everywhere: both conventions leave no curl, and every column's
+// slopes add up to 0. Read as slope bytes, every red slope is 1, so each
+// row adds up to 40, and the columns' green slopes (58 and -57) to 16:
+// closure (32 x 40^2 / 40 + 40 x 16^2 / 32) / (32 + 40) / (1 / 12) = 266.67.
 TEST(HeightmapOptions, VerboseTellsEachDecision)
 {
     std::vector<unsigned char> zigzag;
-    for (uint32_t y = 0; y < 16; y++)
-        for (uint32_t x = 0; x < 24; x++)
+    for (uint32_t y = 0; y < 32; y++)
+        for (uint32_t x = 0; x < 40; x++)
             zigzag.insert(zigzag.end(), {128, static_cast<unsigned char>(y % 8 < 4 ? 185 : 70), 241});
     temp_dir dir;
-    write_fixture(dir / "in.png", fixture_8bit(24, 16, 3, zigzag));
+    write_fixture(dir / "in.png", fixture_8bit(40, 32, 3, zigzag));
     const std::string codes = "heightmap: codes: rounded, flat 128\n";
     const std::string within = "heightmap: normals: gl (1.00, within the margin)\n";
     struct verbose_case {
@@ -234,7 +234,7 @@ TEST(HeightmapOptions, VerboseTellsEachDecision)
         {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (0.00)\n"},
         {{"--normals=auto"}, codes + within},
         {{"--normals=dx", "--method=poisson", "--edges=tile", "--depth=16"}, codes},
-        {{"--method=poisson"}, "heightmap: edges: free (144.00)\n"},
+        {{"--method=poisson"}, "heightmap: edges: free (266.67)\n"},
         {{"--method=poisson", "--edges=free"}, ""},
         {{}, ""},
     };

@@ -39,7 +39,7 @@ inline unsigned flat_code(normal_codes codes)
 // squares side by side), for the sides that give at least
 // convention_squares squares.
 inline constexpr unsigned convention_scales = 7; // sides 1 to 64
-inline constexpr double convention_squares = 256;
+inline constexpr double convention_squares = 1024;
 
 struct convention_figures {
     unsigned scales = 0; // the sides measured: 2^0 .. 2^(scales - 1)
