@@ -57,12 +57,17 @@ struct square_sums {
     double same = 0, crossed = 0; // sums of (a - b)^2 and (a + b)^2
     double count = 0;
 
-    void add(uint32_t x, double da, double db)
+    // Adds a row's a and b, of pixels 1 .. width - 1 at da[1] and db[1] on.
+    void add(const double* da, const double* db)
     {
-        const size_t i = (x - 1) / side;
-        if (i < a.size()) {
-            a[i] += da;
-            b[i] += db;
+        for (size_t i = 0; i < a.size(); i++) {
+            double sa = 0, sb = 0;
+            for (size_t x = 1 + i * side; x < 1 + (i + 1) * side; x++) {
+                sa += da[x];
+                sb += db[x];
+            }
+            a[i] += sa;
+            b[i] += sb;
         }
     }
 
@@ -100,17 +105,19 @@ convention_figures MeasureConvention(const slope_source& source)
     }
     if (sums.empty())
         return f;
-    std::vector<double> gx(s.width), gy(s.width), gx_above(s.width);
+    std::vector<double> gx(s.width), gy(s.width), gx_above(s.width), a(s.width), b(s.width);
     for (uint32_t y = 0; y < s.height; y++) {
         slope_row(s, y, gx.data(), gy.data());
-        for (uint32_t x = 1; y > 0 && x < s.width; x++) {
-            const double a = gx[x] - gx_above[x], b = gy[x] - gy[x - 1];
-            for (square_sums& q : sums)
-                q.add(x, a, b);
-        }
-        for (square_sums& q : sums)
-            if (y > 0)
+        if (y > 0) {
+            for (uint32_t x = 1; x < s.width; x++) {
+                a[x] = gx[x] - gx_above[x];
+                b[x] = gy[x] - gy[x - 1];
+            }
+            for (square_sums& q : sums) {
+                q.add(a.data(), b.data());
                 q.end_row(y);
+            }
+        }
         gx.swap(gx_above);
     }
     for (unsigned i = 0; i < f.scales; i++) {
