@@ -283,7 +283,8 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
 // poisson takes the rows of a plain source as they are decoded, in batches
 // of some rows, and an interlaced one whole: a source wide enough for
 // several batches gives the same file either way, stored as RGB or RGBA, on
-// one thread or two.
+// one thread or two; read as a unit normal map too, whose reading is
+// decided on all its rows.
 TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
 {
     temp_dir dir;
@@ -294,9 +295,11 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
         rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<unsigned char>(i)});
     fixture_image interlaced = fixture_8bit(1500, 70, 3, rgb);
     interlaced.interlaced = true;
-    for (const char* depth : {"--depth=8", "--depth=16"}) {
-        SCOPED_TRACE(depth);
-        const std::vector<std::string> args = {"--method=poisson", depth};
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--method=poisson", "--depth=8"},
+                                               {"--method=poisson", "--depth=16"},
+                                               {"--method=poisson", "--depth=16", "--normals=auto"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
         heights_of(dir, interlaced, args);
         const std::string whole = read_file(dir / "out.png");
         for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {
