@@ -2,7 +2,7 @@
 # Builds the three programs and shows them working on the bundled examples:
 # the configurator on a scratch copy of the example game data (under Xvfb with
 # a screenshot when there is no display), and both image tools on the example
-# normal map.
+# normal maps.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
@@ -23,8 +23,10 @@ cp examples/data/readme.txt "$scratch/home/.lumencrest/"
 sed -i "1s|^[^[:space:]]*|$scratch/home/.lumencrest|" "$scratch/data/Version.txt"
 
 "$bin/heightmap" examples/normalmap.png "$scratch/heightmap.png"
+"$bin/heightmap" --normals=auto --method=poisson examples/normalmap_unit.png "$scratch/heightmap-unit.png"
 "$bin/swizzle" examples/normalmap.png "$scratch/swizzled-bgrA.png" bgrA
-echo "heightmap wrote $scratch/heightmap.png"
+echo "heightmap wrote $scratch/heightmap.png (slope bytes, row scan)"
+echo "heightmap --normals=auto --method=poisson wrote $scratch/heightmap-unit.png (unit normal map)"
 echo "swizzle (pattern bgrA) wrote $scratch/swizzled-bgrA.png"
 
 cd "$scratch/data"

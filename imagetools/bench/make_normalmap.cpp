@@ -1,14 +1,22 @@
-// make_normalmap OUTPUT [SIZE]: writes a SIZE x SIZE example normal map
-// (256 by default), as kept in examples/normalmap.png.
+// make_normalmap [--unit] OUTPUT [SIZE]: writes a SIZE x SIZE example
+// normal map (256 by default): slope bytes, as kept in
+// examples/normalmap.png, or with --unit a unit normal map of a brick
+// wall, as kept in examples/normalmap_unit.png.
 #include "normalmap_gen.h"
 #include "toolio/tool_files.h"
 
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    const bool unit = argc > 1 && strcmp(argv[1], "--unit") == 0;
+    if (unit) {
+        argc--;
+        argv++;
+    }
     if (argc < 2 || argc > 3) {
-        fputs("usage: make_normalmap OUTPUT [SIZE]\n", stderr);
+        fputs("usage: make_normalmap [--unit] OUTPUT [SIZE]\n", stderr);
         return 2;
     }
     long size = argc == 3 ? strtol(argv[2], nullptr, 10) : 256;
@@ -17,7 +25,7 @@ int main(int argc, char** argv)
         return 2;
     }
     pixel_image image;
-    if (!make_normal_map(uint32_t(size), uint32_t(size), 1, image))
+    if (!(unit ? make_unit_normal_map : make_normal_map)(uint32_t(size), uint32_t(size), 1, image))
         return 1;
     return save_png("make_normalmap", argv[1], image);
 }

@@ -6,6 +6,7 @@
 #include "heightmap/heightmap.h"
 #include "cli/stdstreams.h"
 #include "cli/version.h"
+#include "decision_lines.h"
 #include "options.h"
 #include "poisson_file.h"
 #include "toolio/read_ahead.h"
@@ -75,15 +76,19 @@ int make_height_map(const char* input, const char* output)
     return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
 }
 
-// The height map as options say, from the whole source.
-int make_height_map(const char* input, const char* output, const height_options& options)
+// The height map as options say, from the whole source; with verbose, what
+// was decided from it told on standard error.
+int make_height_map(const char* input, const char* output, const height_options& options, bool verbose)
 {
     if (options.method == height_method::poisson)
-        return make_poisson_map(program, input, output, options);
+        return make_poisson_map(program, input, output, options, verbose);
     pixel_image source, out;
     if (!load_png(program, input, {}, source))
         return 1;
-    height_status status = MakeHeightMap(source, options, out);
+    height_decisions decisions;
+    height_status status = MakeHeightMap(source, options, out, decisions);
+    if (verbose)
+        fputs(DecisionLines(decisions).c_str(), stderr);
     if (!status.ok) {
         fprintf(stderr, "%s\n", status.message.c_str());
         return 1;
@@ -127,5 +132,5 @@ int main(int argc, char** argv)
     if (default_height_options(command.options))
         return make_height_map(command.input.c_str(), command.output.c_str());
     command.options.threads = deflate_threads();
-    return make_height_map(command.input.c_str(), command.output.c_str(), command.options);
+    return make_height_map(command.input.c_str(), command.output.c_str(), command.options, command.verbose);
 }

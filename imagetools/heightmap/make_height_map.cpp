@@ -43,14 +43,16 @@ height_status scan_normals(const slope_source& source, output_depth depth, unsig
     return {};
 }
 
-height_status poisson(const slope_source& source, const height_options& options, unsigned char* out)
+height_status poisson(const slope_source& source, const height_options& options, unsigned char* out,
+                      height_decisions& decisions)
 {
     poisson_job job;
-    height_status status = StartPoisson(source, options.threads, job);
+    height_status status = StartPoisson(source, options.threads, options.convention_auto, job);
     if (!status.ok)
         return status;
     AddPoissonRows(job, source.height);
     status = SolvePoisson(job, options.edges);
+    decisions = job.decisions;
     if (status.ok)
         PoissonRows(job, options.depth, 0, source.height, out);
     return status;
@@ -74,17 +76,26 @@ bool default_height_options(const height_options& options)
 
 height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out)
 {
+    height_decisions decisions;
+    return MakeHeightMap(source, options, out, decisions);
+}
+
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out,
+                            height_decisions& decisions)
+{
     const image_format& in = source.format;
     const bool grey = options.depth == output_depth::grey16;
     const image_format format{in.width, in.height, grey ? 16 : 8, grey ? 0 : 6};
     if (image_alloc a = make_image(format, out); a != image_alloc::ok)
         return allocation_failed(a, in.width, in.height);
-    const slope_source slopes{
+    slope_source slopes{
         in.width,        in.height, source.pixels.get(), source.row_bytes, size_t(channels_of(in.color_type)),
         options.encoding};
+    decisions = height_decisions{};
     if (options.method == height_method::poisson)
-        return poisson(slopes, options, out.pixels.get());
+        return poisson(slopes, options, out.pixels.get(), decisions);
     if (options.encoding == slope_encoding::bytes)
         return scan_bytes(slopes, options.depth, out.pixels.get());
+    DecideNormals(slopes, options.convention_auto, decisions);
     return scan_normals(slopes, options.depth, out.pixels.get());
 }

@@ -13,16 +13,18 @@ const char heightmap_usage[] =
     "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
     "                         when it does not, auto (the default) to decide from\n"
     "                         the slopes\n"
-    "  --normals=gl|dx        the source is a unit normal map with green up (gl) or\n"
-    "                         down (dx), not slope bytes\n"
+    "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
+    "                         down (dx), or whichever fits its slopes (auto), not\n"
+    "                         slope bytes\n"
     "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
     "                         height alone as 16-bit grey\n"
+    "  --verbose              tell on standard error what was decided from the source\n"
     "  --help                 print this and stop\n"
     "  --version              print the release number and stop\n";
 
 namespace {
 
-enum option_id { opt_method = 1, opt_edges, opt_normals, opt_depth, opt_help, opt_version };
+enum option_id { opt_method = 1, opt_edges, opt_normals, opt_depth, opt_help, opt_version, opt_verbose };
 
 const option long_options[] = {
     {"method", required_argument, nullptr, opt_method},
@@ -31,6 +33,7 @@ const option long_options[] = {
     {"depth", required_argument, nullptr, opt_depth},
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
+    {"verbose", no_argument, nullptr, opt_verbose},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -55,10 +58,11 @@ bool take_value(int id, const char* value, height_options& o)
             return false;
         return true;
     case opt_normals:
-        if (is("gl") || is("dx"))
-            o.encoding = is("gl") ? slope_encoding::normals_gl : slope_encoding::normals_dx;
+        if (is("gl") || is("dx") || is("auto"))
+            o.encoding = is("dx") ? slope_encoding::normals_dx : slope_encoding::normals_gl;
         else
             return false;
+        o.convention_auto = is("auto");
         return true;
     case opt_depth:
         if (is("8") || is("16"))
@@ -101,6 +105,8 @@ tool_command ParseCommand(int argc, char** argv)
             help = true;
         else if (id == opt_version)
             version = true;
+        else if (id == opt_verbose)
+            command.verbose = true;
         else if (!take_value(id, optarg, command.options))
             return usage_error("heightmap: invalid value '" + std::string(optarg) + "' for '--"
                                + long_options[id - 1].name + "'");

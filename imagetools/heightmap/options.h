@@ -11,6 +11,7 @@ enum class command_kind { run, help, version, usage_error };
 struct tool_command {
     command_kind kind = command_kind::usage_error;
     height_options options;
+    bool verbose = false; // tell each decision taken from the source
     std::string input, output;
     std::string error; // for usage_error: the line before the usage, or empty
 };

@@ -57,23 +57,28 @@ void fill_inner_row(poisson_job& job, uint32_t y)
         b[x] = gx[x] - gx[x + 1] + gy[x] - gy_below[x];
 }
 
-edge_kind edges_for(const poisson_job& job, edge_choice choice)
+edge_kind edges_for(poisson_job& job, edge_choice choice)
 {
     if (choice == edge_choice::automatic) {
         const slope_source& s = job.source;
         const tiling_figures f = TilingFigures(job.tiling, s.width, s.height, slope_quantum(s));
-        return f.closure <= tileable_closure ? edge_kind::tile : edge_kind::free;
+        job.decisions.edges_measured = true;
+        job.decisions.closure = f.closure;
+        job.decisions.edges = f.closure <= tileable_closure ? edge_kind::tile : edge_kind::free;
+        return job.decisions.edges;
     }
     return choice == edge_choice::tile ? edge_kind::tile : edge_kind::free;
 }
 
 } // namespace
 
-height_status StartPoisson(const slope_source& source, unsigned threads, poisson_job& job)
+height_status StartPoisson(const slope_source& source, unsigned threads, bool convention_auto,
+                           poisson_job& job)
 {
     job = poisson_job{};
     job.source = source;
     job.threads = threads;
+    job.convention_auto = convention_auto;
     // Room for the in-place real transform of periodic edges: width / 2 + 1
     // complex values a row, whichever edges it comes to.
     const size_t stride = 2 * (size_t(source.width) / 2 + 1);
@@ -92,7 +97,14 @@ height_status StartPoisson(const slope_source& source, unsigned threads, poisson
 
 void AddPoissonRows(poisson_job& job, uint32_t rows_in)
 {
-    for (uint32_t y = job.rows_in; y < rows_in; y++) {
+    job.rows_in = rows_in;
+    if (job.source.encoding != slope_encoding::bytes) {
+        // How a normal map is read is measured on all of it.
+        if (rows_in < job.source.height || job.rows_read > 0)
+            return;
+        DecideNormals(job.source, job.convention_auto, job.decisions);
+    }
+    for (uint32_t y = job.rows_read; y < rows_in; y++) {
         std::swap(job.gx, job.gx_above);
         std::swap(job.gy, job.gy_above);
         slope_row(job.source, y, job.gx.data(), job.gy.data());
@@ -100,7 +112,7 @@ void AddPoissonRows(poisson_job& job, uint32_t rows_in)
         if (y >= 2)
             fill_inner_row(job, y - 1);
     }
-    job.rows_in = rows_in;
+    job.rows_read = rows_in;
 }
 
 height_status SolvePoisson(poisson_job& job, edge_choice choice)

@@ -3,6 +3,7 @@
 // heights the deflating of the output, so that only the transforms keep
 // the file work waiting.
 #include "poisson_file.h"
+#include "decision_lines.h"
 #include "heightmap/poisson.h"
 #include "pngio/image_size.h"
 #include "toolio/read_ahead.h"
@@ -38,7 +39,7 @@ bool start_job(const pixel_image& image, const height_options& options, poisson_
     const slope_source slopes{
         f.width,         f.height, image.pixels.get(), image.row_bytes, size_t(channels_of(f.color_type)),
         options.encoding};
-    height_status status = StartPoisson(slopes, options.threads, job);
+    height_status status = StartPoisson(slopes, options.threads, options.convention_auto, job);
     if (!status.ok)
         fprintf(stderr, "%s\n", status.message.c_str());
     return status.ok;
@@ -66,7 +67,7 @@ bool read_source(png_source& source, const height_options& options, pixel_image&
 } // namespace
 
 int make_poisson_map(const char* program, const char* input, const char* output,
-                     const height_options& options)
+                     const height_options& options, bool verbose)
 {
     png_source source;
     pixel_image image;
@@ -75,6 +76,8 @@ int make_poisson_map(const char* program, const char* input, const char* output,
         return 1;
     source = png_source{};
     height_status status = SolvePoisson(job, options.edges);
+    if (verbose)
+        fputs(DecisionLines(job.decisions).c_str(), stderr);
     if (!status.ok) {
         fprintf(stderr, "%s\n", status.message.c_str());
         return 1;

@@ -5,6 +5,7 @@
 
 // Decodes input on a thread of its own while the rows already decoded go
 // into the solve, solves once the last is in, and writes output as its rows
-// are stretched. Returns the exit status, the reason printed on failure.
+// are stretched; with verbose, tells what it decided before it writes.
+// Returns the exit status, the reason printed on failure.
 int make_poisson_map(const char* program, const char* input, const char* output,
-                     const height_options& options);
+                     const height_options& options, bool verbose);

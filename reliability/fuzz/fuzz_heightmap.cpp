@@ -29,6 +29,7 @@ height_options options_from(uint8_t bits)
     o.encoding = slope_encoding((bits >> 3) % 3);
     o.depth = bits & 0x20 ? output_depth::grey16 : output_depth::rgba8;
     o.threads = bits & 0x40 ? 2 : 1;
+    o.convention_auto = (bits & 0x80) != 0;
     return o;
 }
 

@@ -20,10 +20,12 @@ const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
                           "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
                           "                         when it does not, auto (the default) to decide from\n"
                           "                         the slopes\n"
-                          "  --normals=gl|dx        the source is a unit normal map with green up (gl) or\n"
-                          "                         down (dx), not slope bytes\n"
+                          "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
+                          "                         down (dx), or whichever fits its slopes (auto), not\n"
+                          "                         slope bytes\n"
                           "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
                           "                         height alone as 16-bit grey\n"
+                          "  --verbose              tell on standard error what was decided from the source\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
@@ -71,6 +73,8 @@ TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
         {{"--depth=16x", in, out}, "heightmap: invalid value '16x' for '--depth'\n"},
         {{in, out, "--depth"}, "heightmap: option '--depth' needs a value\n"},
         {{"--help=yes", in, out}, "heightmap: unknown option '--help=yes'\n"},
+        {{"--ver", in, out}, "heightmap: unknown option '--ver'\n"},
+        {{"--normals=Auto", in, out}, "heightmap: invalid value 'Auto' for '--normals'\n"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -187,7 +191,7 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
     s.at = [waves = s.at](double x, double y) { return waves(x, y) / 20; };
     for (bool green_down : {false, true}) {
         SCOPED_TRACE(green_down ? "dx" : "gl");
-        const fixture_image source = fixture_8bit(128, 96, 3, encode_normals(s, green_down));
+        const fixture_image source = fixture_8bit(128, 96, 3, encode_normals(s, normal_writer{green_down}));
         const std::string convention = green_down ? "--normals=dx" : "--normals=gl";
         height_errors e =
             compare_heights(s, heights_of(dir, source, {convention, "--method=poisson", "--depth=16"}));
@@ -205,6 +209,52 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
               (std::vector<double>{0, 31774, 63549, 65535}));
 }
 
+// --verbose tells on standard error each decision taken from the source,
+// with its figure, and nothing else; without it nothing is said. The source
+// is a 40 x 32 tileable unit normal map whose relief runs along y only, a
+// zigzag of slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the
+// flat 128 everywhere: both conventions leave no curl, and every column's
+// slopes add up to 0. Read as slope bytes, every red slope is 1, so each
+// row adds up to 40, and the columns' green slopes (58 and -57) to 16:
+// closure (32 x 40^2 / 40 + 40 x 16^2 / 32) / (32 + 40) / (1 / 12) = 266.67.
+TEST(HeightmapOptions, VerboseTellsEachDecision)
+{
+    std::vector<unsigned char> zigzag;
+    for (uint32_t y = 0; y < 32; y++)
+        for (uint32_t x = 0; x < 40; x++)
+            zigzag.insert(zigzag.end(), {128, static_cast<unsigned char>(y % 8 < 4 ? 185 : 70), 241});
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(40, 32, 3, zigzag));
+    const std::string codes = "heightmap: codes: rounded, flat 128\n";
+    const std::string within = "heightmap: normals: gl (1.00, within the margin)\n";
+    struct verbose_case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (0.00)\n"},
+        {{"--normals=auto"}, codes + within},
+        {{"--normals=dx", "--method=poisson", "--edges=tile", "--depth=16"}, codes},
+        {{"--method=poisson"}, "heightmap: edges: free (266.67)\n"},
+        {{"--method=poisson", "--edges=free"}, ""},
+        {{}, ""},
+    };
+    for (const verbose_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {dir / "in.png", dir / "quiet.png"});
+        child_result quiet = heightmap(args);
+        EXPECT_EQ(quiet.status, 0);
+        EXPECT_EQ(quiet.err, "");
+        args.insert(args.begin(), "--verbose");
+        args.back() = dir / "told.png";
+        child_result told = heightmap(args);
+        EXPECT_EQ(told.status, 0);
+        EXPECT_EQ(told.out, "");
+        EXPECT_EQ(told.err, c.err);
+        EXPECT_EQ(read_file(dir / "told.png"), read_file(dir / "quiet.png"));
+    }
+}
+
 // Every option works on sources of width or height 1.
 TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
 {
@@ -215,6 +265,8 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
         {"--method=poisson", "--edges=tile", "--depth=16"},
         {"--method=poisson", "--edges=free", "--normals=dx"},
         {"--normals=gl", "--depth=16"},
+        {"--normals=auto", "--method=poisson", "--depth=16"},
+        {"--normals=auto"},
     };
     for (const auto& size : {std::pair<uint32_t, uint32_t>{1, 9}, {9, 1}, {1, 1}}) {
         const fixture_image source =
@@ -231,7 +283,8 @@ TEST(HeightmapOptions, SourcesOneWideOrOneHigh)
 // poisson takes the rows of a plain source as they are decoded, in batches
 // of some rows, and an interlaced one whole: a source wide enough for
 // several batches gives the same file either way, stored as RGB or RGBA, on
-// one thread or two.
+// one thread or two; read as a unit normal map too, whose reading is
+// decided on all its rows.
 TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
 {
     temp_dir dir;
@@ -242,9 +295,11 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
         rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<unsigned char>(i)});
     fixture_image interlaced = fixture_8bit(1500, 70, 3, rgb);
     interlaced.interlaced = true;
-    for (const char* depth : {"--depth=8", "--depth=16"}) {
-        SCOPED_TRACE(depth);
-        const std::vector<std::string> args = {"--method=poisson", depth};
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--method=poisson", "--depth=8"},
+                                               {"--method=poisson", "--depth=16"},
+                                               {"--method=poisson", "--depth=16", "--normals=auto"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
         heights_of(dir, interlaced, args);
         const std::string whole = read_file(dir / "out.png");
         for (const char* threads : {"LC_THREADS=1", "LC_THREADS=2"}) {

@@ -151,3 +151,89 @@ TEST(HeightmapQuality, IntegerFieldsComeBackWithinOneStep)
 }
 
 } // namespace
+
+namespace {
+
+// A normal map as an encoder wrote it, and what the tool should decide.
+struct normal_case {
+    std::string name;
+    surface truth;
+    normal_writer writer;
+};
+
+std::vector<normal_case> normal_cases()
+{
+    // Slopes up to about 1, a normal map's usual steepness.
+    const surface waves = scaled(tileable_waves(512, 512), 1.0 / 20);
+    const surface bumps = scaled(bumps_and_tilt(512, 512), 1.0 / 20);
+    std::vector<normal_case> cases;
+    for (bool truncate : {false, true}) {
+        for (bool green_down : {false, true}) {
+            const std::string writer =
+                std::string(truncate ? "flat 127" : "flat 128") + (green_down ? " dx" : " gl");
+            for (double sigma : {0.0, 2.0}) {
+                const std::string noise = sigma > 0 ? ", noisy" : ", clean";
+                cases.push_back({"waves, " + writer + noise, waves, {green_down, truncate, sigma, 3}});
+                cases.push_back({"bumps, " + writer + noise, bumps, {green_down, truncate, sigma, 5}});
+            }
+            cases.push_back({"panel, " + writer, riveted_panel(512, 512), {green_down, truncate, 0, 1}});
+        }
+    }
+    return cases;
+}
+
+// What the --verbose line "heightmap: WHAT: DECISION" of err says, or "?".
+std::string decided(const std::string& err, const std::string& what)
+{
+    const std::string start = "heightmap: " + what + ": ";
+    const size_t at = err.find(start);
+    const size_t end = err.find('\n', at);
+    return at == std::string::npos || end == std::string::npos
+               ? "?"
+               : err.substr(at + start.size(), end - at - start.size());
+}
+
+// The line "heightmap: WHAT: WORD (FIGURE)" with the figure of err's line.
+std::string expected_line(const std::string& err, const std::string& what, const std::string& word)
+{
+    const std::string decision = decided(err, what);
+    const size_t open = decision.find(" (");
+    return "heightmap: " + what + ": " + word + (open == std::string::npos ? "" : decision.substr(open))
+           + "\n";
+}
+
+// Unit normal maps as real encoders write them: both on auto, the codes,
+// the convention and the edges must all be decided right, and the heights
+// come as close as the least-squares goals of slope bytes (the panel, whose
+// codes say little, within 2.5 levels).
+TEST(HeightmapQuality, RealEncodersNormalMaps)
+{
+    temp_dir dir;
+    printf("%-26s %-20s %-13s %-16s %6s %6s\n", "normal map", "codes", "normals", "edges", "RMS", "seam");
+    for (const normal_case& c : normal_cases()) {
+        SCOPED_TRACE(c.name);
+        const surface& s = c.truth;
+        write_fixture(dir / "in.png", fixture_8bit(s.width, s.height, 3, encode_normals(s, c.writer)));
+        child_result run =
+            run_program(HEIGHTMAP_PROGRAM, {HEIGHTMAP_PROGRAM, "--normals=auto", "--method=poisson",
+                                            "--depth=16", "--verbose", dir / "in.png", dir / "out.png"});
+        EXPECT_EQ(run.status, 0);
+        const std::string codes = c.writer.truncate ? "truncated, flat 127" : "rounded, flat 128";
+        const std::string expected = "heightmap: codes: " + codes + "\n"
+                                     + expected_line(run.err, "normals", c.writer.green_down ? "dx" : "gl")
+                                     + expected_line(run.err, "edges", s.tileable ? "tile" : "free");
+        EXPECT_EQ(run.err, expected);
+        const height_errors e =
+            compare_heights(s, output_heights(read_file(dir / "out.png"), s.width, s.height));
+        const bool panel = c.name.rfind("panel", 0) == 0;
+        const double rms_goal = panel ? 2.5 : c.writer.sigma > 0 ? 0.35 : 0.15;
+        printf("%-26s %-20s %-13s %-16s %6.3f %6.3f\n", c.name.c_str(), decided(run.err, "codes").c_str(),
+               decided(run.err, "normals").c_str(), decided(run.err, "edges").c_str(), e.rms, e.seam);
+        EXPECT_LE(e.rms, rms_goal);
+        if (s.tileable) {
+            EXPECT_LE(e.seam, 0.25);
+        }
+    }
+}
+
+} // namespace

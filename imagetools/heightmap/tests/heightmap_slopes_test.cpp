@@ -18,9 +18,7 @@ TEST(HeightmapSlopes, OnePixelInEachEncoding)
     // (204, 128, 230) as gl: n = (0.60, 0.004, 0.80), slopes -0.75 and 0.00.
     const unsigned char normal[] = {204, 128, 230};
     const slope_source gl = one_pixel(normal, slope_encoding::normals_gl);
-    EXPECT_NEAR(slope_x(gl, 0, 0), -0.6 / 0.8039, 1e-3);
     EXPECT_NEAR(slope_x(gl, 0, 0), -0.75, 0.005);
-    EXPECT_NEAR(slope_y(gl, 0, 0), 0.0049, 1e-4);
     const slope_source dx = one_pixel(normal, slope_encoding::normals_dx);
     EXPECT_EQ(slope_x(dx, 0, 0), slope_x(gl, 0, 0));
     EXPECT_EQ(slope_y(dx, 0, 0), -slope_y(gl, 0, 0));
@@ -28,6 +26,38 @@ TEST(HeightmapSlopes, OnePixelInEachEncoding)
     const slope_source bytes = one_pixel(normal, slope_encoding::bytes);
     EXPECT_EQ(slope_x(bytes, 0, 0), 77);
     EXPECT_EQ(slope_y(bytes, 0, 0), 1);
+}
+
+// A rounding encoder's code c reads c / 127.5 - 1, but its flat 128 reads 0
+// on red and green; a truncating encoder's reads (c + 0.5) / 127.5 - 1, so
+// its flat 127 is 0, and 255 reads 1. The slopes are -nx / nz and ny / nz
+// (gl), so 127.5 cancels out of them.
+TEST(HeightmapSlopes, CodesReadByTheEncodersRounding)
+{
+    struct code_case {
+        unsigned char pixel[3];
+        normal_codes codes;
+        double slope_x, slope_y;
+    } cases[] = {
+        {{204, 128, 230}, normal_codes::rounded, -76.5 / 102.5, 0},
+        {{204, 128, 230}, normal_codes::truncated, -77.0 / 103, 1.0 / 103},
+        {{128, 128, 255}, normal_codes::rounded, 0, 0},
+        {{128, 128, 255}, normal_codes::truncated, -1 / 127.5, 1 / 127.5},
+        {{127, 127, 255}, normal_codes::rounded, 0.5 / 127.5, -0.5 / 127.5},
+        {{127, 127, 255}, normal_codes::truncated, 0, 0},
+        {{127, 128, 254}, normal_codes::rounded, 0.5 / 126.5, 0},
+        {{127, 128, 254}, normal_codes::truncated, 0, 1 / 127.0},
+        {{255, 0, 255}, normal_codes::rounded, -1, -1},
+        {{255, 0, 255}, normal_codes::truncated, -1, -127.0 / 127.5},
+    };
+    for (const code_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<int>(c.pixel, c.pixel + 3))
+                     + (c.codes == normal_codes::rounded ? " rounded" : " truncated"));
+        slope_source s = one_pixel(c.pixel, slope_encoding::normals_gl);
+        s.codes = c.codes;
+        EXPECT_NEAR(slope_x(s, 0, 0), c.slope_x, 1e-12);
+        EXPECT_NEAR(slope_y(s, 0, 0), c.slope_y, 1e-12);
+    }
 }
 
 // nz at or below 1/16, down to a normal pointing straight down, counts as

@@ -34,6 +34,27 @@ surface bumps_and_tilt(uint32_t width, uint32_t height)
     return s;
 }
 
+surface riveted_panel(uint32_t width, uint32_t height)
+{
+    surface s{width, height, true, nullptr};
+    s.at = [](double x, double y) {
+        // Place within the 64 x 64 cell, wrapping around.
+        const double cx = x - 64 * std::floor(x / 64) - 32, cy = y - 64 * std::floor(y / 64) - 32;
+        const double d = std::hypot(cx, cy);
+        const double rivet = d < 6 ? 1.5 * (1 + std::cos(M_PI * d / 6)) : 0;
+        const double across = y - 64 * std::floor(y / 64) - 10;
+        const double groove = std::abs(across) < 5 ? -(1 + std::cos(M_PI * across / 5)) : 0;
+        return rivet + groove;
+    };
+    return s;
+}
+
+surface scaled(surface s, double factor)
+{
+    s.at = [at = s.at, factor](double x, double y) { return at(x, y) * factor; };
+    return s;
+}
+
 namespace {
 
 unsigned char to_byte(double v)
@@ -72,8 +93,18 @@ std::vector<unsigned char> encode_slopes(const surface& s, double sigma, unsigne
     return bytes;
 }
 
-std::vector<unsigned char> encode_normals(const surface& s, bool green_down)
+std::vector<unsigned char> encode_normals(const surface& s, const normal_writer& writer)
 {
+    std::mt19937 random(writer.seed);
+    std::normal_distribution<double> noise(0, writer.sigma > 0 ? writer.sigma : 1);
+    auto code = [&](double component, bool noisy) {
+        double c = (component + 1) / 2 * 255;
+        if (noisy && writer.sigma > 0)
+            c += noise(random);
+        if (writer.truncate)
+            return static_cast<unsigned char>(std::clamp(std::floor(c), 0.0, 255.0));
+        return to_byte(c);
+    };
     std::vector<unsigned char> bytes;
     for (uint32_t y = 0; y < s.height; y++) {
         for (uint32_t x = 0; x < s.width; x++) {
@@ -81,11 +112,9 @@ std::vector<unsigned char> encode_normals(const surface& s, bool green_down)
             const double gx = s.at(x, y) - s.at(x - 1.0, y);
             const double gy = s.at(x, y) - s.at(x, y - 1.0);
             // n is along (-gx, +gy, 1) with green up, rows going down.
-            double n[3] = {-gx, green_down ? -gy : gy, 1};
-            const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + 1);
-            for (double& c : n)
-                c = (c / length + 1) / 2 * 255;
-            bytes.insert(bytes.end(), {to_byte(n[0]), to_byte(n[1]), to_byte(n[2])});
+            const double length = std::sqrt(gx * gx + gy * gy + 1);
+            const double n[3] = {-gx / length, (writer.green_down ? -gy : gy) / length, 1 / length};
+            bytes.insert(bytes.end(), {code(n[0], true), code(n[1], true), code(n[2], false)});
         }
     }
     return bytes;

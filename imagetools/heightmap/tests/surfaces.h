@@ -21,6 +21,13 @@ surface tileable_waves(uint32_t width, uint32_t height);
 // Hills on a tilted plane: not tileable.
 surface bumps_and_tilt(uint32_t width, uint32_t height);
 
+// A flat tileable panel (height 0 on most pixels) with a rivet, a dome 3
+// high, every 64 pixels and a groove 2 deep along it: slopes up to about 1.
+surface riveted_panel(uint32_t width, uint32_t height);
+
+// s with its heights times factor.
+surface scaled(surface s, double factor);
+
 // The slope image of s as RGB bytes: red = h(x) - h(x-1) + 127, green =
 // h(y) - h(y-1) + 127, blue 255, each slope with Gaussian noise of sigma
 // levels (the same for a seed) and rounded to a byte. At x = 0 and y = 0
@@ -28,10 +35,20 @@ surface bumps_and_tilt(uint32_t width, uint32_t height);
 // the formula's own step from outside the image otherwise.
 std::vector<unsigned char> encode_slopes(const surface& s, double sigma, unsigned seed);
 
-// The unit normal map of s as RGB bytes, (n + 1) / 2 x 255 rounded, with
-// green up (gl) or down (dx); n is along (-gx, +-gy, 1) for the backward
-// differences gx and gy of the formula.
-std::vector<unsigned char> encode_normals(const surface& s, bool green_down);
+// How an encoder writes a unit normal map: (n + 1) / 2 x 255 rounded to
+// the nearest code (flat is 128) or truncated (flat is 127), with green up
+// (gl) or down (dx), and Gaussian noise of sigma codes (the same for a
+// seed) on red and green before the rounding.
+struct normal_writer {
+    bool green_down = false;
+    bool truncate = false;
+    double sigma = 0;
+    unsigned seed = 1;
+};
+
+// The unit normal map of s as RGB bytes as writer writes it; n is along
+// (-gx, +-gy, 1) for the backward differences gx and gy of the formula.
+std::vector<unsigned char> encode_normals(const surface& s, const normal_writer& writer);
 
 // An output's heights as numbers: the red bytes of an 8-bit RGBA file or
 // the samples of a 16-bit grey one, read from the file's bytes.

@@ -2,6 +2,7 @@
 // edges, the encoding of the source and the depth of the output.
 #pragma once
 
+#include "heightmap/height_decisions.h"
 #include "heightmap/height_status.h"
 #include "heightmap/slopes.h"
 #include "pngio/image.h"
@@ -21,6 +22,7 @@ struct height_options {
     height_method method = height_method::scan;
     edge_choice edges = edge_choice::automatic;
     slope_encoding encoding = slope_encoding::bytes;
+    bool convention_auto = false; // a unit normal map, gl or dx by its curl
     output_depth depth = output_depth::rgba8;
     unsigned threads = 1; // for the transforms of poisson
 };
@@ -32,5 +34,8 @@ bool default_height_options(const height_options& options);
 // The height map of source (8-bit RGB or RGBA as the reader gives it) as
 // options say, in out: RGBA (colour type 6, 8 bits) or grey (colour type 0,
 // 16 bits, most significant byte first). The default options give the
-// bytes of the streaming scan.
+// bytes of the streaming scan. What was decided from the source goes in
+// decisions.
+height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out,
+                            height_decisions& decisions);
 height_status MakeHeightMap(const pixel_image& source, const height_options& options, pixel_image& out);

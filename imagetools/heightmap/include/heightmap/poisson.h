@@ -6,6 +6,7 @@
 #pragma once
 
 #include "heightmap/edges.h"
+#include "heightmap/height_decisions.h"
 #include "heightmap/height_options.h"
 #include "heightmap/height_status.h"
 #include "heightmap/poisson_transforms.h"
@@ -21,22 +22,30 @@ struct poisson_job {
     slope_source source;
     unsigned threads = 1;
     uint32_t rows_in = 0;
+    uint32_t rows_read = 0;       // of those, the rows whose slopes are taken
+    bool convention_auto = false; // for a unit normal map: gl or dx by its curl
     solved_heights heights;
     tiling_sums tiling;
     std::vector<double> gx, gy, gx_above, gy_above; // slopes of the last two rows in
     edge_kind edges = edge_kind::free;
     double minimum = 0, maximum = 0;
+    height_decisions decisions;
 };
 
 // Starts the solve of source (its pixels may still be on their way) on
-// threads threads: allocates the field ("Image too large: W x H pixels" or
-// "Out of memory" when it cannot).
-height_status StartPoisson(const slope_source& source, unsigned threads, poisson_job& job);
+// threads threads, a unit normal map's convention decided by its curl when
+// convention_auto is set: allocates the field ("Image too large: W x H
+// pixels" or "Out of memory" when it cannot).
+height_status StartPoisson(const slope_source& source, unsigned threads, bool convention_auto,
+                           poisson_job& job);
 
-// Rows up to rows_in (exclusive) of job.source are now there.
+// Rows up to rows_in (exclusive) of job.source are now there. A unit
+// normal map's rows are read once they are all there and its codes and
+// convention are decided (DecideNormals on job.source).
 void AddPoissonRows(poisson_job& job, uint32_t rows_in);
 
-// Once every row is in: decides the edges as choice says, then solves with
+// Once every row is in: decides the edges as choice says (an automatic
+// decision told in job.decisions), then solves with
 // FFTW (plans made with FFTW_ESTIMATE; each row and column goes through the
 // same one-dimensional plan whatever the thread count, so the heights are
 // the same on any number of threads). The heights have mean 0. Fails with

@@ -1,12 +1,17 @@
 // The slopes a source image holds, read pixel by pixel: either slope bytes
 // (red and green offset by 127) or a unit normal map in the OpenGL or
-// DirectX convention for green.
+// DirectX convention for green, its codes read by the encoder's rounding.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 enum class slope_encoding { bytes, normals_gl, normals_dx };
+
+// How the encoder of a unit normal map turned n into a code of
+// (n + 1) / 2 x 255: rounded to the nearest (flat is 128) or truncated
+// (flat is 127).
+enum class normal_codes { rounded, truncated };
 
 // A normal's z at or below this is taken as this, so a slope stays finite:
 // no slope of a normal map is steeper than 1 / normal_z_floor per pixel.
@@ -21,6 +26,7 @@ struct slope_source {
     size_t row_bytes = 0;
     size_t bytes_per_pixel = 3;
     slope_encoding encoding = slope_encoding::bytes;
+    normal_codes codes = normal_codes::rounded;
 };
 
 // The bytes of pixel (x, y).
@@ -29,10 +35,24 @@ inline const unsigned char* source_pixel(const slope_source& s, uint32_t x, uint
     return s.pixels + size_t(y) * s.row_bytes + size_t(x) * s.bytes_per_pixel;
 }
 
-// The component of a normal map byte: (n + 1) / 2 x 255 stored, n returned.
-inline double normal_component(unsigned char byte)
+// The component n of a normal map code c. A truncating encoder's c stands
+// for n in [c / 127.5 - 1, (c + 1) / 127.5 - 1), read at its middle, so
+// that 127 is 0; only n = 1 gives 255. A rounding encoder's c stands for
+// c / 127.5 - 1.
+inline double normal_component(unsigned char byte, normal_codes codes)
 {
-    return byte * (2.0 / 255) - 1;
+    if (codes == normal_codes::truncated)
+        return byte == 255 ? 1.0 : (byte + 0.5) / 127.5 - 1;
+    return byte / 127.5 - 1;
+}
+
+// The same for the x and y components, which lie across 0: a flat normal
+// falls on the lower edge of a rounding encoder's 128, read as 0.
+inline double normal_tilt(unsigned char byte, normal_codes codes)
+{
+    if (codes == normal_codes::rounded && byte == 128)
+        return 0;
+    return normal_component(byte, codes);
 }
 
 // h(x, y) - h(x - 1, y): the height change from the left neighbour, or
@@ -42,8 +62,8 @@ inline double slope_x(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[0]) - 127;
-    double nz = normal_component(p[2]);
-    return -normal_component(p[0]) / (nz > normal_z_floor ? nz : normal_z_floor);
+    double nz = normal_component(p[2], s.codes);
+    return -normal_tilt(p[0], s.codes) / (nz > normal_z_floor ? nz : normal_z_floor);
 }
 
 // h(x, y) - h(x, y - 1), rows top first: the change from the upper
@@ -53,8 +73,8 @@ inline double slope_y(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[1]) - 127;
-    double nz = normal_component(p[2]);
-    double ny = normal_component(p[1]);
+    double nz = normal_component(p[2], s.codes);
+    double ny = normal_tilt(p[1], s.codes);
     if (s.encoding == slope_encoding::normals_dx)
         ny = -ny;
     return ny / (nz > normal_z_floor ? nz : normal_z_floor);

@@ -1,0 +1,33 @@
+// The lines of --verbose.
+#include "decision_lines.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string figure(double value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+} // namespace
+
+std::string DecisionLines(const height_decisions& d)
+{
+    std::string lines;
+    if (d.codes_measured)
+        lines += std::string("heightmap: codes: ")
+                 + (d.codes == normal_codes::truncated ? "truncated" : "rounded") + ", flat "
+                 + std::to_string(flat_code(d.codes)) + "\n";
+    if (d.convention_measured) {
+        const bool dx = d.convention.encoding == slope_encoding::normals_dx;
+        lines += std::string("heightmap: normals: ") + (dx ? "dx" : "gl") + " (" + figure(d.convention.ratio)
+                 + (d.convention.within_margin ? ", within the margin" : "") + ")\n";
+    }
+    if (d.edges_measured)
+        lines += std::string("heightmap: edges: ") + (d.edges == edge_kind::tile ? "tile" : "free") + " ("
+                 + figure(d.closure) + ")\n";
+    return lines;
+}
