@@ -2,7 +2,10 @@
 // following the links, and the parts of a name.
 #include "safefile/safefile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 #include "locate.h"
 
@@ -20,6 +23,23 @@ std::string base_of(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+
+// path made absolute against the working directory, without touching links.
+std::string absolute_name(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr)
+        return "";
+    std::string whole = std::string(cwd) + "/" + path;
+    free(cwd);
+    return whole;
+}
+
+} // namespace
+
 bool resolve_links(std::string path, std::string& target)
 {
     located at;
@@ -32,6 +52,8 @@ bool resolve_links(std::string path, std::string& target)
         errno = ENOENT; // a pipe, a socket: no name leads to it
         return false;
     }
-    target = at.path;
+    // Where no link was followed, the name stays as it was given, relative
+    // or not, so that messages name the file as the user did.
+    target = at.path == absolute_name(path) ? path : at.path;
     return true;
 }
