@@ -332,7 +332,7 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "Unable to find name of program. Using default (Application)\n"
+              "configctl: Unable to find name of program. Using default (Application)\n"
               "configctl: Fatal Error. Name of config file not found. What can I do without a config file "
               "to modify?\n"
               "To specify a config file, edit setup.config and add the following line (without the <>):\n"
@@ -342,6 +342,29 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
     r = game.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
+}
+
+TEST(Configctl, SetupFileWarningsAndTheTemporaryFileStayInTheirPlace)
+{
+    install_tree game;
+    // A path as the temporary file's name would let a setup file in the
+    // player's directory have any file of his replaced by settings text.
+    const std::string outside = game.root + "/outside.txt";
+    write_file(outside, "mine\n");
+    write_file(game.data + "/setup.config",
+               "config_file settings.xml\ntemp_file " + outside + "\ntemp_file ../outside.txt\nfancy on\n");
+    child_result r = game.run({"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "configctl: Invalid parameter for temp_file in config file\n"
+                     "configctl: Invalid parameter for temp_file in config file\n"
+                     "configctl: Unknown line in config file: fancy on\n"
+                     "configctl: Unable to find name of program. Using default (Application)\n"
+                     "configctl: Unable to find name of temporary file. Using default (config.temp)\n"
+                     "configctl: Unable to find number of columns. Using default (3)\n");
+    EXPECT_EQ(read_file(outside), "mine\n");
+    EXPECT_EQ(read_file(game.user + "/config.temp"), game.settings());
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
 }
 
 TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)
