@@ -50,27 +50,24 @@ int unnamed_file(const std::string& path)
     return fd;
 }
 
-// The fallback where no new file can take the name: a regular file at the
-// name, emptied and written again; never through a link. Where it cannot be
-// written either, the file at the name is left when it is another user's
-// and the name could not be had for want of rights (cause is the errno of
-// that); otherwise the failure's own reason is given.
+// The fallback where no new file can take the name: a regular file of the
+// user's own at the name, emptied and written again; never through a link.
+// Another user's file there (the name could not be had for want of rights:
+// cause is the errno of that) is left as it is: nothing reads it back, and
+// the settings text is not for its owner. Otherwise the failure's own reason
+// is given.
 temp_result write_in_place(const std::string& path, const std::string& text, int cause)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return {temp_status::failed, cause};
-    const bool refused = cause == EACCES || cause == EPERM;
-    if (!S_ISREG(st.st_mode)) {
-        const bool others = st.st_uid != geteuid();
-        return {others && refused ? temp_status::left : temp_status::failed, cause};
-    }
+    if (st.st_uid != geteuid() && (cause == EACCES || cause == EPERM))
+        return {temp_status::left, 0};
+    if (!S_ISREG(st.st_mode))
+        return {temp_status::failed, cause};
     fd_guard out(open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    if (out.fd < 0) {
-        const int reason = errno;
-        const bool others = st.st_uid != geteuid() && (reason == EACCES || reason == EPERM);
-        return {others && refused ? temp_status::left : temp_status::failed, refused ? reason : cause};
-    }
+    if (out.fd < 0)
+        return {temp_status::failed, errno};
     if (!write_all(out.fd, text.data(), text.size()))
         return {temp_status::failed, errno};
     return {temp_status::written, 0};

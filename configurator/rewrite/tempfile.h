@@ -17,7 +17,7 @@ struct temp_result {
 };
 
 // Writes text to a new file at path. Where no new file can be made in the
-// directory, or it cannot take the name, a regular file already at path is
-// written in place instead. Where neither can be done because the file at
-// path is another user's, it is left: the temporary file is never read back.
+// directory, or it cannot take the name, a regular file of the user's own
+// already at path is written in place instead, and another user's file
+// there is left as it is: the temporary file is never read back.
 temp_result write_temp_file(const std::string& path, const std::string& text);

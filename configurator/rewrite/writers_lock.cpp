@@ -144,7 +144,10 @@ lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
     // What was opened is what counts: the name may have changed hands meanwhile.
     if (fstat(lock->fd, &found) != 0)
         return cannot_lock(attempt, errno);
-    if (!S_ISREG(found.st_mode) || (known && !may_write(found.st_uid, settings))) {
+    // A lock file has one name: a second one would make it some other file of
+    // its owner's (the settings file itself, a note), which its owner would
+    // then mend into a lock and anybody who may read it could hold.
+    if (!S_ISREG(found.st_mode) || found.st_nlink != 1 || (known && !may_write(found.st_uid, settings))) {
         *lock = writers_lock();
         return refused(attempt, found);
     }

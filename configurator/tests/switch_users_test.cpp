@@ -97,6 +97,12 @@ std::string expected_mode(mode_t mode, const test_user& owner, gid_t group)
     return text;
 }
 
+// Something mallory leaves at a name in a directory everybody may write.
+struct planted_lock {
+    const char* kind; // as a refusal names it
+    std::function<void(const std::string&)> plant;
+};
+
 #define NEED_USERS(u)                                                                                        \
     const shared_group_users u = get_shared_group_users();                                                   \
     if (!u.why_not.empty())                                                                                  \
@@ -197,6 +203,46 @@ TEST(SwitchUsers, BobSwitchesAfterAliceInASharedStickyDirectory)
     EXPECT_EQ(read_file(game.settings_path()), text_for("12"));
 }
 
+TEST(SwitchUsers, WhatAnotherUserPlantsAtTheTemporaryNameIsLeftAsItIs)
+{
+    NEED_USERS(u);
+    // A sticky directory everybody may write, such as /tmp, as the player's.
+    shared_game game(u, 01777, 0660);
+    ASSERT_EQ(chown(game.user.c_str(), 0, 0), 0);
+    const std::string notes = game.root + "/notes";
+    write_file(notes, "alice's notes\n");
+    const planted_lock plants[] = {
+        {"a link to alice's notes",
+         [&](const std::string& p) { EXPECT_EQ(symlink(notes.c_str(), p.c_str()), 0); }},
+        {"a FIFO", [](const std::string& p) { EXPECT_EQ(mkfifo(p.c_str(), 0666), 0); }},
+        {"a directory", [](const std::string& p) { EXPECT_EQ(mkdir(p.c_str(), 0777), 0); }},
+        // Writable, but the settings text is not for mallory to read.
+        {"a file anyone may write",
+         [](const std::string& p) {
+             write_file(p, "mallory's\n");
+             chmod(p.c_str(), 0666);
+         }},
+    };
+    std::string choice = "1";
+    for (const planted_lock& c : plants) {
+        c.plant(game.temp_path());
+        EXPECT_EQ(lchown(game.temp_path().c_str(), u.mallory.uid, u.mallory.gid), 0);
+        choice = choice == "1" ? "2" : "1";
+        child_result r = game.set(u.alice, "G", "g" + choice);
+        EXPECT_EQ(r.status, 0) << c.kind;
+        EXPECT_EQ(r.err, "") << c.kind;
+        EXPECT_EQ(read_file(game.settings_path()), text_for(choice + "1")) << c.kind;
+        EXPECT_EQ(read_file(notes), "alice's notes\n");
+        struct stat st {};
+        EXPECT_EQ(lstat(game.temp_path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, u.mallory.uid) << c.kind;
+        if (S_ISREG(st.st_mode)) {
+            EXPECT_EQ(read_file(game.temp_path()), "mallory's\n");
+        }
+        fs::remove_all(game.temp_path());
+    }
+}
+
 TEST(SwitchUsers, ATemporaryFileThatCannotBeWrittenGivesItsOwnReason)
 {
     NEED_USERS(u);
@@ -270,13 +316,6 @@ TEST(SwitchUsers, WritersByAnAclEntryShareTheLock)
     }
 }
 
-// A sticky directory that everybody may write, where mallory leaves something
-// in the lock's place.
-struct planted_lock {
-    const char* kind; // as the refusal names it
-    std::function<void(const std::string&)> plant;
-};
-
 TEST(SwitchUsers, ALockPlantedByAnotherIsRefusedAtOnce)
 {
     NEED_USERS(u);
@@ -345,6 +384,16 @@ TEST(SwitchUsers, ALockOfAWriterIsTakenAndOfNobodyNamedByNumber)
     EXPECT_EQ(r.err,
               "configctl: " + game.lock_path()
                   + " is not a lock of this file's writers (a file owned by 54321); nothing changed\n");
+    // Nor is another name of a writer's file a lock: alice's switch would
+    // mend her settings file into one.
+    unlink(game.lock_path().c_str());
+    ASSERT_EQ(link(game.settings_path().c_str(), game.lock_path().c_str()), 0);
+    r = game.set(u.alice, "H", "h1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "configctl: " + game.lock_path()
+                  + " is not a lock of this file's writers (a file owned by lc-alice); nothing changed\n");
+    EXPECT_EQ(mode_owner_group(game.settings_path()), expected_mode(0664, u.alice, u.game_gid));
     // A link stays refused, whoever made it.
     unlink(game.lock_path().c_str());
     ASSERT_EQ(symlink(game.settings_path().c_str(), game.lock_path().c_str()), 0);
