@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -144,12 +145,76 @@ bool may_write(uid_t user, const file_rights& settings)
     return (settings.st.st_mode & S_IWGRP) != 0 && member(groups_of(user), settings.st.st_gid);
 }
 
-std::vector<acl_entry> lock_acl(const file_rights& settings)
+namespace {
+
+// Who the settings file's rights let write, entry by entry (the mask applied).
+struct writers {
+    bool owner = false;     // the file's owner, by the owner's own bits
+    std::set<uid_t> users;  // named users
+    std::set<gid_t> groups; // the file's group and named groups
+    bool others = false;    // everybody
+};
+
+writers writers_of(const file_rights& settings)
 {
-    std::vector<acl_entry> acl = settings.acl;
-    for (acl_entry& e : acl)
-        e.perm = (e.perm & ACL_WRITE) != 0 ? ACL_READ : 0;
-    return acl;
+    writers w;
+    if (settings.acl.empty()) {
+        w.owner = (settings.st.st_mode & S_IWUSR) != 0;
+        if ((settings.st.st_mode & S_IWGRP) != 0)
+            w.groups.insert(settings.st.st_gid);
+        w.others = (settings.st.st_mode & S_IWOTH) != 0;
+        return w;
+    }
+    std::uint16_t mask = ACL_READ | ACL_WRITE | ACL_EXECUTE;
+    for (const acl_entry& e : settings.acl) {
+        if (e.tag == ACL_MASK)
+            mask = e.perm;
+    }
+    for (const acl_entry& e : settings.acl) {
+        const bool writes = (e.perm & ACL_WRITE) != 0;
+        const bool masked = writes && (mask & ACL_WRITE) != 0;
+        if (e.tag == ACL_USER_OBJ)
+            w.owner = writes;
+        else if (e.tag == ACL_USER && masked)
+            w.users.insert(e.id);
+        else if (e.tag == ACL_GROUP_OBJ && masked)
+            w.groups.insert(settings.st.st_gid);
+        else if (e.tag == ACL_GROUP && masked)
+            w.groups.insert(e.id);
+        else if (e.tag == ACL_OTHER)
+            w.others = writes;
+    }
+    return w;
+}
+
+} // namespace
+
+lock_access lock_access_for(const file_rights& settings, uid_t lock_owner, gid_t lock_group)
+{
+    writers w = writers_of(settings);
+    // The lock's owner stands where the settings file's owner stood; where
+    // they differ, the lock's owner is a writer (a lock of anybody else is
+    // refused) and the settings file's owner gets an entry of its own.
+    const bool owner_bit = lock_owner == settings.st.st_uid ? w.owner : true;
+    if (lock_owner != settings.st.st_uid && w.owner)
+        w.users.insert(settings.st.st_uid);
+    w.users.erase(lock_owner);
+    const bool group_reads = w.groups.erase(lock_group) > 0;
+    lock_access access;
+    access.mode = (owner_bit ? S_IRUSR : 0) | (group_reads ? S_IRGRP : 0) | (w.others ? S_IROTH : 0);
+    if (w.users.empty() && w.groups.empty())
+        return access;
+    const auto read = [](bool on) { return static_cast<std::uint16_t>(on ? ACL_READ : 0); };
+    access.acl.push_back({ACL_USER_OBJ, read(owner_bit), 0});
+    for (uid_t user : w.users)
+        access.acl.push_back({ACL_USER, ACL_READ, user});
+    access.acl.push_back({ACL_GROUP_OBJ, read(group_reads), 0});
+    for (gid_t group : w.groups)
+        access.acl.push_back({ACL_GROUP, ACL_READ, group});
+    access.acl.push_back({ACL_MASK, ACL_READ, 0});
+    access.acl.push_back({ACL_OTHER, read(w.others), 0});
+    access.mode = (access.mode & ~static_cast<mode_t>(S_IRWXG)) | S_IRGRP;
+    return access;
 }
 
 mode_t lock_mode(const struct stat& settings)

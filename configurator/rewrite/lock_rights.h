@@ -33,12 +33,18 @@ bool read_rights(const std::string& path, file_rights* rights);
 // and anyone where others may.
 bool may_write(uid_t user, const file_rights& settings);
 
-// The lock's list for a settings file's list: every right to write becomes
-// a right to read, and nothing else is given. Empty when the settings file
-// has no extended list.
-std::vector<acl_entry> lock_acl(const file_rights& settings);
+// The rights of a lock file of the owner and group given: read rights for
+// exactly those whom the settings file lets write. Its mode, and where the
+// mode cannot say it (named users or groups, or the lock's owner or group
+// differing from the settings file's), its access control list.
+struct lock_access {
+    mode_t mode = 0;
+    std::vector<acl_entry> acl; // empty: the mode alone
+};
+lock_access lock_access_for(const file_rights& settings, uid_t lock_owner, gid_t lock_group);
 
-// Read bits for exactly those whom the settings file's write bits let write it.
+// Read bits for exactly those whom the settings file's write bits let write
+// it: the mode a lock file is made with, before it is mended.
 mode_t lock_mode(const struct stat& settings);
 
 // The list of the open file; empty when it has none.

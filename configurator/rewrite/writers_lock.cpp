@@ -18,6 +18,14 @@
 
 namespace {
 
+bool same_acl(const std::vector<acl_entry>& a, const std::vector<acl_entry>& b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                  return x.tag == y.tag && x.perm == y.perm && x.id == y.id;
+              });
+}
+
 // The owner of the lock file keeps its mode, group and list in line with the
 // settings file; nobody else can, and nobody else needs to.
 void mend(int fd, const file_rights& settings)
@@ -25,20 +33,16 @@ void mend(int fd, const file_rights& settings)
     struct stat lock;
     if (fstat(fd, &lock) != 0 || lock.st_uid != geteuid())
         return;
-    if (lock.st_gid != settings.st.st_gid) [[maybe_unused]]
-        int ignored = fchown(fd, static_cast<uid_t>(-1), settings.st.st_gid);
-    const std::vector<acl_entry> wanted = lock_acl(settings);
-    const std::vector<acl_entry> had = acl_of(fd);
-    const bool same_list =
-        wanted.size() == had.size()
-        && std::equal(wanted.begin(), wanted.end(), had.begin(), [](const auto& a, const auto& b) {
-               return a.tag == b.tag && a.perm == b.perm && a.id == b.id;
-           });
-    if (!same_list) [[maybe_unused]]
-        bool ignored = set_acl(fd, wanted);
-    // A list sets the mode's bits itself.
-    if (wanted.empty() && (lock.st_mode & 07777) != lock_mode(settings.st)) [[maybe_unused]]
-        int ignored = fchmod(fd, lock_mode(settings.st));
+    // A writer outside the settings file's group cannot give the lock that
+    // group; the list then names the group instead.
+    if (lock.st_gid != settings.st.st_gid && fchown(fd, static_cast<uid_t>(-1), settings.st.st_gid) == 0)
+        lock.st_gid = settings.st.st_gid;
+    const lock_access wanted = lock_access_for(settings, lock.st_uid, lock.st_gid);
+    if (!same_acl(wanted.acl, acl_of(fd))) [[maybe_unused]]
+        bool ignored = set_acl(fd, wanted.acl);
+    // A list sets the mode's bits itself; fstat again to see them.
+    if (fstat(fd, &lock) == 0 && (lock.st_mode & 07777) != wanted.mode) [[maybe_unused]]
+        int ignored = fchmod(fd, wanted.mode);
 }
 
 // A lock file that its own owner cannot read (the settings file was not

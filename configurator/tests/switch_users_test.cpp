@@ -316,6 +316,35 @@ TEST(SwitchUsers, WritersByAnAclEntryShareTheLock)
     }
 }
 
+TEST(SwitchUsers, ALockMadeByAWriterWhoIsNotTheOwnerServesTheOwnerToo)
+{
+    NEED_USERS(u);
+    // A directory everybody may write: carol, let write by an entry, is the
+    // first to switch and so makes the lock; the file's owner and group
+    // writers must still be able to take it.
+    shared_game game(u, 01777, 0664);
+    ASSERT_EQ(chown(game.user.c_str(), 0, 0), 0);
+    set_acl(game.settings_path(), "user:" + std::to_string(u.carol.uid) + ":rw");
+    child_result r = game.set(u.carol, "G", "g2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const test_user* who : {&u.alice, &u.bob, &u.carol}) {
+        r = game.set(*who, "H", who == &u.bob ? "h2" : "h1");
+        EXPECT_EQ(r.status, 0) << who->name;
+        EXPECT_EQ(r.err, "") << who->name;
+    }
+    EXPECT_EQ(read_file(game.settings_path()), text_for("21"));
+    // Carol is no member of lc-game, so the lock keeps her group and names
+    // the settings file's owner and group in its list.
+    EXPECT_EQ(mode_owner_group(game.lock_path()), expected_mode(0440, u.carol, u.carol.gid));
+    EXPECT_EQ(acl_of(game.lock_path()), "user::r--\nuser:" + std::to_string(u.alice.uid)
+                                            + ":r--\ngroup::---\ngroup:" + std::to_string(u.game_gid)
+                                            + ":r--\nmask::r--\nother::---\n\n");
+    // Mallory still may not.
+    r = game.set(u.mallory, "H", "h2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Permission denied\n");
+}
+
 TEST(SwitchUsers, ALockPlantedByAnotherIsRefusedAtOnce)
 {
     NEED_USERS(u);
