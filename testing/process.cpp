@@ -133,7 +133,8 @@ void start_program(child_process& child, const std::string& program, const std::
         }
         set_limit(RLIMIT_FSIZE, options.file_size_limit);
         set_limit(RLIMIT_DATA, options.data_limit);
-        signal(SIGXFSZ, SIG_IGN); // stays ignored across exec: a write past the limit fails with EFBIG
+        // Stays ignored across exec: a write past the limit fails with EFBIG.
+        signal(SIGXFSZ, options.file_size_signal ? SIG_DFL : SIG_IGN);
         execve(program.c_str(), args.data(), envp.data());
         _exit(98);
     }

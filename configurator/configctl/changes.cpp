@@ -18,13 +18,12 @@ namespace {
 int lock_for_change(const request& req, const settings_files& files, writers_lock* held)
 {
     const std::string& path = files.settings_path;
-    const lock_attempt got = lock_writers_waiting(path, req.wait_seconds, held, [&path] {
-        std::fprintf(stderr, "configctl: waiting for another program writing %s\n", path.c_str());
-    });
+    const lock_attempt got = lock_writers_waiting(
+        path, req.wait_seconds, held, [&path] { note("waiting for another program writing " + path); });
     if (got.status == lock_status::busy)
         return fail(path + " is still being written by another program; nothing changed");
     if (got.status == lock_status::failed)
-        return fail("cannot lock " + got.lock_path + ": " + got.reason);
+        return fail(got.message);
     return 0;
 }
 
@@ -34,10 +33,10 @@ void say_unchanged(const request& req)
     if (!req.verbose)
         return;
     if (req.command == "set" && req.selections.size() == 1)
-        std::fprintf(stderr, "configctl: %s is already the choice of %s; nothing written\n",
-                     req.selections[0].choice.c_str(), req.selections[0].group.c_str());
+        note(req.selections[0].choice + " is already the choice of " + req.selections[0].group
+             + "; nothing written");
     else
-        std::fprintf(stderr, "configctl: nothing to change; nothing written\n");
+        note("nothing to change; nothing written");
 }
 
 // Each group and choice of set in the model; reports every one missing.

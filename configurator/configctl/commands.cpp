@@ -77,8 +77,7 @@ int find_directories(const request& req, const std::string& program_path)
     }
     EnterUserDir();
     if (req.verbose)
-        std::fprintf(stderr, "configctl: data directory %s, per-user directory %s\n", origpath,
-                     current_dir().c_str());
+        note("data directory " + std::string(origpath) + ", per-user directory " + current_dir());
     return 0;
 }
 
@@ -103,13 +102,13 @@ int find_settings(const request& req, mainconfig* config, std::string* path)
     std::string problem;
     if (locate("setup.config", &problem).empty())
         return fail(problem);
-    if (int status = fail_unless_read(read_setup_config(origpath, config)))
+    if (int status = fail_unless_read(read_setup_config(origpath, config, setup_warning)))
         return status;
     *path = locate(config->config_file, &problem);
     if (path->empty())
         return fail(problem);
     if (req.verbose)
-        std::fprintf(stderr, "configctl: settings file %s\n", path->c_str());
+        note("settings file " + *path);
     return 0;
 }
 
@@ -153,7 +152,7 @@ int get_command(const request& req, const std::string& path, const std::vector<s
         if (req.json)
             put_out(group_json(s));
         else if (!s.choice.empty())
-            put_out(s.choice + "\n");
+            put_shown(s.choice + "\n");
         return 0;
     }
     return fail("no group '" + req.group + "' in " + path);
@@ -167,8 +166,10 @@ int show_command(const request& req, const settings_files& files)
         return status;
     if (req.command == "get")
         return get_command(req, files.settings_path, current);
-    if (req.command == "list")
-        put_out(req.json ? list_json(current) : list_table(current));
+    if (req.command == "list" && req.json)
+        put_out(list_json(current));
+    else if (req.command == "list")
+        put_shown(list_table(current));
     else
         put_out(req.json ? export_json(each_group_once(current)) : selections_text(each_group_once(current)));
     return 0;

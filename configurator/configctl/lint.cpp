@@ -15,6 +15,7 @@
 #include "configfile/header.h"
 #include "configfile/linereader.h"
 #include "configfile/linerules.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -264,6 +265,6 @@ void print_diagnostics(std::FILE* out, const std::string& file, const lint_repor
     std::string line;
     for (const diagnostic& d : report.found) {
         line = file + ":" + std::to_string(d.line) + (d.error ? ": error: " : ": warning: ") + *d.text + "\n";
-        std::fwrite(line.data(), 1, line.size(), out);
+        write_shown(out, line);
     }
 }

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/version.h"
 #include "arguments.h"
 #include "commands.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ const char USAGE[] =
 
 int usage_error(const std::string& message)
 {
-    std::fprintf(stderr, "configctl: %s\n%s", message.c_str(), USAGE);
+    write_shown(stderr, "configctl: " + message + "\n" + USAGE);
     return 2;
 }
 
@@ -123,6 +125,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     open_missing_std_fds();
+    ignore_file_size_signal();
     const int status = run(argc, argv);
     // Output that never reached its file is a failure, whatever the command made of it.
     const int output = close_stdout("configctl");

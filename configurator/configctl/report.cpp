@@ -6,23 +6,38 @@
 
 #include "settings/filehandle.h"
 #include "settings/model.h"
+#include "terminal_text.h"
 
 int fail(const std::string& message)
 {
     // Every byte: a name read from a file may hold a NUL byte.
-    const std::string line = "configctl: " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    write_shown(stderr, "configctl: " + message + "\n");
     return 1;
 }
 
 void warn(const std::string& message)
 {
-    std::fprintf(stderr, "configctl: warning: %s\n", message.c_str());
+    write_shown(stderr, "configctl: warning: " + message + "\n");
+}
+
+void note(const std::string& message)
+{
+    write_shown(stderr, "configctl: " + message + "\n");
+}
+
+void setup_warning(const std::string& line)
+{
+    write_shown(stderr, "configctl: " + line);
 }
 
 void put_out(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void put_shown(const std::string& text)
+{
+    write_shown(stdout, text);
 }
 
 int unreadable(const std::string& path, int reason)

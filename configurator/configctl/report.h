@@ -1,5 +1,6 @@
 // What configctl says: results on standard output, problems on standard
-// error as one line beginning "configctl: ".
+// error as one line beginning "configctl: ". Where standard error is a
+// terminal, control bytes in those lines are made visible.
 #pragma once
 
 #include <string>
@@ -13,8 +14,19 @@ int fail(const std::string& message);
 // A warning on standard error; the command goes on.
 void warn(const std::string& message);
 
-// Every byte of the text to standard output, NUL bytes included.
+// A line of its own on standard error: "configctl: MESSAGE"; the command goes on.
+void note(const std::string& message);
+
+// A diagnostic line of the setup file (with its line feed), after "configctl: ".
+void setup_warning(const std::string& line);
+
+// Every byte of the text to standard output, NUL bytes included: for what
+// programs read (export, JSON, the diff).
 void put_out(const std::string& text);
+
+// The same for what people read (list, get, check): control bytes of names
+// are made visible where standard output is a terminal.
+void put_shown(const std::string& text);
 
 // "cannot read PATH: REASON", or "PATH is not a regular file"; returns 1.
 int unreadable(const std::string& path, int reason);

@@ -139,13 +139,22 @@ switch_result commit_text(const settings_files& files, const std::string& result
             return clash;
         }
     }
-    bool temp_written = false;
+    // The first place that takes the text, or holds another user's file
+    // that must stay, ends the search; a failure gives the reason of the
+    // first place, the one the name stands for.
+    int first_reason = 0;
+    bool temp_done = false;
     for (const std::string& temp : files.temp_paths) {
-        if ((temp_written = write_temp_file(temp, result)))
+        const temp_result written = write_temp_file(temp, result);
+        if ((temp_done = written.status != temp_status::failed))
             break;
+        if (first_reason == 0)
+            first_reason = written.reason;
     }
-    if (!temp_written)
+    if (!temp_done) {
+        errno = first_reason;
         return failed_on("Unable to write to ", files.temp_name);
+    }
     if (!replace_with(files.settings_path, result))
         return failed_on("Unable to write  to ", files.settings_name);
     r.status = switch_status::switched;

@@ -50,27 +50,41 @@ int unnamed_file(const std::string& path)
     return fd;
 }
 
-// The fallback where no new file can be made: a regular file at the name,
-// emptied and written again; never through a link.
-bool write_in_place(const std::string& path, const std::string& text)
+// The fallback where no new file can take the name: a regular file of the
+// user's own at the name, emptied and written again; never through a link.
+// Another user's file there (the name could not be had for want of rights:
+// cause is the errno of that) is left as it is: nothing reads it back, and
+// the settings text is not for its owner. Otherwise the failure's own reason
+// is given.
+temp_result write_in_place(const std::string& path, const std::string& text, int cause)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (lstat(path.c_str(), &st) != 0)
+        return {temp_status::failed, cause};
+    if (st.st_uid != geteuid() && (cause == EACCES || cause == EPERM))
+        return {temp_status::left, 0};
+    if (!S_ISREG(st.st_mode))
+        return {temp_status::failed, cause};
     fd_guard out(open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-    return out.fd >= 0 && write_all(out.fd, text.data(), text.size());
+    if (out.fd < 0)
+        return {temp_status::failed, errno};
+    if (!write_all(out.fd, text.data(), text.size()))
+        return {temp_status::failed, errno};
+    return {temp_status::written, 0};
 }
 
 } // namespace
 
-bool write_temp_file(const std::string& path, const std::string& text)
+temp_result write_temp_file(const std::string& path, const std::string& text)
 {
     fd_guard out(unnamed_file(path));
     if (out.fd < 0)
-        return write_in_place(path, text);
+        return write_in_place(path, text, errno);
     if (!write_all(out.fd, text.data(), text.size()))
-        return false;
+        return {temp_status::failed, errno};
     // A name that cannot be taken over (another user's file in a sticky
-    // directory) may still be written.
-    return link_in(out.fd, path) || write_in_place(path, text);
+    // directory) may still be written, or else left.
+    if (link_in(out.fd, path))
+        return {temp_status::written, 0};
+    return write_in_place(path, text, errno);
 }

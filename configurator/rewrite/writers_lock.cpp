@@ -7,37 +7,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#include "lock_rights.h"
 
 namespace {
 
-// Read bits for exactly those whom the settings file's write bits let write it.
-mode_t lock_mode(const struct stat& settings)
+bool same_acl(const std::vector<acl_entry>& a, const std::vector<acl_entry>& b)
 {
-    mode_t mode = 0;
-    if (settings.st_mode & S_IWUSR)
-        mode |= S_IRUSR;
-    if (settings.st_mode & S_IWGRP)
-        mode |= S_IRGRP;
-    if (settings.st_mode & S_IWOTH)
-        mode |= S_IROTH;
-    return mode;
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                  return x.tag == y.tag && x.perm == y.perm && x.id == y.id;
+              });
 }
 
-// The owner of the lock file keeps its mode and group in line with the
+// The owner of the lock file keeps its mode, group and list in line with the
 // settings file; nobody else can, and nobody else needs to.
-void mend(int fd, const std::string& settings_path)
+void mend(int fd, const file_rights& settings)
 {
-    struct stat settings, lock;
-    if (stat(settings_path.c_str(), &settings) != 0 || fstat(fd, &lock) != 0 || lock.st_uid != geteuid())
+    struct stat lock;
+    if (fstat(fd, &lock) != 0 || lock.st_uid != geteuid())
         return;
-    if (lock.st_gid != settings.st_gid) [[maybe_unused]]
-        int ignored = fchown(fd, static_cast<uid_t>(-1), settings.st_gid);
-    if ((lock.st_mode & 07777) != lock_mode(settings)) [[maybe_unused]]
-        int ignored = fchmod(fd, lock_mode(settings));
+    // A writer outside the settings file's group cannot give the lock that
+    // group; the list then names the group instead.
+    if (lock.st_gid != settings.st.st_gid && fchown(fd, static_cast<uid_t>(-1), settings.st.st_gid) == 0)
+        lock.st_gid = settings.st.st_gid;
+    const lock_access wanted = lock_access_for(settings, lock.st_uid, lock.st_gid);
+    if (!same_acl(wanted.acl, acl_of(fd))) [[maybe_unused]]
+        bool ignored = set_acl(fd, wanted.acl);
+    // A list sets the mode's bits itself; fstat again to see them.
+    if (fstat(fd, &lock) == 0 && (lock.st_mode & 07777) != wanted.mode) [[maybe_unused]]
+        int ignored = fchmod(fd, wanted.mode);
 }
 
 // A lock file that its own owner cannot read (the settings file was not
@@ -104,20 +109,54 @@ writers_lock::~writers_lock()
 
 namespace {
 
-// Opens (or makes) the lock file of the settings file and puts its mode and
-// group right; lock.fd stays -1, and attempt says why, when it cannot be had.
+lock_attempt cannot_lock(lock_attempt attempt, int reason)
+{
+    attempt.status = lock_status::failed;
+    attempt.reason = std::strerror(reason);
+    attempt.message = "cannot lock " + attempt.lock_path + ": " + attempt.reason;
+    return attempt;
+}
+
+// Something in the lock's place that no writer of the settings file made: a
+// lock nobody may rely on, which its maker could hold for ever.
+lock_attempt refused(lock_attempt attempt, const struct stat& found)
+{
+    attempt.status = lock_status::failed;
+    attempt.message = attempt.lock_path + " is not a lock of this file's writers (" + kind_of(found.st_mode)
+                      + " owned by " + user_name(found.st_uid) + "); nothing changed";
+    return attempt;
+}
+
+// Opens (or makes) the lock file of the settings file, makes sure it is a
+// regular file of one of the settings file's writers, and puts its mode,
+// group and list right; lock.fd stays -1, and attempt says why, when it
+// cannot be had.
 lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
 {
     lock_attempt attempt;
     attempt.lock_path = lock_path_of(settings_path);
-    struct stat settings;
-    const mode_t mode = stat(settings_path.c_str(), &settings) == 0 ? lock_mode(settings) : S_IRUSR;
-    lock->fd = open_lock_file(attempt.lock_path, mode);
-    if (lock->fd < 0) {
-        attempt.reason = std::strerror(errno);
-        return attempt;
+    file_rights settings;
+    const bool known = read_rights(settings_path, &settings);
+    // Looked at before it is opened: opening a device may do something of
+    // its own. A link is left to the open, which refuses it.
+    struct stat found;
+    if (lstat(attempt.lock_path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode))
+        return refused(attempt, found);
+    lock->fd = open_lock_file(attempt.lock_path, known ? lock_mode(settings.st) : S_IRUSR);
+    if (lock->fd < 0)
+        return cannot_lock(attempt, errno);
+    // What was opened is what counts: the name may have changed hands meanwhile.
+    if (fstat(lock->fd, &found) != 0)
+        return cannot_lock(attempt, errno);
+    // A lock file has one name: a second one would make it some other file of
+    // its owner's (the settings file itself, a note), which its owner would
+    // then mend into a lock and anybody who may read it could hold.
+    if (!S_ISREG(found.st_mode) || found.st_nlink != 1 || (known && !may_write(found.st_uid, settings))) {
+        *lock = writers_lock();
+        return refused(attempt, found);
     }
-    mend(lock->fd, settings_path);
+    if (known)
+        mend(lock->fd, settings);
     attempt.status = lock_status::busy;
     return attempt;
 }
@@ -131,11 +170,8 @@ lock_attempt try_flock(writers_lock* lock, lock_attempt attempt, writers_lock* h
             attempt.status = lock_status::busy;
             return attempt;
         }
-        if (errno != EINTR) {
-            attempt.status = lock_status::failed;
-            attempt.reason = std::strerror(errno);
-            return attempt;
-        }
+        if (errno != EINTR)
+            return cannot_lock(attempt, errno);
     }
     *held = std::move(*lock);
     attempt.status = lock_status::held;

@@ -15,6 +15,16 @@ mainconfig CONFIG;
 
 namespace {
 
+// Where the reader's diagnostics go.
+struct diagnostics {
+    setup_warning_sink say;
+};
+
+void write_to_stderr(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 struct found_marks {
     bool program_name = false;
     bool config_file = false;
@@ -24,55 +34,72 @@ struct found_marks {
 
 // A string keyword: a second line is a duplicate even when it is empty, and an
 // empty value stores nothing so a later line can still set it.
-void take_string(char** field, bool* found, const char* value, const char* duplicate, const char* missing)
+void take_string(char** field, bool* found, const char* value, const char* duplicate, const char* missing,
+                 const diagnostics& out)
 {
     if (*field != nullptr) {
-        std::fputs(duplicate, stderr);
+        out.say(duplicate);
     } else if (value[0] == '\0') {
-        std::fputs(missing, stderr);
+        out.say(missing);
     } else {
         *field = NewString(value);
         *found = true;
     }
 }
 
-void take_columns(mainconfig* config, found_marks* found, const char* value)
+// The temporary file is made in the per-user directory or the data
+// directory, under a plain name: a path could name any file of the player's.
+bool plain_name(const char* value)
+{
+    return std::strchr(value, '/') == nullptr && std::strcmp(value, ".") != 0
+           && std::strcmp(value, "..") != 0;
+}
+
+void take_temp_file(mainconfig* config, found_marks* found, const char* value, const diagnostics& out)
+{
+    if (config->temp_file == nullptr && value[0] != '\0' && !plain_name(value))
+        out.say("Invalid parameter for temp_file in config file\n");
+    else
+        take_string(&config->temp_file, &found->temp_file, value, "Duplicate temp_file in config file\n",
+                    "Missing parameter for temp_file in config file\n", out);
+}
+
+void take_columns(mainconfig* config, found_marks* found, const char* value, const diagnostics& out)
 {
     if (config->columns > 0) {
-        std::fputs("Duplicate columns in config file\n", stderr);
+        out.say("Duplicate columns in config file\n");
     } else if (value[0] == '\0') {
-        std::fputs("Missing parameter for columns in config file\n", stderr);
+        out.say("Missing parameter for columns in config file\n");
     } else {
         config->columns = std::atoi(value);
         if (config->columns != 0)
             found->columns = true;
         else
-            std::fputs("Invalid parameter for column in config file\n", stderr);
+            out.say("Invalid parameter for column in config file\n");
     }
 }
 
-void take_line(mainconfig* config, found_marks* found, char* line)
+void take_line(mainconfig* config, found_marks* found, char* line, const diagnostics& out)
 {
     char* value = next_parm(line);
     if (std::strcmp(line, "program_name") == 0)
         take_string(&config->program_name, &found->program_name, value,
-                    "Duplicate program_name in config file\n", "Missing parameter for program_name\n");
+                    "Duplicate program_name in config file\n", "Missing parameter for program_name\n", out);
     else if (std::strcmp(line, "config_file") == 0)
         take_string(&config->config_file, &found->config_file, value,
-                    "Duplicate config_file in config file\n", "Missing parameter for config_file\n");
+                    "Duplicate config_file in config file\n", "Missing parameter for config_file\n", out);
     else if (std::strcmp(line, "temp_file") == 0)
-        take_string(&config->temp_file, &found->temp_file, value, "Duplicate temp_file in config file\n",
-                    "Missing parameter for temp_file in config file\n");
+        take_temp_file(config, found, value, out);
     else if (std::strcmp(line, "columns") == 0)
-        take_columns(config, found, value);
+        take_columns(config, found, value, out);
     else
-        std::fprintf(stderr, "Unknown line in config file: %s %s\n", line, value);
+        out.say(std::string("Unknown line in config file: ") + line + " " + value + "\n");
 }
 
-read_result apply_defaults(mainconfig* config, const found_marks& found)
+read_result apply_defaults(mainconfig* config, const found_marks& found, const diagnostics& out)
 {
     if (!found.program_name) {
-        std::fputs("Unable to find name of program. Using default (Application)\n", stderr);
+        out.say("Unable to find name of program. Using default (Application)\n");
         config->program_name = NewString("Application");
     }
     if (!found.config_file) {
@@ -82,11 +109,11 @@ read_result apply_defaults(mainconfig* config, const found_marks& found)
             "config_file <Name of config file>\n");
     }
     if (!found.temp_file) {
-        std::fputs("Unable to find name of temporary file. Using default (config.temp)\n", stderr);
+        out.say("Unable to find name of temporary file. Using default (config.temp)\n");
         config->temp_file = NewString("config.temp");
     }
     if (!found.columns) {
-        std::fputs("Unable to find number of columns. Using default (3)\n", stderr);
+        out.say("Unable to find number of columns. Using default (3)\n");
         config->columns = 3;
     }
     return {};
@@ -94,8 +121,9 @@ read_result apply_defaults(mainconfig* config, const found_marks& found)
 
 } // namespace
 
-read_result read_setup_config(const std::string& data_dir, mainconfig* config)
+read_result read_setup_config(const std::string& data_dir, mainconfig* config, setup_warning_sink say)
 {
+    const diagnostics out{say != nullptr ? say : write_to_stderr};
     stream_handle file = open_here_or_in_data_dir(data_dir, "setup.config", "r");
     if (!file)
         return unreadable_file("setup.config", errno);
@@ -107,8 +135,8 @@ read_result read_setup_config(const std::string& data_dir, mainconfig* config)
         chomp(line);
         if (line[0] == '\0')
             continue;
-        take_line(config, &found, line);
+        take_line(config, &found, line, out);
     }
     file.reset();
-    return apply_defaults(config, found);
+    return apply_defaults(config, found, out);
 }

@@ -20,6 +20,7 @@
 #include "testing/faults.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
+#include "testing/users.h"
 #include "testing/worked_click.h"
 
 namespace {
@@ -81,15 +82,19 @@ std::string why_no_window(const child_result& program, const child_result& searc
 }
 
 // The configurator started from its data directory on a display of its own,
-// once its window is up.
+// once its window is up; run with the limits of options and, where given,
+// as another user.
 struct desktop_session {
-    desktop_session(const Game& game, const std::string& path)
+    desktop_session(const Game& game, const std::string& path, run_options options = {},
+                    const test_user* user = nullptr)
     {
-        run_options options;
         options.cwd = game.data;
         options.env = environment(x, game, path);
         options.own_environment = true;
-        start_program(app, CONFIGURATOR, {CONFIGURATOR}, options);
+        if (user != nullptr)
+            start_program(app, SETPRIV, as_user(*user, {CONFIGURATOR}), options);
+        else
+            start_program(app, CONFIGURATOR, {CONFIGURATOR}, options);
         child_result search;
         const bool shown = wait_until(
             [&] {
@@ -177,6 +182,69 @@ TEST(Desktop, SwitchingRewritesTheConfigurationFile)
 
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, ThePathThatStartedItStaysOnItsCommandLine)
+{
+    Game game;
+    desktop_session s(game, SYSTEM_PATH);
+    // What ps shows: the program path and nothing cut out of it.
+    EXPECT_EQ(read_file("/proc/" + std::to_string(s.app.pid) + "/cmdline"), std::string(CONFIGURATOR) + '\0');
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, AFileSizeLimitEndsTheSwitchWithItsMessage)
+{
+    Game game;
+    // ulimit -f 0 as a shell leaves it: the signal is the program's to ignore.
+    run_options limit;
+    limit.file_size_limit = 0;
+    limit.file_size_signal = true;
+    desktop_session s(game, SYSTEM_PATH, limit);
+    s.keys(TO_DETAIL);
+    s.keys({"Up"});
+    const child_result r = s.finish();
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Found data in " + game.data + "\n");
+    EXPECT_EQ(r.err, "Unable to write to settings.tmp\n  (File too large)\n");
+    EXPECT_EQ(game.settings(), DETAIL_HIGH);
+}
+
+TEST(Desktop, ASecondUserSwitchesAfterTheFirstInASharedStickyDirectory)
+{
+    const shared_group_users u = get_shared_group_users();
+    if (!u.why_not.empty())
+        GTEST_SKIP() << u.why_not;
+    umask(022);
+    Game game;
+    // The group's per-user directory: each member may add files, none may
+    // remove another's; alice's file, which the group may write.
+    chmod(game.root.c_str(), 0755);
+    for (const std::string& path : {game.user, game.user + "/settings.xml", game.user + "/readme.txt"})
+        ASSERT_EQ(chown(path.c_str(), u.alice.uid, u.game_gid), 0);
+    chmod(game.user.c_str(), 03775);
+    chmod((game.user + "/settings.xml").c_str(), 0664);
+    ASSERT_EQ(chown(game.home.c_str(), u.bob.uid, u.bob.gid), 0);
+    // Alice's switch from the terminal leaves her temporary file.
+    child_result set =
+        run_program(SETPRIV, as_user(u.alice, {CONFIGCTL, "set", "Detail", "low"}), in_dir(game.data));
+    ASSERT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(read_file(game.user + "/settings.tmp"), DETAIL_LOW);
+
+    desktop_session s(game, SYSTEM_PATH, {}, &u.bob);
+    s.keys(TO_DETAIL);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    struct stat left {};
+    EXPECT_EQ(stat((game.user + "/settings.tmp").c_str(), &left), 0);
+    EXPECT_EQ(left.st_uid, u.alice.uid);
+    EXPECT_EQ(read_file(game.user + "/settings.tmp"), DETAIL_LOW);
 }
 
 TEST(Desktop, TheChosenButtonLeavesTheFileUntouched)

@@ -79,6 +79,25 @@ const setup_case SETUP_CASES[] = {
      "[p q][c][t][2]\n", "Unknown line in config file:  #x y\n"},
     {"two_blanks_keep_one", "config_file  spaced.xml\nprogram_name p\ntemp_file t\ncolumns 1\n",
      "[p][ spaced.xml][t][1]\n", ""},
+    // The temporary file is a plain name in the per-user or the data
+    // directory: a path, "." and ".." store nothing, so a later line or the
+    // default applies.
+    {"temp_file_path_then_plain_name",
+     "config_file c\nprogram_name p\ntemp_file /home/lc-bob/.profile\ntemp_file ../../x\ntemp_file "
+     "sub/t\ntemp_file .\ntemp_file ..\ntemp_file t/\ntemp_file .t..\ncolumns 1\n",
+     "[p][c][.t..][1]\n",
+     "Invalid parameter for temp_file in config file\nInvalid parameter for temp_file in config file\n"
+     "Invalid parameter for temp_file in config file\nInvalid parameter for temp_file in config file\n"
+     "Invalid parameter for temp_file in config file\nInvalid parameter for temp_file in config file\n"},
+    {"temp_file_only_paths", "config_file c\nprogram_name p\ntemp_file ~/t\ncolumns 1\n",
+     "[p][c][config.temp][1]\n",
+     "Invalid parameter for temp_file in config file\n"
+     "Unable to find name of temporary file. Using default (config.temp)\n"},
+    {"temp_file_valid_then_path_is_duplicate",
+     "config_file c\nprogram_name p\ntemp_file t\ntemp_file /x\ncolumns 1\n", "[p][c][t][1]\n",
+     "Duplicate temp_file in config file\n"},
+    {"config_file_keeps_paths", "config_file ../c.xml\nprogram_name p\ntemp_file t\ncolumns 1\n",
+     "[p][../c.xml][t][1]\n", ""},
     {"tab_is_no_separator", "config_file\tc\nconfig_file c\nprogram_name p\ntemp_file t\ncolumns 1\n",
      "[p][c][t][1]\n", "Unknown line in config file: config_file\tc \n"},
 };

@@ -139,7 +139,7 @@ bool try_switch(catagory* choice, bool give_up)
     const std::string settings = shown_files().settings_path;
     show_status_for(got.status == lock_status::busy
                         ? "Another program is still writing " + settings + "; your choice was not saved."
-                        : "cannot lock " + got.lock_path + ": " + got.reason,
+                        : got.message,
                     MESSAGE_SECONDS);
     show_file_choice(choice->group);
     return true;

@@ -4,6 +4,7 @@
 // last row is in; the other methods and layouts take the whole source.
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
+#include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/version.h"
 #include "decision_lines.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv)
 {
     // Output that never reached its file ends the program with status 1.
     open_missing_std_fds();
+    ignore_file_size_signal();
     atexit([] {
         if (close_stdout("heightmap") != 0)
             _Exit(1);

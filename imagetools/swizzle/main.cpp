@@ -2,6 +2,7 @@
 // swizzle --version prints the release number. Where OUTPUT is replaced by
 // a new file, rows are read, rebuilt and written at once; elsewhere the
 // whole source is read first, so that a bad one never touches OUTPUT.
+#include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/version.h"
 #include "swizzle/swizzle.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 {
     // Output that never reached its file ends the program with status 1.
     open_missing_std_fds();
+    ignore_file_size_signal();
     atexit([] {
         if (close_stdout("swizzle") != 0)
             _Exit(1);

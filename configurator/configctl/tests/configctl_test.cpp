@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -332,7 +335,7 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
-              "Unable to find name of program. Using default (Application)\n"
+              "configctl: Unable to find name of program. Using default (Application)\n"
               "configctl: Fatal Error. Name of config file not found. What can I do without a config file "
               "to modify?\n"
               "To specify a config file, edit setup.config and add the following line (without the <>):\n"
@@ -342,6 +345,152 @@ TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
     r = game.run({"list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "configctl: cannot read setup.config in " + game.user + " nor in " + game.data + "\n");
+}
+
+TEST(Configctl, SetupFileWarningsAndTheTemporaryFileStayInTheirPlace)
+{
+    install_tree game;
+    // A path as the temporary file's name would let a setup file in the
+    // player's directory have any file of his replaced by settings text.
+    const std::string outside = game.root + "/outside.txt";
+    write_file(outside, "mine\n");
+    write_file(game.data + "/setup.config",
+               "config_file settings.xml\ntemp_file " + outside + "\ntemp_file ../outside.txt\nfancy on\n");
+    child_result r = game.run({"set", "Detail", "low"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "configctl: Invalid parameter for temp_file in config file\n"
+                     "configctl: Invalid parameter for temp_file in config file\n"
+                     "configctl: Unknown line in config file: fancy on\n"
+                     "configctl: Unable to find name of program. Using default (Application)\n"
+                     "configctl: Unable to find name of temporary file. Using default (config.temp)\n"
+                     "configctl: Unable to find number of columns. Using default (3)\n");
+    EXPECT_EQ(read_file(outside), "mine\n");
+    EXPECT_EQ(read_file(game.user + "/config.temp"), game.settings());
+    EXPECT_EQ(game.settings(), DETAIL_LOW);
+}
+
+// configctl with one standard stream (1 or 2) on a terminal of its own and
+// the other on a pipe, as a user at a terminal runs it with the other one
+// redirected; out and err hold what each received, byte for byte (the
+// terminal passes output through as it is).
+child_result on_terminal(const std::string& cwd, std::vector<std::string> args, int terminal_fd)
+{
+    child_result r;
+    termios raw{};
+    cfmakeraw(&raw);
+    int terminal = -1, side = -1, other[2];
+    if (openpty(&terminal, &side, nullptr, &raw, nullptr) != 0 || pipe(other) != 0)
+        return r;
+    args.insert(args.begin(), "configctl");
+    std::vector<char*> argv = c_strings(args);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDONLY);
+        if (dup2(null, 0) < 0 || dup2(side, terminal_fd) < 0 || dup2(other[1], 3 - terminal_fd) < 0
+            || chdir(cwd.c_str()) != 0)
+            _exit(98);
+        execv(CONFIGCTL, argv.data());
+        _exit(98);
+    }
+    close(side);
+    close(other[1]);
+    std::string& on_terminal = terminal_fd == 1 ? r.out : r.err;
+    std::string& on_pipe = terminal_fd == 1 ? r.err : r.out;
+    char buffer[4096];
+    ssize_t got;
+    // The terminal reads EIO once the program, its last user, has ended.
+    while ((got = read(terminal, buffer, sizeof buffer)) > 0)
+        on_terminal.append(buffer, static_cast<std::size_t>(got));
+    while ((got = read(other[0], buffer, sizeof buffer)) > 0)
+        on_pipe.append(buffer, static_cast<std::size_t>(got));
+    close(terminal);
+    close(other[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+TEST(Configctl, ControlBytesOfNamesAreShownOnATerminalAsLsShowsThem)
+{
+    // ESC sequences that clear the screen or colour it, a form feed, a C1
+    // control and a letter beyond ASCII, in names, a description and the
+    // player's directory.
+    install_tree game("<!--\n#groups G\033[31m\n#cat G\033[31m a\033[2J b\fc\n#set G\033[31m a\033[2J\n"
+                      "#desc b\fc B\xc3\xa9"
+                      "e\xc2\x9b"
+                      "1m\n#endheader\n-->\n<!-- #a\033[2J -->\n<x/>\n<!-- #end -->\n"
+                      "<!-- #b\fc\n<y/>\n#end -->\n<!-- #z -->\n<!-- #end -->\n");
+    const std::string odd_user = game.root + "/us\033er";
+    fs::rename(game.user, odd_user);
+    write_file(game.data + "/Version.txt", odd_user + " 1.0\n");
+    const std::string shown_user = game.root + "/us$'\\033'er";
+    const std::string raw_list = "G\033[31m\n  * a\033[2J  a\033[2J\n    b\fc    B\xc3\xa9"
+                                 "e\xc2\x9b"
+                                 "1m\n";
+    struct {
+        std::vector<std::string> args;
+        int terminal_fd;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"list"},
+         1,
+         0,
+         "G$'\\033'[31m\n  * a$'\\033'[2J  a$'\\033'[2J\n    b$'\\f'c    B\xc3\xa9"
+         "e$'\\302\\233'1m\n",
+         ""},
+        {{"list"}, 2, 0, raw_list, ""},
+        {{"get", "G\033[31m"}, 1, 0, "a$'\\033'[2J\n", ""},
+        {{"get", "G\033[31m"}, 2, 0, "a\033[2J\n", ""},
+        {{"check"},
+         1,
+         1,
+         shown_user + "/settings.xml:14: error: marker names no declared choice\n",
+         "configctl: " + odd_user + "/settings.xml has 1 error\n"},
+        {{"check"},
+         2,
+         1,
+         odd_user + "/settings.xml:14: error: marker names no declared choice\n",
+         "configctl: " + shown_user + "/settings.xml has 1 error\n"},
+        {{"get", "H\033]0;x\a"},
+         2,
+         1,
+         "",
+         "configctl: no group 'H$'\\033']0;x$'\\a'' in " + shown_user + "/settings.xml\n"},
+        // What programs read keeps every byte.
+        {{"export"}, 1, 0, "G\033[31m a\033[2J\n", ""},
+        {{"set", "G\033[31m", "b\fc", "--dry-run"},
+         1,
+         0,
+         "--- a/settings.xml\n+++ b/settings.xml\n@@ -1,15 +1,15 @@\n <!--\n #groups G\033[31m\n"
+         " #cat G\033[31m a\033[2J b\fc\n-#set G\033[31m a\033[2J\n+#set G\033[31m b\fc\n"
+         " #desc b\fc B\xc3\xa9"
+         "e\xc2\x9b"
+         "1m\n #endheader\n -->\n-<!-- #a\033[2J -->\n+<!-- #a\033[2J\n <x/>\n-<!-- #end -->\n"
+         "-<!-- #b\fc\n-<y/>\n #end -->\n+<!-- #b\fc -->\n+<y/>\n+<!-- #end -->\n <!-- #z -->\n"
+         " <!-- #end -->\n",
+         ""},
+        {{"get", "G\033[31m", "--json"},
+         1,
+         0,
+         "{\"group\": \"G\\u001b[31m\", \"current\": \"a\\u001b[2J\", \"choices\": [{\"name\": "
+         "\"a\\u001b[2J\", \"description\": \"a\\u001b[2J\"}, {\"name\": \"b\\u000cc\", \"description\": "
+         "\"B\xc3\xa9"
+         "e\xc2\x9b"
+         "1m\"}]}\n",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " with " + (c.terminal_fd == 1 ? "output" : "errors") + " on a terminal");
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), {"--data", game.data});
+        child_result r = on_terminal(game.root, args, c.terminal_fd);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(Configctl, AFileThatCannotBeWrittenStaysWhole)

@@ -2,6 +2,7 @@
 // configuration file after switches made through the radio buttons.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -270,6 +271,32 @@ TEST_F(MainWindow, NoLockNoSwitch)
     EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
                      "cannot lock settings.xml.lock: Too many levels of symbolic links\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
+}
+
+TEST_F(MainWindow, ALockNoWriterMadeIsRefusedAndTheWindowGoesOn)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    // A FIFO in the lock's place, which anyone could hold for ever.
+    ASSERT_EQ(mkfifo((t / "settings.xml.lock").c_str(), 0666), 0);
+    const std::string lock = t / "settings.xml.lock";
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            choose("low");
+            std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
+            // Gone, the next click switches.
+            unlink(lock.c_str());
+            choose("high");
+            choose("low");
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+                     "settings.xml.lock is not a lock of this file's writers (a FIFO owned by root); nothing "
+                     "changed\n"
+                     "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
 }
 
 TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)

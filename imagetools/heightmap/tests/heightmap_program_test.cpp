@@ -241,6 +241,8 @@ TEST(HeightmapProgram, FailedWriteLeavesThePreviousOutputUntouched)
             write_file(dir / "out.png", "previous contents");
             run_options limits;
             limits.file_size_limit = c.limit;
+            // As a shell's ulimit -f leaves it: the program ignores SIGXFSZ itself.
+            limits.file_size_signal = true;
             child_result run = heightmap(with_operands(method, dir / c.input, dir / "out.png"), limits);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");

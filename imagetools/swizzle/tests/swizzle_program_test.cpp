@@ -210,6 +210,8 @@ TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
         write_file(dir / "out.png", "previous contents");
         run_options limits;
         limits.file_size_limit = 100000;
+        // As a shell's ulimit -f leaves it: the program ignores SIGXFSZ itself.
+        limits.file_size_signal = true;
         child_result run =
             run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / input, dir / "out.png", "bgrA"}, limits);
         EXPECT_EQ(run.status, 1);

@@ -23,14 +23,16 @@ struct child_result {
 
 // How a program is started. Standard input is always /dev/null.
 struct run_options {
-    std::string cwd;              // the directory it starts in; empty: the test's own
-    std::vector<std::string> env; // "NAME=value" entries added to the test's environment
-    bool own_environment = false; // when set, env is the whole environment
-    long file_size_limit = -1;    // RLIMIT_FSIZE; a write past it fails with EFBIG
-    long data_limit = -1;         // RLIMIT_DATA; a larger heap allocation fails
-    bool leak_check = true;       // when clear, a sanitizer build skips its check at exit
-    std::string output_file;      // when set, standard output goes there (made or emptied), not to
-                                  // out; a child that cannot open it ends with status 99
+    std::string cwd;               // the directory it starts in; empty: the test's own
+    std::vector<std::string> env;  // "NAME=value" entries added to the test's environment
+    bool own_environment = false;  // when set, env is the whole environment
+    long file_size_limit = -1;     // RLIMIT_FSIZE; a write past it fails with EFBIG
+    bool file_size_signal = false; // when set, SIGXFSZ keeps the default action a shell leaves it
+                                   // (it ends a program that does not ignore it); else it is ignored
+    long data_limit = -1;          // RLIMIT_DATA; a larger heap allocation fails
+    bool leak_check = true;        // when clear, a sanitizer build skips its check at exit
+    std::string output_file;       // when set, standard output goes there (made or emptied), not to
+                                   // out; a child that cannot open it ends with status 99
 };
 
 // Options that start a program in directory cwd and change nothing else.

@@ -5,9 +5,12 @@
 // The lock is flock's exclusive lock on SETTINGS.lock beside the settings
 // file (symbolic links followed). The first writer who can makes that file;
 // it is readable by exactly those who may write the settings file (its write
-// bits become read bits) and belongs to the settings file's group, so nobody
-// else can open it, let alone hold the lock. The lock file's owner brings an
-// existing one into line each time. There is no fallback: where the lock file
+// bits become read bits, in its mode and in each entry of its access control
+// list) and belongs to the settings file's group, so nobody else can open
+// it, let alone hold the lock. The lock file's owner brings an existing one
+// into line each time. A lock in the name of anyone else (no regular file, a
+// link, or a file of a user who may not write the settings file) is refused
+// at once, never waited for. There is no fallback: where the lock file
 // cannot be made or opened, nothing may be written. The kernel drops the lock
 // when its holder dies, so a killed writer never blocks the next.
 #pragma once
@@ -38,7 +41,11 @@ enum class lock_status {
 struct lock_attempt {
     lock_status status = lock_status::failed;
     std::string lock_path; // SETTINGS.lock, beside the settings file after links
-    std::string reason;    // why it failed: the system's error text
+    std::string reason;    // why it failed: the system's error text, where the system gave one
+    // For failed, the whole sentence: "cannot lock LOCK: REASON", or, for
+    // something in the lock's place that no writer made, "LOCK is not a lock
+    // of this file's writers (KIND owned by NAME); nothing changed".
+    std::string message;
 };
 
 // One try, without waiting.

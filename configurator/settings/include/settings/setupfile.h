@@ -16,7 +16,11 @@ struct mainconfig {
 // The configurator's own; the configurator's LoadMainConfig fills it.
 extern mainconfig CONFIG;
 
+// Takes one diagnostic line of the setup file, with its line feed.
+using setup_warning_sink = void (*)(const std::string& line);
+
 // Fills *config from setup.config (working directory first, then data_dir).
-// Reports every problem that has a default on stderr; fails when the file
-// cannot be read or names no configuration file.
-read_result read_setup_config(const std::string& data_dir, mainconfig* config);
+// Reports every problem that has a default through say (null: on stderr as
+// it is); fails when the file cannot be read or names no configuration file.
+read_result read_setup_config(const std::string& data_dir, mainconfig* config,
+                              setup_warning_sink say = nullptr);
