@@ -5,6 +5,7 @@
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
 #include "cli/stdstreams.h"
+#include "cli/usage.h"
 #include "cli/version.h"
 #include "options.h"
 #include "poisson_file.h"
@@ -117,10 +118,7 @@ int main(int argc, char** argv)
     case command_kind::help:
         return print(heightmap_usage);
     case command_kind::usage_error:
-        if (!command.error.empty())
-            fprintf(stderr, "%s\n", command.error.c_str());
-        fputs(heightmap_usage, stderr);
-        return 2;
+        return usage_error(program, command.error);
     case command_kind::run:
         break;
     }

@@ -12,7 +12,7 @@ struct tool_command {
     command_kind kind = command_kind::usage_error;
     height_options options;
     std::string input, output;
-    std::string error; // for usage_error: the line before the usage, or empty
+    std::string error; // for usage_error: the problem, as usage_error tells it
 };
 
 // Every option and what it does, as --help prints it.
