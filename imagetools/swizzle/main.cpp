@@ -1,8 +1,8 @@
 // swizzle [OPTION]... INPUT OUTPUT PATTERN: rebuilds every pixel from a
 // channel pattern; --version prints the release number, --help the options.
-// Where OUTPUT is replaced by
-// a new file, rows are read, rebuilt and written at once; elsewhere the
-// whole source is read first, so that a bad one never touches OUTPUT.
+// Where OUTPUT is replaced by a new file, rows are read, rebuilt and written
+// at once; elsewhere the whole source is read first, so that a bad one never
+// touches OUTPUT.
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
 #include "cli/version.h"
@@ -10,10 +10,8 @@
 #include "toolio/tool_files.h"
 #include "options.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 

@@ -29,9 +29,9 @@ void report_read_failure(const png_status& status);
 
 // The reason a failed read gives after its own lines, in a line that names
 // the file: "not a PNG file" for one that fails or ends within the
-// signature, "damaged or cut short" for any other error libpng met in it, or the system's reason when reading
-// it failed
-// ("Is a directory"). Empty when the lines say it all (memory, size).
+// signature, "damaged or cut short" for any other error libpng met in it,
+// or the system's reason when reading it failed ("Is a directory"). Empty
+// when the lines say it all (memory, size).
 std::string read_failure_reason(const png_status& status);
 
 // An INPUT being read: its stream, what it will read as, and who reads it
@@ -70,10 +70,11 @@ struct row_source {
 };
 
 // Writes the rows of source to path as plan.deflate says, replacing path
-// only once the new file is complete ("-": written to standard output). Returns the exit status: 0 when
-// written, 1 when not, the reason printed ("PROGRAM: PATH: reason" after
-// libpng's line when a write failed). When path cannot be opened, the
-// source is read to its end first, so that a bad source is still told.
+// only once the new file is complete; "-" is standard output. Returns the
+// exit status: 0 when written, 1 when not, the reason printed ("PROGRAM:
+// PATH: reason" after libpng's line when a write failed). When path cannot
+// be opened, the source is read to its end first, so that a bad source is
+// still told.
 int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan);
 
 // save_rows from a whole image with the tools' plan.
