@@ -31,10 +31,7 @@ TEST(StandardOutput, LostOutputOfTheImageToolsIsAFailure)
         // A usage error writes nothing to the closed output and keeps its status.
         child_result usage = shell(path + " >&-");
         EXPECT_EQ(usage.status, 2) << tool;
-        // heightmap's usage is its whole --help text.
-        const std::string expected_usage =
-            tool == "heightmap" ? shell(path + " --help").out : "usage: swizzle INPUT OUTPUT PATTERN\n";
-        EXPECT_EQ(usage.err, expected_usage);
+        EXPECT_EQ(usage.err, tool + ": missing operand\nTry '" + tool + " --help' for more information.\n");
     }
 }
 

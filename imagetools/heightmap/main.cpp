@@ -6,6 +6,7 @@
 #include "heightmap/heightmap.h"
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
+#include "cli/usage.h"
 #include "cli/version.h"
 #include "decision_lines.h"
 #include "options.h"
@@ -124,10 +125,7 @@ int main(int argc, char** argv)
     case command_kind::help:
         return print(heightmap_usage);
     case command_kind::usage_error:
-        if (!command.error.empty())
-            fprintf(stderr, "%s\n", command.error.c_str());
-        fputs(heightmap_usage, stderr);
-        return 2;
+        return usage_error(program, command.error);
     case command_kind::run:
         break;
     }

@@ -1,12 +1,14 @@
 // Parsing the heightmap command line with getopt_long.
 #include "options.h"
+#include "cli/usage.h"
 
 #include <cstring>
 #include <getopt.h>
 
 const char heightmap_usage[] =
     "usage: heightmap [OPTION]... INPUT OUTPUT\n"
-    "Turns a normal map into a height map; both files are PNG.\n"
+    "Turns a normal map into a height map; both files are PNG, - standing for\n"
+    "standard input or output.\n"
     "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
     "                         columns from the top left corner; poisson finds the\n"
     "                         heights that fit all the slopes best (least squares)\n"
@@ -74,7 +76,7 @@ bool take_value(int id, const char* value, height_options& o)
     return false;
 }
 
-tool_command usage_error(std::string error)
+tool_command refused(std::string error)
 {
     tool_command c;
     c.error = std::move(error);
@@ -93,14 +95,8 @@ tool_command ParseCommand(int argc, char** argv)
         const int id = getopt_long(argc, argv, ":", long_options, nullptr);
         if (id == -1)
             break;
-        // An unknown letter of a short option is named by optopt alone; for
-        // a long option optopt is 0 or the option's id, below any letter.
-        const bool letter = id == '?' && optopt > ' ';
-        const std::string arg = letter ? std::string("-") + char(optopt) : argv[optind - 1];
-        if (id == ':')
-            return usage_error("heightmap: option '" + arg + "' needs a value");
-        if (id == '?')
-            return usage_error("heightmap: unknown option '" + arg + "'");
+        if (id == '?' || id == ':')
+            return refused(option_problem(id, long_options, argv));
         if (id == opt_help)
             help = true;
         else if (id == opt_version)
@@ -108,15 +104,17 @@ tool_command ParseCommand(int argc, char** argv)
         else if (id == opt_verbose)
             command.verbose = true;
         else if (!take_value(id, optarg, command.options))
-            return usage_error("heightmap: invalid value '" + std::string(optarg) + "' for '--"
-                               + long_options[id - 1].name + "'");
+            return refused("invalid argument '" + std::string(optarg) + "' for '--"
+                           + long_options[id - 1].name + "'");
     }
     if (help || version) {
         command.kind = help ? command_kind::help : command_kind::version;
         return command;
     }
-    if (argc - optind != 2)
-        return usage_error("");
+    if (argc - optind < 2)
+        return refused("missing operand");
+    if (argc - optind > 2)
+        return refused("extra operand '" + std::string(argv[optind + 2]) + "'");
     command.kind = command_kind::run;
     command.input = argv[optind];
     command.output = argv[optind + 1];

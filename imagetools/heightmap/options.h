@@ -13,7 +13,7 @@ struct tool_command {
     height_options options;
     bool verbose = false; // tell each decision taken from the source
     std::string input, output;
-    std::string error; // for usage_error: the line before the usage, or empty
+    std::string error; // for usage_error: the problem, as usage_error tells it
 };
 
 // Every option and what it does, as --help prints it.

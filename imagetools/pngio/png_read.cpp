@@ -3,7 +3,9 @@
 // those calls hold no object with a destructor.
 #include "pngio/png_read.h"
 #include "pngio/image_size.h"
+#include "read_warnings.h"
 
+#include <cerrno>
 #include <new>
 #include <png.h>
 #include <vector>
@@ -11,6 +13,7 @@
 struct png_reader {
     png_structp png = nullptr;
     png_infop info = nullptr;
+    FILE* file = nullptr; // what libpng reads, to tell a failed read from a short one
     png_status status;
     image_format format;
     size_t row_bytes = 0;
@@ -31,8 +34,14 @@ namespace {
 
 void on_error(png_structp png, png_const_charp message)
 {
+    const int error = errno;
     auto reader = static_cast<png_reader*>(png_get_error_ptr(png));
     reader->status.failure = png_failure::libpng;
+    // libpng says "Read Error" alike for a file that ends early and for one
+    // the system could not read (a directory, a failing disk).
+    if (reader->file && ferror(reader->file))
+        reader->status.error_number = error;
+    reader->status.in_signature = (png_get_io_state(png) & PNG_IO_MASK_LOC) == PNG_IO_SIGNATURE;
     try {
         reader->status.message = message;
     } catch (const std::bad_alloc&) {
@@ -40,10 +49,15 @@ void on_error(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-bool signature_ok(FILE* file)
+png_status check_signature(FILE* file)
 {
     png_byte bytes[8];
-    return fread(bytes, 1, sizeof bytes, file) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0;
+    if (fread(bytes, 1, sizeof bytes, file) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0)
+        return {};
+    const int error = ferror(file) ? errno : 0;
+    png_status status = png_failed(png_failure::not_png);
+    status.error_number = error;
+    return status;
 }
 
 // Asks libpng for 8-bit RGB or RGBA whatever the file holds.
@@ -129,15 +143,19 @@ bool end_guarded(png_reader& r)
 png_status png_open_read(FILE* file, const png_read_options& options, png_read_stream& stream,
                          image_format& format)
 {
-    if (options.check_signature && !signature_ok(file))
-        return png_failed(png_failure::not_png);
+    if (options.check_signature) {
+        png_status status = check_signature(file);
+        if (!status.ok())
+            return status;
+    }
     try {
         stream.reader = std::make_unique<png_reader>();
     } catch (const std::bad_alloc&) {
         return png_failed(png_failure::out_of_memory);
     }
     png_reader& r = *stream.reader;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, nullptr);
+    r.file = file;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, print_read_warning);
     if (!r.png)
         return png_failed(png_failure::no_read_struct);
     // libpng's own cap of a million pixels a side would refuse long, narrow

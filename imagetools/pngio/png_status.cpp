@@ -9,7 +9,7 @@ png_status png_failed(png_failure failure, uint32_t width, uint32_t height)
     status.failure = failure;
     switch (failure) {
     case png_failure::not_png:
-        status.message = "Input is not a PNG file";
+        status.message = "not a PNG file";
         break;
     case png_failure::no_info_struct:
         status.message = "LCImage ERROR : PNG info_ptr == NULL !!!";

@@ -1,17 +1,18 @@
-// swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern;
-// swizzle --version prints the release number. Where OUTPUT is replaced by
-// a new file, rows are read, rebuilt and written at once; elsewhere the
-// whole source is read first, so that a bad one never touches OUTPUT.
+// swizzle [OPTION]... INPUT OUTPUT PATTERN: rebuilds every pixel from a
+// channel pattern; --version prints the release number, --help the options.
+// Where OUTPUT is replaced by a new file, rows are read, rebuilt and written
+// at once; elsewhere the whole source is read first, so that a bad one never
+// touches OUTPUT.
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
+#include "cli/usage.h"
 #include "cli/version.h"
 #include "swizzle/swizzle.h"
 #include "toolio/tool_files.h"
+#include "options.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -38,7 +39,7 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
     rows.next = [&](unsigned char* out, uint32_t count) {
         png_status status = png_read_rows(source.stream, out, count);
         if (!status.ok()) {
-            report_read_failure(status);
+            report_source_failure(source, status);
             return false;
         }
         for (uint32_t i = 0; i < count; i++)
@@ -49,7 +50,7 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
     rows.finish = [&] {
         png_status status = png_close_read(source.stream);
         if (!status.ok())
-            report_read_failure(status);
+            report_source_failure(source, status);
         return status.ok();
     };
     return save_rows(program, output, rows, default_write_plan(source.format).deflate);
@@ -66,20 +67,27 @@ int main(int argc, char** argv)
         if (close_stdout("swizzle") != 0)
             _Exit(1);
     });
-    if (argc == 2 && strcmp(argv[1], "--version") == 0)
+    swizzle_command command = ParseCommand(argc, argv);
+    switch (command.kind) {
+    case command_kind::version:
         return print_version(program);
-    if (argc < 4) {
-        fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
-        return 2;
+    case command_kind::help:
+        fputs(swizzle_usage, stdout);
+        return 0;
+    case command_kind::usage_error:
+        return usage_error(program, command.error);
+    case command_kind::run:
+        break;
     }
     pattern_codes codes;
-    pattern_from_letters(argv[3], sizeof codes, codes);
+    pattern_from_letters(command.pattern.c_str(), sizeof codes, codes);
     png_read_options options;
     options.check_signature = true;
     png_source source;
-    if (!open_source(program, argv[1], options, source))
+    const char* output = command.output.c_str();
+    if (!open_source(program, command.input.c_str(), options, source))
         return 1;
-    if (png_read_interlaced(source.stream) || !replaces_output(argv[2]))
-        return swizzle_whole(source, argv[2], codes);
-    return swizzle_streaming(source, argv[2], codes);
+    if (png_read_interlaced(source.stream) || !replaces_output(output))
+        return swizzle_whole(source, output, codes);
+    return swizzle_streaming(source, output, codes);
 }

@@ -22,8 +22,9 @@ bool starts_with(const std::string& text, const char* prefix)
 
 bool replaces_output(const std::string& path)
 {
-    // Names of descriptors and devices are written where they stand.
-    if (starts_with(path, "/dev/") || starts_with(path, "/proc/"))
+    // Names of descriptors and devices are written where they stand, and
+    // "-" is standard output.
+    if (path == "-" || starts_with(path, "/dev/") || starts_with(path, "/proc/"))
         return false;
     std::string target;
     if (!resolve_links(path, target) || starts_with(target, "/dev/") || starts_with(target, "/proc/"))

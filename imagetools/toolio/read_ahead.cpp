@@ -92,7 +92,7 @@ bool read_in_turn(png_source& source, batch& b, uint32_t per_batch,
     if (status.ok())
         status = png_close_read(source.stream);
     if (!status.ok())
-        report_read_failure(status);
+        report_source_failure(source, status);
     return status.ok();
 }
 
@@ -141,6 +141,6 @@ bool read_rows_ahead(png_source& source,
         p.changed.notify_all();
     }
     if (!p.status.ok())
-        report_read_failure(p.status);
+        report_source_failure(source, p.status);
     return p.status.ok();
 }

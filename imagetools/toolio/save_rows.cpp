@@ -113,13 +113,16 @@ int save_rows(const char* program, const char* path, const row_source& source, c
 {
     size_t row_bytes = 0;
     format_row_bytes(source.format, row_bytes);
+    const std::string name = output_name(path);
+    // "-" is written through descriptor 1, as /dev/stdout would be.
+    const std::string target = strcmp(path, "-") == 0 ? "/dev/stdout" : path;
     safe_file out;
     file_ptr stream;
-    if (!safe_open(path, out) || !(stream = file_ptr(stream_for(out)))) {
+    if (!safe_open(target, out) || !(stream = file_ptr(stream_for(out)))) {
         int error = errno;
         safe_discard(out);
         if (drain(source, row_bytes))
-            report(program, path, error);
+            report(program, name.c_str(), error);
         return 1;
     }
     png_status status;
@@ -133,10 +136,10 @@ int save_rows(const char* program, const char* path, const row_source& source, c
         stream.reset();
         safe_discard(out);
         if (source_ok)
-            report_write_failure(program, path, status);
+            report_write_failure(program, name.c_str(), status);
         return 1;
     }
-    return commit(program, path, out, stream);
+    return commit(program, name.c_str(), out, stream);
 }
 
 int save_png(const char* program, const char* path, const pixel_image& image)

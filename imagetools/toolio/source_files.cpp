@@ -4,6 +4,52 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool is_dash(const char* path)
+{
+    return strcmp(path, "-") == 0;
+}
+
+// A stream of its own over standard input, so that closing it leaves
+// descriptor 0 as it was. A closed one (taken up for writing at start)
+// fails as reading it would.
+FILE* open_standard_input()
+{
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_WRONLY) {
+        errno = EBADF;
+        return nullptr;
+    }
+    int fd = dup(STDIN_FILENO);
+    if (fd < 0)
+        return nullptr;
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream)
+        close(fd);
+    return stream;
+}
+
+// Whether libpng's message is about memory it could not have, not the file.
+bool about_memory(const std::string& message)
+{
+    return message == "Out of memory" || message.find("insufficient memory") != std::string::npos;
+}
+
+} // namespace
+
+std::string input_name(const char* path)
+{
+    return is_dash(path) ? "standard input" : path;
+}
+
+std::string output_name(const char* path)
+{
+    return is_dash(path) ? "standard output" : path;
+}
 
 void report_read_failure(const png_status& status)
 {
@@ -16,16 +62,38 @@ void report_read_failure(const png_status& status)
     }
 }
 
+std::string read_failure_reason(const png_status& status)
+{
+    if (status.error_number != 0)
+        return strerror(status.error_number);
+    if (status.failure == png_failure::not_png)
+        return status.message;
+    if (status.failure != png_failure::libpng || about_memory(status.message))
+        return "";
+    return status.in_signature ? "not a PNG file" : "damaged or cut short";
+}
+
+void report_source_failure(const png_source& source, const png_status& status)
+{
+    if (status.failure != png_failure::not_png)
+        report_read_failure(status);
+    const std::string reason = read_failure_reason(status);
+    if (!reason.empty())
+        fprintf(stderr, "%s: %s: %s\n", source.program, source.name.c_str(), reason.c_str());
+}
+
 bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source)
 {
-    source.file.reset(fopen(path, "rb"));
+    source.program = program;
+    source.name = input_name(path);
+    source.file.reset(is_dash(path) ? open_standard_input() : fopen(path, "rb"));
     if (!source.file) {
-        fprintf(stderr, "%s: %s: %s\n", program, path, strerror(errno));
+        fprintf(stderr, "%s: %s: %s\n", program, source.name.c_str(), strerror(errno));
         return false;
     }
     png_status status = png_open_read(source.file.get(), options, source.stream, source.format);
     if (!status.ok())
-        report_read_failure(status);
+        report_source_failure(source, status);
     return status.ok();
 }
 
@@ -35,7 +103,7 @@ bool read_rest(png_source& source, pixel_image& image)
     if (status.ok())
         status = png_close_read(source.stream);
     if (!status.ok())
-        report_read_failure(status);
+        report_source_failure(source, status);
     return status.ok();
 }
 

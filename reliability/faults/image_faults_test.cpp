@@ -271,7 +271,7 @@ namespace {
 struct damaged_source {
     const char* name;
     std::string bytes;
-    std::string err; // what the tool prints, whatever OUTPUT is
+    std::string err; // libpng's lines, whatever OUTPUT is; a line naming INPUT follows
 };
 
 std::vector<damaged_source> damaged_sources(const std::string& good)
@@ -320,7 +320,9 @@ void expect_bad_sources_leave_output_untouched()
             write_file(dir / "out.png", old_output);
             child_result replaced = run_program(program, command(copy, dir / "in.png", dir / "out.png"));
             EXPECT_EQ(replaced.status, 1);
-            EXPECT_EQ(replaced.err, source.err);
+            const std::string named =
+                std::string(t.name) + ": " + (dir / "in.png") + ": damaged or cut short\n";
+            EXPECT_EQ(replaced.err, source.err + named);
             EXPECT_EQ(read_file(dir / "out.png"), old_output);
 
             write_file(dir / "log", old_output);
@@ -328,7 +330,7 @@ void expect_bad_sources_leave_output_untouched()
                 program + " in.png /dev/stdout" + (t.options.empty() ? "" : " " + t.options[0]);
             child_result piped = run_program("/bin/sh", {"sh", "-c", line + " >> log"}, in_dir(dir.path));
             EXPECT_EQ(piped.status, 1);
-            EXPECT_EQ(piped.err, source.err);
+            EXPECT_EQ(piped.err, source.err + t.name + ": in.png: damaged or cut short\n");
             EXPECT_EQ(read_file(dir / "log"), old_output);
             unlink((dir / "log").c_str());
 
@@ -341,7 +343,7 @@ void expect_bad_sources_leave_output_untouched()
             child_result in_place =
                 run_program(SETPRIV, as_user(users.bob, command(copy, dir / "in.png", dir / "out.png")));
             EXPECT_EQ(in_place.status, 1);
-            EXPECT_EQ(in_place.err, source.err);
+            EXPECT_EQ(in_place.err, source.err + named);
             EXPECT_EQ(read_file(dir / "out.png"), old_output);
         }
         EXPECT_EQ(entries_of(dir.path),

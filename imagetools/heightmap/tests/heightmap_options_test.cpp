@@ -13,7 +13,8 @@
 namespace {
 
 const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
-                          "Turns a normal map into a height map; both files are PNG.\n"
+                          "Turns a normal map into a height map; both files are PNG, - standing for\n"
+                          "standard input or output.\n"
                           "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
                           "                         columns from the top left corner; poisson finds the\n"
                           "                         heights that fit all the slopes best (least squares)\n"
@@ -49,39 +50,42 @@ TEST(HeightmapOptions, HelpPrintsEveryOptionOnStandardOutput)
     EXPECT_EQ(version.out, "heightmap " LC_VERSION "\n");
 }
 
-TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
+// As the GNU tools: one line naming the problem, then where to find help.
+TEST(HeightmapOptions, UsageErrorsNameTheProblemAndPointToHelp)
 {
     temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
     const std::string in = dir / "in.png", out = dir / "out.png";
     struct usage_case {
         std::vector<std::string> args;
-        std::string first_line; // before the usage; empty for none
+        std::string problem;
     } cases[] = {
-        {{}, ""},
-        {{in}, ""},
-        {{in, out, out}, ""},
-        {{"--method=poisson", in}, ""},
-        {{"--frob", in, out}, "heightmap: unknown option '--frob'\n"},
-        {{in, out, "--frob=1"}, "heightmap: unknown option '--frob=1'\n"},
-        {{"-x", in, out}, "heightmap: unknown option '-x'\n"},
-        {{"--method=Poisson", in, out}, "heightmap: invalid value 'Poisson' for '--method'\n"},
-        {{"--method", "", in, out}, "heightmap: invalid value '' for '--method'\n"},
-        {{"--edges=wrap", in, out}, "heightmap: invalid value 'wrap' for '--edges'\n"},
-        {{"--normals=GL", in, out}, "heightmap: invalid value 'GL' for '--normals'\n"},
-        {{"--depth=12", in, out}, "heightmap: invalid value '12' for '--depth'\n"},
-        {{"--depth=16x", in, out}, "heightmap: invalid value '16x' for '--depth'\n"},
-        {{in, out, "--depth"}, "heightmap: option '--depth' needs a value\n"},
-        {{"--help=yes", in, out}, "heightmap: unknown option '--help=yes'\n"},
-        {{"--ver", in, out}, "heightmap: unknown option '--ver'\n"},
-        {{"--normals=Auto", in, out}, "heightmap: invalid value 'Auto' for '--normals'\n"},
+        {{}, "missing operand"},
+        {{in}, "missing operand"},
+        {{"--method=poisson", in}, "missing operand"},
+        {{in, out, "c"}, "extra operand 'c'"},
+        {{in, out, "c", "d"}, "extra operand 'c'"},
+        {{"--x", in, out}, "unrecognized option '--x'"},
+        {{in, out, "--frob=1"}, "unrecognized option '--frob=1'"},
+        {{"-x", in, out}, "invalid option -- 'x'"},
+        {{"--method=Poisson", in, out}, "invalid argument 'Poisson' for '--method'"},
+        {{"--method", "", in, out}, "invalid argument '' for '--method'"},
+        {{"--edges=wrap", in, out}, "invalid argument 'wrap' for '--edges'"},
+        {{"--normals=GL", in, out}, "invalid argument 'GL' for '--normals'"},
+        {{"--depth=12", in, out}, "invalid argument '12' for '--depth'"},
+        {{"--depth=16x", in, out}, "invalid argument '16x' for '--depth'"},
+        {{in, out, "--depth"}, "option '--depth' requires an argument"},
+        {{"--help=yes", in, out}, "option '--help' doesn't allow an argument"},
+        {{"--vers=1", in, out}, "option '--version' doesn't allow an argument"},
+        {{"--normals=Auto", in, out}, "invalid argument 'Auto' for '--normals'"},
+        {{"--ver", in, out}, "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         child_result run = heightmap(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.first_line + usage);
+        EXPECT_EQ(run.err, "heightmap: " + c.problem + "\nTry 'heightmap --help' for more information.\n");
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }

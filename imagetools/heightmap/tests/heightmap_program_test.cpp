@@ -134,6 +134,14 @@ std::string png_claiming(uint32_t width, uint32_t height)
     return file;
 }
 
+// libpng's error twice, as the tools have always printed it.
+std::string libpng_twice(const std::string& message)
+{
+    return "libpng error: " + message + "\nlibpng error: " + message + "\n";
+}
+
+// After libpng's lines, one that names INPUT, so that a batch of files tells
+// which one failed; whether the source is streamed or read whole.
 TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
 {
     temp_dir dir;
@@ -141,27 +149,39 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
     std::string good = read_file(dir / "good.png");
     std::string bad_crc = good;
     bad_crc[20] ^= 1;
+    write_fixture(dir / "large.png", fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
+    std::string large = read_file(dir / "large.png");
+    const std::string in = dir / "in.png";
     struct input_case {
         const char* name;
-        std::string contents; // no file at all when "missing"
+        std::string contents; // no file at all when "missing", a directory for "directory"
         std::string err;
     } cases[] = {
-        {"missing", "", "heightmap: " + (dir / "in.png") + ": No such file or directory\n"},
-        {"not a PNG", "hello, world\n", "libpng error: Not a PNG file\nlibpng error: Not a PNG file\n"},
-        {"shorter than a signature", "\x89PN", "libpng error: Read Error\nlibpng error: Read Error\n"},
-        {"empty", "", "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"missing", "", "heightmap: " + in + ": No such file or directory\n"},
+        {"not a PNG", "hello, world\n",
+         libpng_twice("Not a PNG file") + "heightmap: " + in + ": not a PNG file\n"},
+        {"shorter than a signature", "\x89PN",
+         libpng_twice("Read Error") + "heightmap: " + in + ": not a PNG file\n"},
+        {"empty", "", libpng_twice("Read Error") + "heightmap: " + in + ": not a PNG file\n"},
         {"truncated", good.substr(0, good.size() - 20),
-         "libpng error: Read Error\nlibpng error: Read Error\n"},
-        {"bad CRC", bad_crc, "libpng error: IHDR: CRC error\nlibpng error: IHDR: CRC error\n"},
+         libpng_twice("Read Error") + "heightmap: " + in + ": damaged or cut short\n"},
+        {"cut half-way", large.substr(0, large.size() / 2),
+         libpng_twice("Read Error") + "heightmap: " + in + ": damaged or cut short\n"},
+        {"bad CRC", bad_crc,
+         libpng_twice("IHDR: CRC error") + "heightmap: " + in + ": damaged or cut short\n"},
         {"huge", png_claiming(100000, 100000), "Image too large: 100000 x 100000 pixels\n"},
+        {"directory", "", libpng_twice("Read Error") + "heightmap: " + in + ": Is a directory\n"},
     };
     for (const input_case& c : cases) {
-        unlink((dir / "in.png").c_str());
-        if (std::string(c.name) != "missing")
-            write_file(dir / "in.png", c.contents);
+        unlink(in.c_str());
+        rmdir(in.c_str());
+        if (std::string(c.name) == "directory")
+            mkdir(in.c_str(), 0755);
+        else if (std::string(c.name) != "missing")
+            write_file(in, c.contents);
         for (const auto& method : methods) {
             SCOPED_TRACE(std::string(c.name) + " " + method.front());
-            child_result run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"));
+            child_result run = heightmap(with_operands(method, in, dir / "out.png"));
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
@@ -268,6 +288,55 @@ TEST(HeightmapProgram, StandardOutputAppendsToTheShellsFile)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir / "log"), "old text\nHEADER\n" + read_file(dir / "out.png") + "TRAILER\n");
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"in.png", "log", "out.png"}));
+}
+
+// "-" reads standard input as INPUT and writes standard output as OUTPUT,
+// and messages call them so; "./-" is a file of that name.
+TEST(HeightmapProgram, DashIsStandardInputOrOutput)
+{
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(3, 2, 3, worked_source));
+    write_file(dir / "text", "hello, world\n");
+    mkdir((dir / "directory").c_str(), 0755);
+    const std::string program = HEIGHTMAP_PROGRAM;
+    for (const auto& method : methods) {
+        ASSERT_EQ(heightmap(with_operands(method, dir / "in.png", dir / "expected.png")).status, 0);
+        const std::string expected = read_file(dir / "expected.png");
+        struct dash_case {
+            std::string arguments, redirections;
+            int status;
+            std::string out, err;
+            std::string written; // what out.png holds after the run
+        } cases[] = {
+            {"- -", "<in.png", 0, expected, "", ""},
+            {"in.png -", "", 0, expected, "", ""},
+            {"- out.png", "<in.png", 0, "", "", expected},
+            {"- out.png", "<text", 1, "",
+             libpng_twice("Not a PNG file") + "heightmap: standard input: not a PNG file\n", ""},
+            {"- out.png", "<directory", 1, "",
+             libpng_twice("Read Error") + "heightmap: standard input: Is a directory\n", ""},
+            {"- out.png", "<&-", 1, "", "heightmap: standard input: Bad file descriptor\n", ""},
+            {"in.png -", ">/dev/full", 1, "", "heightmap: standard output: No space left on device\n", ""},
+            {"in.png -", ">&-", 1, "", "heightmap: standard output: Bad file descriptor\n", ""},
+        };
+        for (const dash_case& c : cases) {
+            SCOPED_TRACE(method.front() + " " + c.arguments + " " + c.redirections);
+            write_file(dir / "out.png", "");
+            const std::string command =
+                program + " " + method.front() + " " + c.arguments + " " + c.redirections;
+            child_result run = run_program("/bin/sh", {"sh", "-c", command}, in_dir(dir.path));
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(read_file(dir / "out.png"), c.written);
+        }
+        write_file(dir / "-", read_file(dir / "in.png"));
+        child_result run = run_program(program, {program, method.front(), "./-", "./-"}, in_dir(dir.path));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(read_file(dir / "-"), expected);
+    }
 }
 
 // An OUTPUT the user may not write is refused, not replaced behind its back.

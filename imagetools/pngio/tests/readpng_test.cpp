@@ -1,10 +1,13 @@
 // Reading: every PNG layout comes back as 8-bit RGB or RGBA pixels, whole
 // or row by row, and a bad file is a status, never the end of the process.
 #include "pngio/png_read.h"
+#include "read_warnings.h"
 #include "pngtest/fixture_png.h"
 #include "testing/testsupport.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -230,12 +233,82 @@ TEST(ReadPNG, SignatureCheckIsAnOption)
     options.check_signature = true;
     png_status checked = read_png(file, options, image);
     EXPECT_EQ(checked.failure, png_failure::not_png);
-    EXPECT_EQ(checked.message, "Input is not a PNG file");
+    EXPECT_EQ(checked.message, "not a PNG file");
     rewind(file);
     png_status unchecked = read_png(file, {}, image);
     EXPECT_EQ(unchecked.failure, png_failure::libpng);
     EXPECT_EQ(unchecked.message, "Not a PNG file");
     fclose(file);
+}
+
+// What the tools need to name the cause after libpng's line: whether the
+// system failed the read (its errno), and whether the file ended or went
+// wrong within the signature.
+TEST(ReadPNG, FailureTellsWhetherTheSystemOrTheSignatureFailed)
+{
+    temp_dir dir;
+    write_fixture(dir / "good.png", fixture_8bit(8, 8, 3, noise_pixels(8, 8, 3, 1)));
+    const std::string good = read_file(dir / "good.png");
+    mkdir((dir / "directory").c_str(), 0755);
+    const struct {
+        const char* name;
+        std::string bytes; // the directory itself when null
+        bool check_signature;
+        png_failure failure;
+        std::string message;
+        int error_number;
+        bool in_signature;
+    } cases[] = {
+        {"directory", "", false, png_failure::libpng, "Read Error", EISDIR, true},
+        {"directory, signature checked", "", true, png_failure::not_png, "not a PNG file", EISDIR, false},
+        {"empty", "", false, png_failure::libpng, "Read Error", 0, true},
+        {"start of a signature", good.substr(0, 5), false, png_failure::libpng, "Read Error", 0, true},
+        {"text", "hello, world\n", false, png_failure::libpng, "Not a PNG file", 0, true},
+        {"signature alone", good.substr(0, 8), false, png_failure::libpng, "Read Error", 0, false},
+        {"cut short", good.substr(0, good.size() - 20), false, png_failure::libpng, "Read Error", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool directory = std::string(c.name).find("directory") == 0;
+        if (!directory)
+            write_file(dir / "in.png", c.bytes);
+        FILE* file = fopen((dir / (directory ? "directory" : "in.png")).c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        pixel_image image;
+        png_read_options options;
+        options.check_signature = c.check_signature;
+        png_status status = read_png(file, options, image);
+        fclose(file);
+        EXPECT_EQ(status.failure, c.failure);
+        EXPECT_EQ(status.message, c.message);
+        EXPECT_EQ(status.error_number, c.error_number);
+        EXPECT_EQ(status.in_signature, c.in_signature);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReadWarnings, OnlyThoseAboutDroppedChunksAreLeftOut)
+{
+    const struct {
+        const char* message;
+        bool dropped;
+    } cases[] = {
+        {"iCCP: known incorrect sRGB profile", true},
+        {"gAMA: invalid", true},
+        {"tEXt: CRC error", true},
+        {"tRNS: invalid", false},
+        {"IDAT: Too much image data", false},
+        {"PLTE: invalid", false},
+        {"Interlace handling should be turned on when using png_read_image", false},
+        {"iCCP", false},
+        {"iCC: x", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(warning_about_dropped_chunk(c.message), c.dropped) << c.message;
 }
 
 } // namespace

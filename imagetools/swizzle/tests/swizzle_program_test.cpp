@@ -105,67 +105,173 @@ TEST(SwizzleProgram, WritesEverySourceAsEightBitRgbOrRgba)
     }
 }
 
-TEST(SwizzleProgram, VersionAlonePrintsTheReleaseNumber)
-{
-    child_result run = swizzle({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "swizzle " LC_VERSION "\n");
-    EXPECT_EQ(run.err, "");
+const std::string usage = "usage: swizzle [OPTION]... INPUT OUTPUT PATTERN\n"
+                          "Rebuilds every pixel of INPUT from PATTERN into OUTPUT; both files are PNG,\n"
+                          "- standing for standard input or output. PATTERN's letters fill red, green,\n"
+                          "blue and alpha in turn: r, g, b or a copies that source channel, R, G, B or A\n"
+                          "copies it inverted (255 minus it), anything else copies red.\n"
+                          "  --help                 print this and stop\n"
+                          "  --version              print the release number and stop\n";
 
+// Options stand before INPUT; --help and --version win over any operands.
+TEST(SwizzleProgram, HelpAndVersionPrintOnStandardOutput)
+{
+    struct print_case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--version"}, "swizzle " LC_VERSION "\n"},
+        {{"--version", "out.png"}, "swizzle " LC_VERSION "\n"},
+        {{"--vers"}, "swizzle " LC_VERSION "\n"},
+        {{"--help"}, usage},
+        {{"--version", "--help", "a", "b", "c"}, usage},
+    };
+    for (const print_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        child_result run = swizzle(c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+    }
     child_result full = run_program("/bin/sh", {"/bin/sh", "-c", SWIZZLE_PROGRAM " --version >/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "swizzle: standard output: No space left on device\n");
 }
 
-TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
+// As the GNU tools: one line naming the problem, then where to find help.
+// After INPUT nothing is an option, so a pattern may begin with '-'.
+TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
 {
     temp_dir dir;
     write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
-    std::vector<std::string> argument_lists[] = {
-        {},
-        {dir / "in.png"},
-        {dir / "in.png", dir / "out.png"},
-        {"--version", dir / "out.png"},
+    const std::string in = dir / "in.png", out = dir / "out.png";
+    struct usage_case {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{}, "missing operand"},
+        {{in}, "missing operand"},
+        {{in, out}, "missing operand"},
+        {{"--", in, out}, "missing operand"},
+        {{"--x", in, out, "rgba"}, "unrecognized option '--x'"},
+        {{"--x=1", in, out, "rgba"}, "unrecognized option '--x=1'"},
+        {{"-q", in, out, "rgba"}, "invalid option -- 'q'"},
+        {{"--help=yes", in, out, "rgba"}, "option '--help' doesn't allow an argument"},
+        {{"--ver=1"}, "option '--version' doesn't allow an argument"},
     };
-    for (const auto& args : argument_lists) {
-        SCOPED_TRACE(args.size());
-        child_result run = swizzle(args);
+    for (const usage_case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        child_result run = swizzle(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
+        EXPECT_EQ(run.err, "swizzle: " + c.problem + "\nTry 'swizzle --help' for more information.\n");
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{in, out, "-rgb"}, {"--", in, out, "-rgb"}, {in, out, "-rgb", "--x"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        child_result run = swizzle(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(written(out).pixels, (bytes{1, 1, 2}));
     }
 }
 
+// libpng's error twice, as the tools have always printed it.
+std::string libpng_twice(const std::string& message)
+{
+    return "libpng error: " + message + "\nlibpng error: " + message + "\n";
+}
+
+// One line names INPUT, after libpng's lines where libpng saw the file; the
+// signature is swizzle's own check. Streamed or read whole, alike.
 TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
 {
     temp_dir dir;
     write_fixture(dir / "good.png", fixture_8bit(4, 4, 3, noise_pixels(4, 4, 3, 3)));
     std::string good = read_file(dir / "good.png");
+    write_fixture(dir / "large.png", fixture_8bit(300, 300, 3, noise_pixels(300, 300, 3, 5)));
+    std::string large = read_file(dir / "large.png");
+    const std::string in = dir / "in.png";
     struct input_case {
         const char* name;
-        std::string contents; // no file at all when "missing"
+        std::string contents; // no file at all when "missing", a directory for "directory"
         std::string err;
     } cases[] = {
-        {"missing", "", "swizzle: " + (dir / "in.png") + ": No such file or directory\n"},
-        {"not a PNG", "hello, world\n", "Input is not a PNG file\n"},
-        {"shorter than a signature", "\x89PN", "Input is not a PNG file\n"},
-        {"empty", "", "Input is not a PNG file\n"},
-        {"signature only", good.substr(0, 8), "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"missing", "", "swizzle: " + in + ": No such file or directory\n"},
+        {"not a PNG", "hello, world\n", "swizzle: " + in + ": not a PNG file\n"},
+        {"shorter than a signature", "\x89PN", "swizzle: " + in + ": not a PNG file\n"},
+        {"empty", "", "swizzle: " + in + ": not a PNG file\n"},
+        {"directory", "", "swizzle: " + in + ": Is a directory\n"},
+        {"signature only", good.substr(0, 8),
+         libpng_twice("Read Error") + "swizzle: " + in + ": damaged or cut short\n"},
         {"truncated", good.substr(0, good.size() - 20),
-         "libpng error: Read Error\nlibpng error: Read Error\n"},
+         libpng_twice("Read Error") + "swizzle: " + in + ": damaged or cut short\n"},
+        {"cut half-way", large.substr(0, large.size() / 2),
+         libpng_twice("Read Error") + "swizzle: " + in + ": damaged or cut short\n"},
     };
     for (const input_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        unlink((dir / "in.png").c_str());
-        if (std::string(c.name) != "missing")
-            write_file(dir / "in.png", c.contents);
-        child_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        unlink(in.c_str());
+        rmdir(in.c_str());
+        if (std::string(c.name) == "directory")
+            mkdir(in.c_str(), 0755);
+        else if (std::string(c.name) != "missing")
+            write_file(in, c.contents);
+        // A new OUTPUT is written while INPUT is read; standard output after.
+        for (const std::string& output : {dir / "out.png", std::string("/dev/stdout")}) {
+            SCOPED_TRACE(std::string(c.name) + " to " + output);
+            child_result run = swizzle({in, output, "rgba"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        }
     }
+}
+
+// "-" reads standard input as INPUT and writes standard output as OUTPUT,
+// and messages call them so; "./-" is a file of that name.
+TEST(SwizzleProgram, DashIsStandardInputOrOutput)
+{
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(300, 200, 4, noise_pixels(300, 200, 4, 6)));
+    write_file(dir / "text", "hello, world\n");
+    mkdir((dir / "directory").c_str(), 0755);
+    ASSERT_EQ(swizzle({dir / "in.png", dir / "expected.png", "bgrA"}).status, 0);
+    const std::string expected = read_file(dir / "expected.png");
+    struct dash_case {
+        std::string arguments, redirections;
+        int status;
+        std::string out, err;
+        std::string written; // what out.png holds after the run
+    } cases[] = {
+        {"- - bgrA", "<in.png", 0, expected, "", ""},
+        {"in.png - bgrA", "", 0, expected, "", ""},
+        {"- out.png bgrA", "<in.png", 0, "", "", expected},
+        {"- out.png bgrA", "<text", 1, "", "swizzle: standard input: not a PNG file\n", ""},
+        {"- out.png bgrA", "<directory", 1, "", "swizzle: standard input: Is a directory\n", ""},
+        {"- out.png bgrA", "<&-", 1, "", "swizzle: standard input: Bad file descriptor\n", ""},
+        {"in.png - bgrA", ">/dev/full", 1, "",
+         "libpng error: Write Error\nswizzle: standard output: No space left on device\n", ""},
+        {"in.png - bgrA", ">&-", 1, "", "swizzle: standard output: Bad file descriptor\n", ""},
+    };
+    for (const dash_case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.redirections);
+        write_file(dir / "out.png", "");
+        const std::string command = std::string(SWIZZLE_PROGRAM) + " " + c.arguments + " " + c.redirections;
+        child_result run = run_program("/bin/sh", {"sh", "-c", command}, in_dir(dir.path));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(read_file(dir / "out.png"), c.written);
+    }
+    write_file(dir / "-", read_file(dir / "in.png"));
+    child_result run =
+        run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, "./-", "./-", "bgrA"}, in_dir(dir.path));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir / "-"), expected);
 }
 
 TEST(SwizzleProgram, OutputThatCannotBeOpenedEndsWithStatusOne)

@@ -18,19 +18,39 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<FILE, file_closer>;
 
+// What messages call the file operand path: "-" stands for standard input
+// as INPUT and for standard output as OUTPUT ("./-" names a file).
+std::string input_name(const char* path);
+std::string output_name(const char* path);
+
 // Prints a failed read as the reader always has: libpng's error twice (the
 // tools' error function, then libpng's own line), or the layer's message.
 void report_read_failure(const png_status& status);
 
-// An INPUT being read: its stream and what it will read as.
+// The reason a failed read gives after its own lines, in a line that names
+// the file: "not a PNG file" for one that fails or ends within the
+// signature, "damaged or cut short" for any other error libpng met in it,
+// or the system's reason when reading it failed ("Is a directory"). Empty
+// when the lines say it all (memory, size).
+std::string read_failure_reason(const png_status& status);
+
+// An INPUT being read: its stream, what it will read as, and who reads it
+// under which name, for the messages.
 struct png_source {
     file_ptr file;
     png_read_stream stream;
     image_format format;
+    const char* program = "";
+    std::string name;
 };
 
-// Opens path and reads its header. False, the reason printed, when it
-// cannot be opened or is no PNG the tools read.
+// Prints a failed read of source: report_read_failure's lines, then
+// "PROGRAM: NAME: REASON" where there is a reason; a file that fails the
+// signature check gets that line alone.
+void report_source_failure(const png_source& source, const png_status& status);
+
+// Opens path ("-": standard input) and reads its header. False, the reason
+// printed, when it cannot be opened or is no PNG the tools read.
 bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source);
 
 // The rest of an opened source as a whole image, its end read; false, the
@@ -50,10 +70,11 @@ struct row_source {
 };
 
 // Writes the rows of source to path as plan.deflate says, replacing path
-// only once the new file is complete. Returns the exit status: 0 when
-// written, 1 when not, the reason printed ("PROGRAM: PATH: reason" after
-// libpng's line when a write failed). When path cannot be opened, the
-// source is read to its end first, so that a bad source is still told.
+// only once the new file is complete; "-" is standard output. Returns the
+// exit status: 0 when written, 1 when not, the reason printed ("PROGRAM:
+// PATH: reason" after libpng's line when a write failed). When path cannot
+// be opened, the source is read to its end first, so that a bad source is
+// still told.
 int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan);
 
 // save_rows from a whole image with the tools' plan.

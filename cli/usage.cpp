@@ -1,0 +1,60 @@
+// Naming the problem with a command line in the words of glibc's getopt_long,
+// which is told to stay quiet so that the program's name is its own.
+#include "cli/usage.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The entry of options whose value getopt_long returns for it, or null.
+const option* option_with_value(const option* options, int value)
+{
+    for (const option* o = options; o->name; ++o)
+        if (o->flag == nullptr && o->val == value)
+            return o;
+    return nullptr;
+}
+
+// A long option getopt_long found no single entry for: none or several
+// begin with the name before any '='.
+std::string unmatched_long_option(const option* options, const std::string& arg)
+{
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    std::string possibilities;
+    int matches = 0;
+    for (const option* o = options; o->name; ++o) {
+        if (std::strncmp(o->name, name.c_str(), name.size()) == 0) {
+            possibilities += " '--" + std::string(o->name) + "'";
+            ++matches;
+        }
+    }
+    if (matches > 1)
+        return "option '" + arg + "' is ambiguous; possibilities:" + possibilities;
+    return "unrecognized option '" + arg + "'";
+}
+
+} // namespace
+
+std::string option_problem(int returned, const option* options, char* const* argv)
+{
+    const std::string arg = optind > 0 ? argv[optind - 1] : "";
+    const option* found = option_with_value(options, optopt);
+    if (optopt != 0 && found != nullptr) {
+        const std::string name = std::string("'--") + found->name + "'";
+        return returned == ':' ? "option " + name + " requires an argument"
+                               : "option " + name + " doesn't allow an argument";
+    }
+    if (optopt == 0 && arg.compare(0, 2, "--") == 0)
+        return unmatched_long_option(options, arg);
+    const std::string letter(1, char(optopt));
+    return returned == ':' ? "option requires an argument -- '" + letter + "'"
+                           : "invalid option -- '" + letter + "'";
+}
+
+int usage_error(const char* program, const std::string& problem)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
+                 program);
+    return 2;
+}

@@ -1,0 +1,19 @@
+// The swizzle command line: long options as getopt_long reads them, all
+// before INPUT (a pattern may begin with '-'), then INPUT OUTPUT PATTERN.
+#pragma once
+
+#include <string>
+
+enum class command_kind { run, help, version, usage_error };
+
+struct swizzle_command {
+    command_kind kind = command_kind::usage_error;
+    std::string input, output, pattern;
+    std::string error; // for usage_error: the problem, as usage_error tells it
+};
+
+// Every option and what it does, as --help prints it.
+extern const char swizzle_usage[];
+
+// Reads argv. Operands after the pattern are ignored, as they always were.
+swizzle_command ParseCommand(int argc, char** argv);
