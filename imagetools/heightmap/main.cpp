@@ -57,7 +57,7 @@ bool integrate_source(png_source& source, height_field& field)
     });
 }
 
-int make_height_map(const char* input, const char* output)
+int make_height_map(const char* input, const char* output, row_filter filter)
 {
     png_source source;
     height_field field;
@@ -72,7 +72,7 @@ int make_height_map(const char* input, const char* output)
         next_row += count;
         return true;
     };
-    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate, filter);
 }
 
 // The height map as options say, from the whole source.
@@ -89,7 +89,7 @@ int make_height_map(const char* input, const char* output, const height_options&
         return 1;
     }
     source = pixel_image{};
-    return save_png(program, output, out);
+    return save_png(program, output, out, options.filter);
 }
 
 // A full disk or a closed pipe is a failure here as anywhere else.
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
         break;
     }
     if (default_height_options(command.options))
-        return make_height_map(command.input.c_str(), command.output.c_str());
+        return make_height_map(command.input.c_str(), command.output.c_str(), command.options.filter);
     command.options.threads = deflate_threads();
     return make_height_map(command.input.c_str(), command.output.c_str(), command.options);
 }

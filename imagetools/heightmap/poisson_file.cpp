@@ -88,5 +88,5 @@ int make_poisson_map(const char* program, const char* input, const char* output,
         next_row += count;
         return true;
     };
-    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate, options.filter);
 }

@@ -1,5 +1,6 @@
-// swizzle INPUT OUTPUT PATTERN: rebuilds every pixel from a channel pattern;
-// swizzle --version prints the release number. Where OUTPUT is replaced by
+// swizzle [--filter=none|auto] [--] INPUT OUTPUT PATTERN: rebuilds every
+// pixel from a channel pattern; swizzle --version prints the release number.
+// Options stand before INPUT, and -- ends them, as a pattern may begin with -. Where OUTPUT is replaced by
 // a new file, rows are read, rebuilt and written at once; elsewhere the
 // whole source is read first, so that a bad one never touches OUTPUT.
 #include "cli/stdstreams.h"
@@ -16,7 +17,27 @@ namespace {
 
 const char* const program = "swizzle";
 
-int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes)
+// The options before the operands: where the operands start, or 0 when an
+// option is unknown or its value is not one of its words.
+int read_options(int argc, char** argv, row_filter& filter, bool& version)
+{
+    int i = 1;
+    for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; i++) {
+        if (strcmp(argv[i], "--") == 0)
+            return i + 1;
+        if (strcmp(argv[i], "--version") == 0)
+            version = true;
+        else if (strcmp(argv[i], "--filter=none") == 0)
+            filter = row_filter::none;
+        else if (strcmp(argv[i], "--filter=auto") == 0)
+            filter = row_filter::automatic;
+        else
+            return 0;
+    }
+    return i;
+}
+
+int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes, row_filter filter)
 {
     pixel_image image;
     if (!read_rest(source, image))
@@ -25,10 +46,10 @@ int swizzle_whole(png_source& source, const char* output, const pattern_codes& c
     size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
     for (uint32_t y = 0; y < image.format.height; y++)
         swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
-    return save_png(program, output, image);
+    return save_png(program, output, image, filter);
 }
 
-int swizzle_streaming(png_source& source, const char* output, const pattern_codes& codes)
+int swizzle_streaming(png_source& source, const char* output, const pattern_codes& codes, row_filter filter)
 {
     size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
     size_t row_bytes = size_t(source.format.width) * bytes_per_pixel;
@@ -51,7 +72,7 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
             report_read_failure(status);
         return status.ok();
     };
-    return save_rows(program, output, rows, default_write_plan(source.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(source.format).deflate, filter);
 }
 
 } // namespace
@@ -64,20 +85,25 @@ int main(int argc, char** argv)
         if (close_stdout("swizzle") != 0)
             _Exit(1);
     });
-    if (argc == 2 && strcmp(argv[1], "--version") == 0)
+    row_filter filter = row_filter::none;
+    bool version = false;
+    const int first = read_options(argc, argv, filter, version);
+    if (version && first == argc)
         return print_version(program);
-    if (argc < 4) {
+    if (version || first == 0 || argc - first < 3) {
         fputs("usage: swizzle INPUT OUTPUT PATTERN\n", stderr);
         return 2;
     }
+    const char* const input = argv[first];
+    const char* const output = argv[first + 1];
     pattern_codes codes;
-    pattern_from_letters(argv[3], sizeof codes, codes);
+    pattern_from_letters(argv[first + 2], sizeof codes, codes);
     png_read_options options;
     options.check_signature = true;
     png_source source;
-    if (!open_source(program, argv[1], options, source))
+    if (!open_source(program, input, options, source))
         return 1;
-    if (png_read_interlaced(source.stream) || !replaces_output(argv[2]))
-        return swizzle_whole(source, argv[2], codes);
-    return swizzle_streaming(source, argv[2], codes);
+    if (png_read_interlaced(source.stream) || !replaces_output(output))
+        return swizzle_whole(source, output, codes, filter);
+    return swizzle_streaming(source, output, codes, filter);
 }

@@ -16,6 +16,9 @@
 struct deflate_plan {
     unsigned threads = 1;
     size_t segment_bytes = 0; // 0: segment_bytes_for the total
+    // The bytes are filtered rows: each segment is also coded with Huffman
+    // codes alone, and the smaller piece is kept.
+    bool filtered = false;
 };
 
 // The segment size for total bytes: one segment up to 256 KiB, then

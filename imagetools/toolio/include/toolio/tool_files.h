@@ -49,15 +49,17 @@ struct row_source {
     std::function<bool()> finish;
 };
 
-// Writes the rows of source to path as plan.deflate says, replacing path
-// only once the new file is complete. Returns the exit status: 0 when
+// Writes the rows of source to path as plan says, rows filtered as filter
+// says, replacing path only once the new file is complete. Returns the exit status: 0 when
 // written, 1 when not, the reason printed ("PROGRAM: PATH: reason" after
 // libpng's line when a write failed). When path cannot be opened, the
 // source is read to its end first, so that a bad source is still told.
-int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan);
+int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan,
+              row_filter filter = row_filter::none);
 
 // save_rows from a whole image with the tools' plan.
-int save_png(const char* program, const char* path, const pixel_image& image);
+int save_png(const char* program, const char* path, const pixel_image& image,
+             row_filter filter = row_filter::none);
 
 // Whether path will be replaced by a new file, rather than written in place
 // or through a descriptor: only then may OUTPUT be written while INPUT is
