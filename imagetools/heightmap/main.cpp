@@ -4,6 +4,7 @@
 // last row is in; the other methods and layouts take the whole source.
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
+#include "heightmap/plain_heights.h"
 #include "cli/stdstreams.h"
 #include "cli/version.h"
 #include "options.h"
@@ -57,11 +58,37 @@ bool integrate_source(png_source& source, height_field& field)
     });
 }
 
+// The heights of the whole source: a plain one inflated at once, any other
+// row by row through libpng.
+bool integrate_file(const char* input, png_source& source, height_field& field)
+{
+    bool plain;
+    if (!open_plain_source(program, input, {}, source, plain))
+        return false;
+    if (plain) {
+        switch (integrate_plain(source.taken, field)) {
+        case plain_heights::done:
+            return true;
+        case plain_heights::too_large:
+            report_read_failure(
+                png_failed(png_failure::too_large, source.format.width, source.format.height));
+            return false;
+        case plain_heights::out_of_memory:
+            fputs("Out of memory\n", stderr);
+            return false;
+        case plain_heights::not_decoded:
+            if (!reopen_with_libpng(source, {}))
+                return false;
+        }
+    }
+    return integrate_source(source, field);
+}
+
 int make_height_map(const char* input, const char* output, row_filter filter)
 {
     png_source source;
     height_field field;
-    if (!open_source(program, input, {}, source) || !integrate_source(source, field))
+    if (!integrate_file(input, source, field))
         return 1;
     source = png_source{};
     uint32_t next_row = 0;

@@ -1,6 +1,8 @@
 // swizzle [--filter=none|auto] [--] INPUT OUTPUT PATTERN: rebuilds every
 // pixel from a channel pattern; swizzle --version prints the release number.
-// Options stand before INPUT, and -- ends them, as a pattern may begin with -. Where OUTPUT is replaced by
+// Options stand before INPUT, and -- ends them, as a pattern may begin with -.
+// Where OUTPUT is written in place or through a descriptor the whole source
+// is read first, a plain one without libpng. Where OUTPUT is replaced by
 // a new file, rows are read, rebuilt and written at once; elsewhere the
 // whole source is read first, so that a bad one never touches OUTPUT.
 #include "cli/stdstreams.h"
@@ -37,15 +39,21 @@ int read_options(int argc, char** argv, row_filter& filter, bool& version)
     return i;
 }
 
+void swizzle_image(pixel_image& image, const pattern_codes& codes)
+{
+    size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
+    for (uint32_t y = 0; y < image.format.height; y++)
+        swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
+}
+
+// An interlaced source, whose rows come only all at once.
 int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes, row_filter filter)
 {
     pixel_image image;
     if (!read_rest(source, image))
         return 1;
     source = png_source{};
-    size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
-    for (uint32_t y = 0; y < image.format.height; y++)
-        swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
+    swizzle_image(image, codes);
     return save_png(program, output, image, filter);
 }
 
@@ -100,10 +108,17 @@ int main(int argc, char** argv)
     pattern_from_letters(argv[first + 2], sizeof codes, codes);
     png_read_options options;
     options.check_signature = true;
+    if (!replaces_output(output)) {
+        pixel_image image;
+        if (!load_png(program, input, options, image))
+            return 1;
+        swizzle_image(image, codes);
+        return save_png(program, output, image, filter);
+    }
     png_source source;
     if (!open_source(program, input, options, source))
         return 1;
-    if (png_read_interlaced(source.stream) || !replaces_output(output))
+    if (png_read_interlaced(source.stream))
         return swizzle_whole(source, output, codes, filter);
     return swizzle_streaming(source, output, codes, filter);
 }

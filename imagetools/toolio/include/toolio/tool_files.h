@@ -22,9 +22,12 @@ using file_ptr = std::unique_ptr<FILE, file_closer>;
 // tools' error function, then libpng's own line), or the layer's message.
 void report_read_failure(const png_status& status);
 
-// An INPUT being read: its stream and what it will read as.
+// An INPUT being read: its stream and what it will read as. A plain file
+// (pngio/plain_read.h) is read whole into taken first; libpng reads what
+// taken holds before the rest of the file.
 struct png_source {
     file_ptr file;
+    plain_png taken;
     png_read_stream stream;
     image_format format;
 };
@@ -33,11 +36,23 @@ struct png_source {
 // cannot be opened or is no PNG the tools read.
 bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source);
 
+// Opens path and reads it whole into source.taken when it is a plain PNG
+// (plain set); else as open_source does, with libpng. False, the reason
+// printed, when it cannot be opened or is no PNG the tools read.
+bool open_plain_source(const char* program, const char* path, const png_read_options& options,
+                       png_source& source, bool& plain);
+
+// Hands a plain source whose image data turned out faulty to libpng, which
+// reads the file again from its start and tells what is wrong with it.
+// False, the reason printed, when libpng refuses the header.
+bool reopen_with_libpng(png_source& source, const png_read_options& options);
+
 // The rest of an opened source as a whole image, its end read; false, the
 // reason printed, when it is bad.
 bool read_rest(png_source& source, pixel_image& image);
 
-// Opens and reads a whole PNG file; false with the reason printed.
+// Opens and reads a whole PNG file, a plain one without libpng; false with
+// the reason printed.
 bool load_png(const char* program, const char* path, const png_read_options& options, pixel_image& image);
 
 // Where the rows of OUTPUT come from: next fills the next count rows (the
