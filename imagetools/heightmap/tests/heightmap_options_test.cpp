@@ -24,6 +24,8 @@ const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
                           "                         down (dx), not slope bytes\n"
                           "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
                           "                         height alone as 16-bit grey\n"
+                          "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+                          "                         are; auto filters each row for a smaller file\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
@@ -69,6 +71,8 @@ TEST(HeightmapOptions, UsageErrorsEndWithStatusTwoAndTheUsage)
         {{"--normals=GL", in, out}, "heightmap: invalid value 'GL' for '--normals'\n"},
         {{"--depth=12", in, out}, "heightmap: invalid value '12' for '--depth'\n"},
         {{"--depth=16x", in, out}, "heightmap: invalid value '16x' for '--depth'\n"},
+        {{"--filter=all", in, out}, "heightmap: invalid value 'all' for '--filter'\n"},
+        {{in, out, "--filter"}, "heightmap: option '--filter' needs a value\n"},
         {{in, out, "--depth"}, "heightmap: option '--depth' needs a value\n"},
         {{"--help=yes", in, out}, "heightmap: unknown option '--help=yes'\n"},
     };

@@ -1,5 +1,6 @@
 // The swizzle program as a user runs it: exit status, standard error and
 // the bytes of the file it leaves.
+#include "pngio/png_read.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "testing/process.h"
@@ -137,6 +138,87 @@ TEST(SwizzleProgram, TooFewArgumentsPrintUsage)
     }
 }
 
+// The pixels of a PNG file as libpng reads them, rows filtered or not.
+bytes decoded(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    pixel_image image;
+    EXPECT_TRUE(file && read_png(file, {}, image).ok());
+    if (file)
+        fclose(file);
+    return image.pixels
+               ? bytes(image.pixels.get(), image.pixels.get() + image.row_bytes * image.format.height)
+               : bytes();
+}
+
+// Options stand before INPUT; -- ends them, so that INPUT may begin with -.
+// --filter=none is the default's bytes; auto the same pixels in filtered
+// rows, the same bytes on any thread count.
+TEST(SwizzleProgram, FilterOptionBeforeTheOperands)
+{
+    temp_dir dir;
+    bytes smooth(64 * 48 * 4);
+    for (size_t i = 0; i < smooth.size(); i++)
+        smooth[i] = static_cast<unsigned char>(i / 4 % 64 * 3 + i / 256);
+    write_fixture(dir / "-in.png", fixture_8bit(64, 48, 4, smooth));
+    ASSERT_EQ(swizzle({"--", dir / "-in.png", dir / "default.png", "bgrA"}).status, 0);
+    const std::string unfiltered = read_file(dir / "default.png");
+    const bytes pixels = decoded(dir / "default.png");
+    std::string auto_bytes;
+    const struct {
+        std::vector<std::string> options;
+        const char* threads;
+        bool filtered;
+    } cases[] = {
+        {{"--filter=none", "--"}, "2", false},
+        {{"--filter=auto", "--"}, "1", true},
+        {{"--filter=none", "--filter=auto", "--"}, "4", true},
+        {{"--filter=auto", "--filter=none", "--"}, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> args = c.options;
+        for (const char* operand : {"-in.png", "out.png", "bgrA"})
+            args.push_back(operand);
+        args.insert(args.begin(), SWIZZLE_PROGRAM);
+        run_options in_tree = in_dir(dir.path);
+        in_tree.env = {std::string("LC_THREADS=") + c.threads};
+        child_result run = run_program(SWIZZLE_PROGRAM, args, in_tree);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        std::string out = read_file(dir / "out.png");
+        EXPECT_EQ(decoded(dir / "out.png"), pixels);
+        if (!c.filtered) {
+            EXPECT_EQ(out, unfiltered);
+            continue;
+        }
+        EXPECT_LT(out.size(), unfiltered.size());
+        if (auto_bytes.empty())
+            auto_bytes = out;
+        EXPECT_EQ(out, auto_bytes);
+    }
+}
+
+TEST(SwizzleProgram, UnknownOptionsAndValuesPrintUsage)
+{
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
+    std::vector<std::string> argument_lists[] = {
+        {"--filter=best", dir / "in.png", dir / "out.png", "rgba"},
+        {"--filter", dir / "in.png", dir / "out.png", "rgba"},
+        {"-x", dir / "in.png", dir / "out.png", "rgba"},
+        {"--filter=auto", "--", dir / "in.png", dir / "out.png"},
+    };
+    for (const auto& args : argument_lists) {
+        SCOPED_TRACE(args[0]);
+        child_result run = swizzle(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "usage: swizzle INPUT OUTPUT PATTERN\n");
+        EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
+    }
+}
+
 TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
 {
     temp_dir dir;
@@ -154,17 +236,24 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
         {"signature only", good.substr(0, 8), "libpng error: Read Error\nlibpng error: Read Error\n"},
         {"truncated", good.substr(0, good.size() - 20),
          "libpng error: Read Error\nlibpng error: Read Error\n"},
+        {"damaged image data", damage_image_data(good, 1, 1),
+         "libpng error: IDAT: incorrect header check\nlibpng error: IDAT: incorrect header check\n"},
     };
     for (const input_case& c : cases) {
         SCOPED_TRACE(c.name);
         unlink((dir / "in.png").c_str());
         if (std::string(c.name) != "missing")
             write_file(dir / "in.png", c.contents);
-        child_result run = swizzle({dir / "in.png", dir / "out.png", "rgba"});
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        // A new file streams the source; /dev/null, written in place, has
+        // it read whole first, a plain one without libpng.
+        for (const std::string& output : {dir / "out.png", std::string("/dev/null")}) {
+            SCOPED_TRACE(output);
+            child_result run = swizzle({dir / "in.png", output, "rgba"});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, c.err);
+            EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        }
     }
 }
 
