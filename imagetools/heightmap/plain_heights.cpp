@@ -21,7 +21,7 @@ plain_heights integrate_plain(plain_png& plain, height_field& field)
         || !image_bytes(f.width, f.height, sizeof(float), heights))
         return plain_heights::too_large;
     const size_t block_bytes = std::max(scanlines, heights);
-    auto block = static_cast<unsigned char*>(malloc(block_bytes));
+    auto block = static_cast<unsigned char*>(allocate_large(block_bytes));
     if (!block)
         return plain_heights::out_of_memory;
     field = height_field{};
@@ -39,7 +39,7 @@ plain_heights integrate_plain(plain_png& plain, height_field& field)
         return plain_heights::out_of_memory;
     }
     // Three bytes a pixel: less than the four of the heights, checked above.
-    void* kept = malloc(size_t(f.width) * f.height * 3);
+    void* kept = allocate_large(size_t(f.width) * f.height * 3);
     if (!kept)
         return plain_heights::out_of_memory;
     field.kept.reset(static_cast<unsigned char*>(kept));

@@ -29,7 +29,8 @@ bool grow(byte_block& block, size_t more)
         return true;
     size_t capacity = block.capacity < need / 2 ? need : 2 * block.capacity;
     capacity = capacity < 4096 ? 4096 : capacity;
-    void* grown = realloc(block.data.get(), capacity);
+    // The first block of a file's image data is most often its last.
+    void* grown = block.data ? realloc(block.data.get(), capacity) : allocate_large(capacity);
     if (!grown)
         return false;
     (void)block.data.release();
@@ -215,7 +216,8 @@ bool decode_plain(const plain_png& plain, pixel_image& image)
     size_t scanlines, row_bytes;
     if (!plain_scanline_bytes(f, scanlines) || !format_row_bytes(f, row_bytes))
         return false;
-    std::unique_ptr<unsigned char[], free_deleter> block(static_cast<unsigned char*>(malloc(scanlines)));
+    std::unique_ptr<unsigned char[], free_deleter> block(
+        static_cast<unsigned char*>(allocate_large(scanlines)));
     if (!block || !inflate_plain(plain, block.get(), scanlines))
         return false;
     // Row y moves down from y x (row bytes + 1) + 1 to y x row bytes, after
