@@ -34,6 +34,11 @@ using compressor_ptr = std::unique_ptr<libdeflate_compressor, compressor_deleter
 
 } // namespace
 
+// A segment's bytes and, for filtered rows, the same rows unfiltered.
+struct segment_input {
+    std::vector<unsigned char> bytes, raw;
+};
+
 // A thread's libdeflate compressors, made when first needed.
 struct segment_compressors {
     compressor_ptr strong, probe;
@@ -45,14 +50,14 @@ struct deflate_job {
     size_t limit = 1; // segments queued or deflated but not yet written, at most
     piece_writer write;
     // The feeding thread's own: the segment being filled and what is written.
-    std::vector<unsigned char> filling;
+    segment_input filling;
     size_t filled_segments = 0, written = 0;
     uLong adler = 1;
     segment_compressors own;
     // Shared under lock.
     std::mutex lock;
     std::condition_variable changed;
-    std::map<size_t, std::vector<unsigned char>> queued;
+    std::map<size_t, segment_input> queued;
     std::map<size_t, segment_piece> done;
     deflate_failure failure = deflate_failure::none;
     bool stop = false;
@@ -110,27 +115,41 @@ deflate_failure matches_may_pay(segment_compressors& c, const std::vector<unsign
     return deflate_failure::none;
 }
 
-// Deflates segment k of j into out, making compressors first if needed.
-// Filtered rows keep the smaller of Huffman coding alone and matching.
-deflate_failure deflate_one(deflate_job& j, segment_compressors& c, size_t k,
-                            const std::vector<unsigned char>& data, segment_piece& out)
+// Keeps the smaller of out and segment_level's piece of data, which is
+// tried only when probe_level's comes out within probe_margin of out.
+deflate_failure try_matching(segment_compressors& c, const std::vector<unsigned char>& data, bool last,
+                             segment_piece& out)
 {
-    bool last = k + 1 == j.count;
-    if (j.filtered) {
-        deflate_failure failure = failure_of(huffman_segment(data.data(), data.size(), last, out));
-        bool pays = false;
-        if (failure == deflate_failure::none)
-            failure = matches_may_pay(c, data, out, pays);
-        if (failure != deflate_failure::none || !pays)
-            return failure;
-    }
+    bool pays = false;
+    deflate_failure failure = matches_may_pay(c, data, out, pays);
+    if (failure != deflate_failure::none || !pays)
+        return failure;
     if (!make_compressor(c.strong, segment_level))
         return deflate_failure::out_of_memory;
     segment_piece matched;
-    deflate_failure failure =
-        failure_of(deflate_segment(c.strong.get(), data.data(), data.size(), last, matched));
-    if (failure == deflate_failure::none && (!j.filtered || matched.bytes.size() < out.bytes.size()))
+    failure = failure_of(deflate_segment(c.strong.get(), data.data(), data.size(), last, matched));
+    if (failure == deflate_failure::none && matched.bytes.size() < out.bytes.size())
         out = std::move(matched);
+    return failure;
+}
+
+// Deflates segment k of j into out, making compressors first if needed.
+// Filtered rows keep the smallest of Huffman coding alone, matching, and
+// matching the same rows unfiltered.
+deflate_failure deflate_one(deflate_job& j, segment_compressors& c, size_t k, const segment_input& data,
+                            segment_piece& out)
+{
+    bool last = k + 1 == j.count;
+    if (!j.filtered) {
+        if (!make_compressor(c.strong, segment_level))
+            return deflate_failure::out_of_memory;
+        return failure_of(deflate_segment(c.strong.get(), data.bytes.data(), data.bytes.size(), last, out));
+    }
+    deflate_failure failure = failure_of(huffman_segment(data.bytes.data(), data.bytes.size(), last, out));
+    if (failure == deflate_failure::none)
+        failure = try_matching(c, data.bytes, last, out);
+    if (failure == deflate_failure::none)
+        failure = try_matching(c, data.raw, last, out);
     return failure;
 }
 
@@ -139,12 +158,12 @@ void deflate_queued(deflate_job& j, segment_compressors& compressors, std::uniqu
 {
     auto first = j.queued.begin();
     size_t k = first->first;
-    std::vector<unsigned char> data = std::move(first->second);
+    segment_input data = std::move(first->second);
     j.queued.erase(first);
     hold.unlock();
     segment_piece piece;
     deflate_failure failure = deflate_one(j, compressors, k, data, piece);
-    data = std::vector<unsigned char>();
+    data = segment_input();
     hold.lock();
     if (failure != deflate_failure::none) {
         if (j.failure == deflate_failure::none)
@@ -238,7 +257,7 @@ deflate_failure queue_filled(deflate_job& j)
         j.filled_segments++;
     }
     j.changed.notify_one();
-    j.filling = std::vector<unsigned char>();
+    j.filling = segment_input();
     return settle(j, j.limit);
 }
 
@@ -307,23 +326,36 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
 
 deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size)
 {
+    return deflate_feed_rows(stream, data, nullptr, size);
+}
+
+deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* data, const unsigned char* raw,
+                                  size_t size)
+{
     deflate_job& j = *stream.job;
     while (size > 0) {
         if (j.filled_segments >= j.count)
             return deflate_failure::internal; // more bytes than announced
         size_t start = j.filled_segments * j.segment_bytes;
         size_t length = std::min(j.segment_bytes, j.total - start);
+        std::vector<unsigned char>& bytes = j.filling.bytes;
         try {
-            if (j.filling.capacity() < length)
-                j.filling.reserve(length);
+            if (bytes.capacity() < length)
+                bytes.reserve(length);
+            if (raw && j.filling.raw.capacity() < length)
+                j.filling.raw.reserve(length);
         } catch (const std::bad_alloc&) {
             return deflate_failure::out_of_memory;
         }
-        size_t n = std::min(size, length - j.filling.size());
-        j.filling.insert(j.filling.end(), data, data + n);
+        size_t n = std::min(size, length - bytes.size());
+        bytes.insert(bytes.end(), data, data + n);
         data += n;
+        if (raw) {
+            j.filling.raw.insert(j.filling.raw.end(), raw, raw + n);
+            raw += n;
+        }
         size -= n;
-        if (j.filling.size() == length) {
+        if (bytes.size() == length) {
             deflate_failure failure = queue_filled(j);
             if (failure != deflate_failure::none)
                 return failure;

@@ -24,6 +24,7 @@ struct png_writer {
     filter_scratch scratch;
     std::vector<unsigned char> prior;
     bool have_prior = false;
+    size_t rows_fed = 0, segment_bytes = 0;
     deflate_stream deflate;
     ~png_writer()
     {
@@ -92,7 +93,9 @@ png_status deflate_status(png_writer& w, deflate_failure failure)
     }
 }
 
-// Feeds one row, its filter byte first.
+// Feeds one row, its filter byte first; filtered, also the row unfiltered.
+// A row that crosses a segment boundary goes filtered into both forms, as
+// the segments on either side may each keep either form.
 deflate_failure feed_row(png_writer& w, const unsigned char* row)
 {
     static const unsigned char none = filter_none;
@@ -100,14 +103,17 @@ deflate_failure feed_row(png_writer& w, const unsigned char* row)
         deflate_failure failure = deflate_feed(w.deflate, &none, 1);
         return failure == deflate_failure::none ? deflate_feed(w.deflate, row, w.row_bytes) : failure;
     }
+    const size_t start = w.rows_fed * (w.row_bytes + 1), end = start + w.row_bytes;
+    const bool crossing = start / w.segment_bytes != end / w.segment_bytes;
     const unsigned char* filtered;
     const unsigned char type = filter_row(row, w.have_prior ? w.prior.data() : nullptr, w.row_bytes,
                                           w.pixel_bytes, w.scratch, filtered);
-    deflate_failure failure = deflate_feed(w.deflate, &type, 1);
+    deflate_failure failure = deflate_feed_rows(w.deflate, &type, crossing ? &type : &none, 1);
     if (failure == deflate_failure::none)
-        failure = deflate_feed(w.deflate, filtered, w.row_bytes);
+        failure = deflate_feed_rows(w.deflate, filtered, crossing ? filtered : row, w.row_bytes);
     memcpy(w.prior.data(), row, w.row_bytes);
     w.have_prior = true;
+    w.rows_fed++;
     return failure;
 }
 
@@ -167,6 +173,8 @@ png_status png_open_write(FILE* file, const png_write_plan& plan, png_write_stre
     png_writer* target = &w;
     deflate_plan deflate = plan.deflate;
     deflate.filtered = plan.filter == row_filter::automatic;
+    deflate.segment_bytes = deflate.segment_bytes ? deflate.segment_bytes : segment_bytes_for(scanlines);
+    w.segment_bytes = deflate.segment_bytes;
     deflate_failure failure =
         deflate_start(w.deflate, scanlines, deflate, [target](const unsigned char* data, size_t size) {
             return chunk_guarded(*target, "IDAT", data, size);

@@ -131,8 +131,8 @@ std::vector<unsigned char> smooth_pixels(uint32_t width, uint32_t height, int ch
 }
 
 // Filtered rows: any filter type in any row, segments of Huffman codes
-// alone (noise) or of matches (smooth, patchy), one stream whatever the
-// thread count.
+// alone or of matches, of filtered rows or of the rows as they are (noise),
+// one stream whatever the thread count.
 TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
 {
     temp_dir dir;
@@ -151,6 +151,7 @@ TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool smooth = std::string(c.name).find("smooth") == 0 || std::string(c.name) == "one column";
         std::string first;
         for (unsigned threads : {1u, 2u, 7u}) {
             SCOPED_TRACE(threads);
@@ -161,7 +162,9 @@ TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
             size_t stride = size_t(c.width) * c.channels + 1, filtered_rows = 0;
             for (size_t at = 0; at < parsed.scanlines.size(); at += stride)
                 filtered_rows += parsed.scanlines[at] != 0;
-            EXPECT_GT(filtered_rows, 0u);
+            if (smooth) {
+                EXPECT_GT(filtered_rows, 0u);
+            }
             EXPECT_EQ(decode_with_libpng(dir / "out.png", c.channels), c.pixels);
             if (first.empty())
                 first = bytes;
@@ -169,7 +172,9 @@ TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
         }
         std::string plain =
             write_with(dir, c.pixels, c.width, c.height, c.channels, {1, c.segment_bytes}, row_filter::none);
-        if (std::string(c.name).find("smooth") == 0) {
+        // Never larger than unfiltered rows: each segment may keep them.
+        EXPECT_LE(first.size(), plain.size());
+        if (smooth) {
             EXPECT_LT(first.size() * 2, plain.size());
         }
     }
