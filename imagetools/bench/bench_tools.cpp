@@ -1,15 +1,16 @@
-// imagetools_bench [RUNS [SIZE...]]: for each SIZE (4096, 1024 and 256 by
-// default) generates a SIZE x SIZE normal map and runs, RUNS (5) times each,
-// taking turns: the reference (libpng decode, red and blue swapped, libpng's level-9
-// single-stream encode, one core), then swizzle (pattern bgrA) and
-// heightmap at one thread (LC_THREADS=1) and at all threads, by default and
-// with --method=poisson. Prints per program the median wall and processor
-// time and their ratios to the reference, the peak memory, and the size of
-// its output against the same pixels written by libpng as one level-9
-// stream; and whether the output is the same at one thread and at all. Then
-// poisson against the default at all threads: the wall ratio (goal 2 at
-// most) and the peak memory against the image, the output and three doubles
-// per pixel. The load average is printed before and after each size.
+// imagetools_bench [RUNS [SIZE...]]: for each SIZE (4096, 1024, 256 and 64
+// by default) generates a SIZE x SIZE normal map and runs, RUNS (5; at least
+// 41 for 256 and less) times each, taking turns: the reference (libpng
+// decode, red and blue swapped, libpng's level-9 single-stream encode, one
+// core), swizzle (pattern rgba) and heightmap with --filter=none and
+// --filter=auto, and heightmap --method=poisson, the tools on all threads.
+// Prints per program the median wall and processor time and their ratios to
+// the reference, the peak memory, and the size of its output against the
+// same pixels written by libpng as one level-9 stream and by the tools'
+// writer as one segment; and whether one thread writes the same bytes. Then
+// poisson against the default, the goals at 4096 x 4096, and the small
+// images' wall ratios. The load average is printed before and after each
+// size.
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
 #include "pngio/png_read.h"
@@ -36,11 +37,16 @@ struct measurement {
     long peak_kib = 0;
 };
 
+// A program as the benchmark runs it: "IN" and "OUT" in args stand for the
+// input and output paths.
 struct program {
     std::string name;
-    std::vector<std::string> args; // INPUT and OUTPUT are filled in
-    std::string threads;           // LC_THREADS, empty for the machine's
+    std::vector<std::string> args;
+    std::string threads; // LC_THREADS, empty for the machine's
 };
+
+// Wall-time ratios to the reference for the summary, by size and program.
+std::vector<std::string> small_ratios;
 
 long long file_size(const std::string& path)
 {
@@ -63,13 +69,16 @@ double median(std::vector<double> values)
 }
 
 // Runs args once and adds its times and peak memory to m.
-bool run_once(const program& p, measurement& m)
+bool run_once(const program& p, const std::string& input, const std::string& output, measurement& m)
 {
+    program filled = p;
+    for (std::string& arg : filled.args)
+        arg = arg == "IN" ? input : arg == "OUT" ? output : arg;
     run_options options;
     if (!p.threads.empty())
         options.env = {"LC_THREADS=" + p.threads};
     auto start = std::chrono::steady_clock::now();
-    child_result run = run_program(p.args[0], p.args, options);
+    child_result run = run_program(filled.args[0], filled.args, options);
     if (run.status != 0) {
         fprintf(stderr, "imagetools_bench: %s failed: %s", p.name.c_str(), run.err.c_str());
         return false;
@@ -124,6 +133,22 @@ std::string load_average()
     return text;
 }
 
+// Prints the goals the 4096 x 4096 figures are held to.
+void print_goals(const std::vector<program>& programs, const std::vector<double>& ratios,
+                 const std::vector<long long>& sizes)
+{
+    auto at = [&](const std::string& name) {
+        for (size_t k = 0; k < programs.size(); k++)
+            if (programs[k].name == name)
+                return k;
+        return size_t(0);
+    };
+    printf("goals: swizzle auto %lld bytes (23371330 at most); wall ratios: swizzle none %.3f (0.37), "
+           "swizzle auto %.3f (0.45), heightmap none %.3f (0.40), heightmap auto %.3f (0.45)\n",
+           sizes[at("swizzle auto")], ratios[at("swizzle none")], ratios[at("swizzle auto")],
+           ratios[at("heightmap none")], ratios[at("heightmap auto")]);
+}
+
 bool bench_size(const std::string& dir, uint32_t size, int runs)
 {
     std::string input = dir + "/normalmap.png", scratch = dir + "/single.png";
@@ -132,35 +157,32 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
         return false;
     map = pixel_image{};
     malloc_trim(0);
+    // Small images take a few milliseconds: more runs steady their medians.
+    if (size <= 256)
+        runs = std::max(runs, 41);
     std::string all = std::to_string(deflate_threads());
     std::vector<program> programs = {
-        {"reference", {BENCH_REFERENCE_PROGRAM, "", ""}, ""},
-        {"swizzle 1", {SWIZZLE_PROGRAM, "", "", "bgrA"}, "1"},
-        {"swizzle " + all, {SWIZZLE_PROGRAM, "", "", "bgrA"}, all},
-        {"heightmap 1", {HEIGHTMAP_PROGRAM, "", ""}, "1"},
-        {"heightmap " + all, {HEIGHTMAP_PROGRAM, "", ""}, all},
-        {"poisson 1", {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, "1"},
-        {"poisson " + all, {HEIGHTMAP_PROGRAM, "", "", "--method=poisson"}, all},
+        {"reference", {BENCH_REFERENCE_PROGRAM, "IN", "OUT"}, ""},
+        {"swizzle none", {SWIZZLE_PROGRAM, "--filter=none", "IN", "OUT", "rgba"}, all},
+        {"swizzle auto", {SWIZZLE_PROGRAM, "--filter=auto", "IN", "OUT", "rgba"}, all},
+        {"heightmap none", {HEIGHTMAP_PROGRAM, "--filter=none", "IN", "OUT"}, all},
+        {"heightmap auto", {HEIGHTMAP_PROGRAM, "--filter=auto", "IN", "OUT"}, all},
+        {"poisson", {HEIGHTMAP_PROGRAM, "--method=poisson", "IN", "OUT"}, all},
     };
-    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs; load average %s\n", size, size,
-           file_size(input), runs, load_average().c_str());
-    printf("%-13s %8s %6s %8s %6s %9s %12s %12s %6s %12s %6s %5s\n", "program", "wall (s)", "ratio",
+    printf("\n%u x %u RGBA normal map, %lld bytes as PNG; median of %d runs, %s threads; load average %s\n",
+           size, size, file_size(input), runs, all.c_str(), load_average().c_str());
+    printf("%-14s %8s %6s %8s %6s %9s %12s %12s %6s %12s %6s %5s\n", "program", "wall (s)", "ratio",
            "cpu (s)", "ratio", "peak MiB", "output bytes", "zlib bytes", "size", "1 segment", "size", "same");
     // The programs take turns, run after run, so that a change in the
     // machine's load falls on all of them alike.
     std::vector<measurement> measured(programs.size());
     bool ok = true;
-    for (int i = 0; i < runs; i++) {
-        for (size_t k = 0; k < programs.size(); k++) {
-            programs[k].args[1] = input;
-            programs[k].args[2] = output_of(dir, k);
-            ok = run_once(programs[k], measured[k]) && ok;
-        }
-    }
+    for (int i = 0; i < runs; i++)
+        for (size_t k = 0; k < programs.size(); k++)
+            ok = run_once(programs[k], input, output_of(dir, k), measured[k]) && ok;
     double reference_wall = 0, reference_cpu = 0;
-    std::string one_thread_output;
-    double default_wall = 0, poisson_wall = 0, default_cpu = 0, poisson_cpu = 0;
-    long poisson_peak_kib = 0;
+    std::vector<double> ratios(programs.size(), 0);
+    std::vector<long long> sizes(programs.size(), 0);
     for (size_t k = 0; k < programs.size(); k++) {
         const program& p = programs[k];
         const measurement& m = measured[k];
@@ -170,39 +192,46 @@ bool bench_size(const std::string& dir, uint32_t size, int runs)
             continue;
         }
         double wall = median(m.wall), cpu = median(m.cpu);
-        if (reference_wall == 0) {
+        if (k == 0) {
             reference_wall = wall;
             reference_cpu = cpu;
         }
-        // The same bytes at one thread and at all.
+        // The same bytes at one thread as at all.
         std::string same = "-";
-        if (p.threads == "1")
-            one_thread_output = contents(output);
-        else if (!p.threads.empty())
-            same = contents(output) == one_thread_output ? "yes" : "NO";
+        if (!p.threads.empty()) {
+            program one = p;
+            one.threads = "1";
+            measurement ignored;
+            const std::string one_output = dir + "/one.png";
+            same = run_once(one, input, one_output, ignored) && contents(one_output) == contents(output)
+                       ? "yes"
+                       : "NO";
+            unlink(one_output.c_str());
+        }
         long long bytes = file_size(output), zlib = -1, one_segment = -1;
         single_stream_sizes(output, scratch, zlib, one_segment);
         unlink(output.c_str());
-        printf("%-13s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %12lld %6.4f %5s\n", p.name.c_str(),
-               wall, wall / reference_wall, cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, zlib,
+        ratios[k] = wall / reference_wall;
+        sizes[k] = bytes;
+        printf("%-14s %8.3f %6.3f %8.3f %6.3f %9.1f %12lld %12lld %6.4f %12lld %6.4f %5s\n", p.name.c_str(),
+               wall, ratios[k], cpu, cpu / reference_cpu, double(m.peak_kib) / 1024, bytes, zlib,
                double(bytes) / double(zlib), one_segment, double(bytes) / double(one_segment), same.c_str());
-        if (p.name == "heightmap " + all) {
-            default_wall = wall;
-            default_cpu = cpu;
-        }
-        if (p.name == "poisson " + all) {
-            poisson_wall = wall;
-            poisson_cpu = cpu;
-            poisson_peak_kib = m.peak_kib;
-        }
     }
-    // RGBA source and output, 4 bytes a pixel each, and three doubles.
+    const double default_wall = ratios[3], poisson_wall = ratios[5];
     const double budget_mib = double(size) * size * (4 + 4 + 3 * 8) / (1024 * 1024);
     if (default_wall > 0 && poisson_wall > 0)
-        printf("poisson at %s threads: %.2f x the default's wall time (goal 2 at most), %.2f x its processor "
-               "time, peak %.1f MiB of a budget of %.1f MiB\n",
-               all.c_str(), poisson_wall / default_wall, poisson_cpu / default_cpu,
-               double(poisson_peak_kib) / 1024, budget_mib);
+        printf("poisson: %.2f x the default's wall time (goal 2 at most), peak %.1f MiB of a budget of %.1f "
+               "MiB\n",
+               poisson_wall / default_wall, double(measured[5].peak_kib) / 1024, budget_mib);
+    if (size == 4096)
+        print_goals(programs, ratios, sizes);
+    if (size <= 256) {
+        char line[256];
+        snprintf(line, sizeof line,
+                 "%4u x %-4u  swizzle none %.2f, auto %.2f; heightmap none %.2f, auto %.2f", size, size,
+                 ratios[1], ratios[2], ratios[3], ratios[4]);
+        small_ratios.push_back(line);
+    }
     printf("load average %s\n", load_average().c_str());
     unlink(input.c_str());
     unlink(scratch.c_str());
@@ -218,7 +247,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; i++)
         sizes.push_back(uint32_t(strtoul(argv[i], nullptr, 10)));
     if (sizes.empty())
-        sizes = {4096, 1024, 256};
+        sizes = {4096, 1024, 256, 64};
     if (runs < 1 || std::any_of(sizes.begin(), sizes.end(), [](uint32_t s) { return s < 1 || s > 16384; })) {
         fputs("usage: imagetools_bench [RUNS [SIZE...]]\n", stderr);
         return 2;
@@ -232,6 +261,11 @@ int main(int argc, char** argv)
     for (uint32_t size : sizes)
         if (!bench_size(dir_template, size, runs))
             status = 1;
+    if (!small_ratios.empty()) {
+        printf("\nsmall images, wall time against the reference (goal 1.25 at most):\n");
+        for (const std::string& line : small_ratios)
+            printf("  %s\n", line.c_str());
+    }
     rmdir(dir_template);
     return status;
 }

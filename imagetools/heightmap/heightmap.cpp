@@ -58,7 +58,10 @@ void integrate_row(height_field& field, const unsigned char* row, size_t bytes_p
     unsigned char* kept = field.kept.get() + size_t(y) * width * 3;
     float minimum = field.minimum, maximum = field.maximum;
     for (uint32_t x = 0; x < width; x++) {
-        const unsigned char* pixel = row + x * bytes_per_pixel;
+        // The pixel's bytes are taken before its height is stored: a plain
+        // source's heights are stored over its own rows (integrate_plain).
+        const unsigned char* from = row + x * bytes_per_pixel;
+        const unsigned char pixel[3] = {from[0], from[1], from[2]};
         // integrate_pixel, its neighbours' addresses taken without checks:
         // x - 1 and y - 1 are used only where they exist.
         float h;

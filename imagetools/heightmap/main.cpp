@@ -4,6 +4,7 @@
 // last row is in; the other methods and layouts take the whole source.
 #include "heightmap/height_options.h"
 #include "heightmap/heightmap.h"
+#include "heightmap/plain_heights.h"
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
@@ -60,11 +61,37 @@ bool integrate_source(png_source& source, height_field& field)
     });
 }
 
-int make_height_map(const char* input, const char* output)
+// The heights of the whole source: a plain one inflated at once, any other
+// row by row through libpng.
+bool integrate_file(const char* input, png_source& source, height_field& field)
+{
+    bool plain;
+    if (!open_plain_source(program, input, {}, source, plain))
+        return false;
+    if (plain) {
+        switch (integrate_plain(source.taken, field)) {
+        case plain_heights::done:
+            return true;
+        case plain_heights::too_large:
+            report_read_failure(
+                png_failed(png_failure::too_large, source.format.width, source.format.height));
+            return false;
+        case plain_heights::out_of_memory:
+            fputs("Out of memory\n", stderr);
+            return false;
+        case plain_heights::not_decoded:
+            if (!reopen_with_libpng(source, {}))
+                return false;
+        }
+    }
+    return integrate_source(source, field);
+}
+
+int make_height_map(const char* input, const char* output, row_filter filter)
 {
     png_source source;
     height_field field;
-    if (!open_source(program, input, {}, source) || !integrate_source(source, field))
+    if (!integrate_file(input, source, field))
         return 1;
     source = png_source{};
     uint32_t next_row = 0;
@@ -75,7 +102,7 @@ int make_height_map(const char* input, const char* output)
         next_row += count;
         return true;
     };
-    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate, filter);
 }
 
 // The height map as options say, from the whole source; with verbose, what
@@ -96,7 +123,7 @@ int make_height_map(const char* input, const char* output, const height_options&
         return 1;
     }
     source = pixel_image{};
-    return save_png(program, output, out);
+    return save_png(program, output, out, options.filter);
 }
 
 // A full disk or a closed pipe is a failure here as anywhere else.
@@ -130,7 +157,7 @@ int main(int argc, char** argv)
         break;
     }
     if (default_height_options(command.options))
-        return make_height_map(command.input.c_str(), command.output.c_str());
+        return make_height_map(command.input.c_str(), command.output.c_str(), command.options.filter);
     command.options.threads = deflate_threads();
     return make_height_map(command.input.c_str(), command.output.c_str(), command.options, command.verbose);
 }

@@ -21,12 +21,23 @@ const char heightmap_usage[] =
     "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
     "                         height alone as 16-bit grey\n"
     "  --verbose              tell on standard error what was decided from the source\n"
+    "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+    "                         are; auto filters each row for a smaller file\n"
     "  --help                 print this and stop\n"
     "  --version              print the release number and stop\n";
 
 namespace {
 
-enum option_id { opt_method = 1, opt_edges, opt_normals, opt_depth, opt_help, opt_version, opt_verbose };
+enum option_id {
+    opt_method = 1,
+    opt_edges,
+    opt_normals,
+    opt_depth,
+    opt_help,
+    opt_version,
+    opt_verbose,
+    opt_filter
+};
 
 const option long_options[] = {
     {"method", required_argument, nullptr, opt_method},
@@ -36,6 +47,7 @@ const option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
     {"verbose", no_argument, nullptr, opt_verbose},
+    {"filter", required_argument, nullptr, opt_filter},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -69,6 +81,12 @@ bool take_value(int id, const char* value, height_options& o)
     case opt_depth:
         if (is("8") || is("16"))
             o.depth = is("8") ? output_depth::rgba8 : output_depth::grey16;
+        else
+            return false;
+        return true;
+    case opt_filter:
+        if (is("none") || is("auto"))
+            o.filter = is("none") ? row_filter::none : row_filter::automatic;
         else
             return false;
         return true;

@@ -72,8 +72,16 @@ int make_poisson_map(const char* program, const char* input, const char* output,
     png_source source;
     pixel_image image;
     poisson_job job;
-    if (!open_source(program, input, {}, source) || !read_source(source, options, image, job))
+    bool plain;
+    if (!open_plain_source(program, input, {}, source, plain))
         return 1;
+    if (plain && decode_plain(source.taken, image)) {
+        if (!start_job(image, options, job))
+            return 1;
+        AddPoissonRows(job, image.format.height);
+    } else if ((plain && !reopen_with_libpng(source, {})) || !read_source(source, options, image, job)) {
+        return 1;
+    }
     source = png_source{};
     height_status status = SolvePoisson(job, options.edges);
     if (verbose)
@@ -91,5 +99,5 @@ int make_poisson_map(const char* program, const char* input, const char* output,
         next_row += count;
         return true;
     };
-    return save_rows(program, output, rows, default_write_plan(rows.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(rows.format).deflate, options.filter);
 }

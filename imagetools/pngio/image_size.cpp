@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/mman.h>
 
 bool image_bytes(uint32_t width, uint32_t height, size_t bytes_per_pixel, size_t& bytes)
 {
@@ -34,5 +35,18 @@ void* alloc_array(size_t count, size_t element_size)
         block = malloc(bytes ? bytes : 1);
     if (!block)
         fputs("Out of memory\n", stderr);
+    return block;
+}
+
+void* allocate_large(size_t bytes)
+{
+    const size_t huge_page = size_t(2) << 20;
+    if (bytes < 4 * huge_page)
+        return malloc(bytes ? bytes : 1);
+    void* block = nullptr;
+    if (posix_memalign(&block, huge_page, bytes) != 0)
+        return nullptr;
+    // Only advice: without huge pages the block works the same.
+    madvise(block, bytes, MADV_HUGEPAGE);
     return block;
 }

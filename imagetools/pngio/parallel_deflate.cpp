@@ -34,19 +34,30 @@ using compressor_ptr = std::unique_ptr<libdeflate_compressor, compressor_deleter
 
 } // namespace
 
+// A segment's bytes and, for filtered rows, the same rows unfiltered.
+struct segment_input {
+    std::vector<unsigned char> bytes, raw;
+};
+
+// A thread's libdeflate compressors, made when first needed.
+struct segment_compressors {
+    compressor_ptr strong, probe;
+};
+
 struct deflate_job {
     size_t total = 0, segment_bytes = 0, count = 0;
+    bool filtered = false;
     size_t limit = 1; // segments queued or deflated but not yet written, at most
     piece_writer write;
     // The feeding thread's own: the segment being filled and what is written.
-    std::vector<unsigned char> filling;
+    segment_input filling;
     size_t filled_segments = 0, written = 0;
     uLong adler = 1;
-    compressor_ptr own;
+    segment_compressors own;
     // Shared under lock.
     std::mutex lock;
     std::condition_variable changed;
-    std::map<size_t, std::vector<unsigned char>> queued;
+    std::map<size_t, segment_input> queued;
     std::map<size_t, segment_piece> done;
     deflate_failure failure = deflate_failure::none;
     bool stop = false;
@@ -66,16 +77,9 @@ struct deflate_job {
 
 namespace {
 
-// Deflates segment k of j into out, making a compressor first if needed.
-deflate_failure deflate_one(deflate_job& j, compressor_ptr& compressor, size_t k,
-                            const std::vector<unsigned char>& data, segment_piece& out)
+deflate_failure failure_of(segment_result result)
 {
-    if (!compressor)
-        compressor.reset(libdeflate_alloc_compressor(segment_level));
-    if (!compressor)
-        return deflate_failure::out_of_memory;
-    bool last = k + 1 == j.count;
-    switch (deflate_segment(compressor.get(), data.data(), data.size(), last, out)) {
+    switch (result) {
     case segment_result::ok:
         return deflate_failure::none;
     case segment_result::out_of_memory:
@@ -85,17 +89,81 @@ deflate_failure deflate_one(deflate_job& j, compressor_ptr& compressor, size_t k
     }
 }
 
+bool make_compressor(compressor_ptr& compressor, int level)
+{
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(level));
+    return compressor != nullptr;
+}
+
+// Whether matches at segment_level may beat piece, Huffman coding alone:
+// a quick level's output says how much matching gains here.
+deflate_failure matches_may_pay(segment_compressors& c, const std::vector<unsigned char>& data,
+                                const segment_piece& piece, bool& pays)
+{
+    if (!make_compressor(c.probe, probe_level))
+        return deflate_failure::out_of_memory;
+    std::vector<unsigned char> scratch;
+    try {
+        scratch.resize(libdeflate_deflate_compress_bound(c.probe.get(), data.size()));
+    } catch (const std::bad_alloc&) {
+        return deflate_failure::out_of_memory;
+    }
+    size_t size =
+        libdeflate_deflate_compress(c.probe.get(), data.data(), data.size(), scratch.data(), scratch.size());
+    pays = size != 0 && double(size) < probe_margin * double(piece.bytes.size());
+    return deflate_failure::none;
+}
+
+// Keeps the smaller of out and segment_level's piece of data, which is
+// tried only when probe_level's comes out within probe_margin of out.
+deflate_failure try_matching(segment_compressors& c, const std::vector<unsigned char>& data, bool last,
+                             segment_piece& out)
+{
+    bool pays = false;
+    deflate_failure failure = matches_may_pay(c, data, out, pays);
+    if (failure != deflate_failure::none || !pays)
+        return failure;
+    if (!make_compressor(c.strong, segment_level))
+        return deflate_failure::out_of_memory;
+    segment_piece matched;
+    failure = failure_of(deflate_segment(c.strong.get(), data.data(), data.size(), last, matched));
+    if (failure == deflate_failure::none && matched.bytes.size() < out.bytes.size())
+        out = std::move(matched);
+    return failure;
+}
+
+// Deflates segment k of j into out, making compressors first if needed.
+// Filtered rows keep the smallest of Huffman coding alone, matching, and
+// matching the same rows unfiltered.
+deflate_failure deflate_one(deflate_job& j, segment_compressors& c, size_t k, const segment_input& data,
+                            segment_piece& out)
+{
+    bool last = k + 1 == j.count;
+    if (!j.filtered) {
+        if (!make_compressor(c.strong, segment_level))
+            return deflate_failure::out_of_memory;
+        return failure_of(deflate_segment(c.strong.get(), data.bytes.data(), data.bytes.size(), last, out));
+    }
+    deflate_failure failure = failure_of(huffman_segment(data.bytes.data(), data.bytes.size(), last, out));
+    if (failure == deflate_failure::none)
+        failure = try_matching(c, data.bytes, last, out);
+    if (failure == deflate_failure::none)
+        failure = try_matching(c, data.raw, last, out);
+    return failure;
+}
+
 // Deflates the first queued segment, with j.lock held on entry and exit.
-void deflate_queued(deflate_job& j, compressor_ptr& compressor, std::unique_lock<std::mutex>& hold)
+void deflate_queued(deflate_job& j, segment_compressors& compressors, std::unique_lock<std::mutex>& hold)
 {
     auto first = j.queued.begin();
     size_t k = first->first;
-    std::vector<unsigned char> data = std::move(first->second);
+    segment_input data = std::move(first->second);
     j.queued.erase(first);
     hold.unlock();
     segment_piece piece;
-    deflate_failure failure = deflate_one(j, compressor, k, data, piece);
-    data = std::vector<unsigned char>();
+    deflate_failure failure = deflate_one(j, compressors, k, data, piece);
+    data = segment_input();
     hold.lock();
     if (failure != deflate_failure::none) {
         if (j.failure == deflate_failure::none)
@@ -112,14 +180,14 @@ void deflate_queued(deflate_job& j, compressor_ptr& compressor, std::unique_lock
 
 void help(deflate_job& j)
 {
-    compressor_ptr compressor;
+    segment_compressors compressors;
     std::unique_lock<std::mutex> hold(j.lock);
     for (;;) {
         j.changed.wait(hold,
                        [&] { return j.stop || j.failure != deflate_failure::none || !j.queued.empty(); });
         if (j.stop || j.failure != deflate_failure::none)
             return;
-        deflate_queued(j, compressor, hold);
+        deflate_queued(j, compressors, hold);
     }
 }
 
@@ -189,7 +257,7 @@ deflate_failure queue_filled(deflate_job& j)
         j.filled_segments++;
     }
     j.changed.notify_one();
-    j.filling = std::vector<unsigned char>();
+    j.filling = segment_input();
     return settle(j, j.limit);
 }
 
@@ -247,6 +315,7 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
     j.segment_bytes = plan.segment_bytes ? plan.segment_bytes : segment_bytes_for(total);
     j.count = std::max<size_t>(1, total / j.segment_bytes + (total % j.segment_bytes != 0));
     j.write = std::move(write);
+    j.filtered = plan.filtered;
     unsigned threads = unsigned(std::min<size_t>({std::max(plan.threads, 1u), j.count, most_threads}));
     // Enough segments ahead that no thread waits on a slow neighbour, few
     // enough that neither input nor output piles up in memory.
@@ -257,23 +326,36 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
 
 deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size)
 {
+    return deflate_feed_rows(stream, data, nullptr, size);
+}
+
+deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* data, const unsigned char* raw,
+                                  size_t size)
+{
     deflate_job& j = *stream.job;
     while (size > 0) {
         if (j.filled_segments >= j.count)
             return deflate_failure::internal; // more bytes than announced
         size_t start = j.filled_segments * j.segment_bytes;
         size_t length = std::min(j.segment_bytes, j.total - start);
+        std::vector<unsigned char>& bytes = j.filling.bytes;
         try {
-            if (j.filling.capacity() < length)
-                j.filling.reserve(length);
+            if (bytes.capacity() < length)
+                bytes.reserve(length);
+            if (raw && j.filling.raw.capacity() < length)
+                j.filling.raw.reserve(length);
         } catch (const std::bad_alloc&) {
             return deflate_failure::out_of_memory;
         }
-        size_t n = std::min(size, length - j.filling.size());
-        j.filling.insert(j.filling.end(), data, data + n);
+        size_t n = std::min(size, length - bytes.size());
+        bytes.insert(bytes.end(), data, data + n);
         data += n;
+        if (raw) {
+            j.filling.raw.insert(j.filling.raw.end(), raw, raw + n);
+            raw += n;
+        }
         size -= n;
-        if (j.filling.size() == length) {
+        if (bytes.size() == length) {
             deflate_failure failure = queue_filled(j);
             if (failure != deflate_failure::none)
                 return failure;

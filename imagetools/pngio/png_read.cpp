@@ -5,15 +5,20 @@
 #include "pngio/image_size.h"
 #include "read_warnings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <png.h>
 #include <vector>
 
 struct png_reader {
+    // Where the bytes come from: the replayed pieces, then the file.
+    std::vector<read_piece> replay;
+    size_t piece = 0, piece_offset = 0;
+    FILE* file = nullptr; // also to tell a failed read from a short one
     png_structp png = nullptr;
     png_infop info = nullptr;
-    FILE* file = nullptr; // what libpng reads, to tell a failed read from a short one
     png_status status;
     image_format format;
     size_t row_bytes = 0;
@@ -49,14 +54,40 @@ void on_error(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-png_status check_signature(FILE* file)
+// Up to size bytes from the replayed pieces, then the file; how many came.
+size_t read_bytes(png_reader& r, unsigned char* out, size_t size)
+{
+    size_t got = 0;
+    while (got < size && r.piece < r.replay.size()) {
+        const read_piece& p = r.replay[r.piece];
+        size_t n = std::min(size - got, p.size - r.piece_offset);
+        memcpy(out + got, p.data + r.piece_offset, n);
+        got += n;
+        r.piece_offset += n;
+        if (r.piece_offset == p.size) {
+            r.piece++;
+            r.piece_offset = 0;
+        }
+    }
+    return got < size ? got + fread(out + got, 1, size - got, r.file) : got;
+}
+
+// libpng's own reading function, over read_bytes.
+void read_data(png_structp png, png_bytep data, size_t length)
+{
+    if (read_bytes(*static_cast<png_reader*>(png_get_io_ptr(png)), data, length) != length)
+        png_error(png, "Read Error");
+}
+
+// Whether the file begins with the PNG signature; a failed read keeps the
+// system's reason.
+png_status check_signature(png_reader& r)
 {
     png_byte bytes[8];
-    if (fread(bytes, 1, sizeof bytes, file) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0)
+    if (read_bytes(r, bytes, sizeof bytes) == sizeof bytes && png_sig_cmp(bytes, 0, sizeof bytes) == 0)
         return {};
-    const int error = ferror(file) ? errno : 0;
     png_status status = png_failed(png_failure::not_png);
-    status.error_number = error;
+    status.error_number = ferror(r.file) ? errno : 0;
     return status;
 }
 
@@ -83,11 +114,11 @@ void read_header(png_reader& r, png_uint_32& width, png_uint_32& height, int& bi
 
 // The header, the expansion and the format; false when reading failed or
 // the image is refused (r.status says why).
-bool open_guarded(png_reader& r, FILE* file, bool signature_read)
+bool open_guarded(png_reader& r, bool signature_read)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
-    png_init_io(r.png, file);
+    png_set_read_fn(r.png, &r, read_data);
     if (signature_read)
         png_set_sig_bytes(r.png, 8);
     png_read_info(r.png, r.info);
@@ -143,18 +174,19 @@ bool end_guarded(png_reader& r)
 png_status png_open_read(FILE* file, const png_read_options& options, png_read_stream& stream,
                          image_format& format)
 {
-    if (options.check_signature) {
-        png_status status = check_signature(file);
-        if (!status.ok())
-            return status;
-    }
     try {
         stream.reader = std::make_unique<png_reader>();
+        stream.reader->replay = options.replay;
     } catch (const std::bad_alloc&) {
         return png_failed(png_failure::out_of_memory);
     }
     png_reader& r = *stream.reader;
     r.file = file;
+    if (options.check_signature) {
+        png_status status = check_signature(r);
+        if (!status.ok())
+            return status;
+    }
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, print_read_warning);
     if (!r.png)
         return png_failed(png_failure::no_read_struct);
@@ -164,7 +196,7 @@ png_status png_open_read(FILE* file, const png_read_options& options, png_read_s
     r.info = png_create_info_struct(r.png);
     if (!r.info)
         return png_failed(png_failure::no_info_struct);
-    open_guarded(r, file, options.check_signature);
+    open_guarded(r, options.check_signature);
     format = r.format;
     return r.status;
 }

@@ -1,13 +1,15 @@
 // Writing PNG files: libpng frames the chunks, the segment pipeline makes
-// the image data. libpng's errors come to on_error, which keeps the message
-// and the errno of the failed write and jumps back to the guarded call that
-// was running; those calls hold no object with a destructor.
+// the image data from rows filtered as the plan says. libpng's errors come to on_error, which keeps the
+// message and the errno of the failed write and jumps back to the guarded call that was running; those calls
+// hold no object with a destructor.
 #include "pngio/png_write.h"
 #include "pngio/image_size.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <png.h>
+#include <vector>
 
 struct png_writer {
     png_structp png = nullptr;
@@ -15,6 +17,14 @@ struct png_writer {
     png_status status;
     image_format format;
     size_t row_bytes = 0;
+    size_t pixel_bytes = 0;
+    row_filter filter = row_filter::none;
+    // For row_filter::automatic: the candidates, and the last row written
+    // as it was before filtering (empty before the first).
+    filter_scratch scratch;
+    std::vector<unsigned char> prior;
+    bool have_prior = false;
+    size_t rows_fed = 0, segment_bytes = 0;
     deflate_stream deflate;
     ~png_writer()
     {
@@ -83,6 +93,30 @@ png_status deflate_status(png_writer& w, deflate_failure failure)
     }
 }
 
+// Feeds one row, its filter byte first; filtered, also the row unfiltered.
+// A row that crosses a segment boundary goes filtered into both forms, as
+// the segments on either side may each keep either form.
+deflate_failure feed_row(png_writer& w, const unsigned char* row)
+{
+    static const unsigned char none = filter_none;
+    if (w.filter == row_filter::none) {
+        deflate_failure failure = deflate_feed(w.deflate, &none, 1);
+        return failure == deflate_failure::none ? deflate_feed(w.deflate, row, w.row_bytes) : failure;
+    }
+    const size_t start = w.rows_fed * (w.row_bytes + 1), end = start + w.row_bytes;
+    const bool crossing = start / w.segment_bytes != end / w.segment_bytes;
+    const unsigned char* filtered;
+    const unsigned char type = filter_row(row, w.have_prior ? w.prior.data() : nullptr, w.row_bytes,
+                                          w.pixel_bytes, w.scratch, filtered);
+    deflate_failure failure = deflate_feed_rows(w.deflate, &type, crossing ? &type : &none, 1);
+    if (failure == deflate_failure::none)
+        failure = deflate_feed_rows(w.deflate, filtered, crossing ? filtered : row, w.row_bytes);
+    memcpy(w.prior.data(), row, w.row_bytes);
+    w.have_prior = true;
+    w.rows_fed++;
+    return failure;
+}
+
 bool valid_format(const image_format& format)
 {
     int type = format.color_type, depth = format.bit_depth;
@@ -94,7 +128,7 @@ bool valid_format(const image_format& format)
 
 png_write_plan default_write_plan(const image_format& format)
 {
-    return png_write_plan{format, deflate_plan{deflate_threads(), 0}};
+    return png_write_plan{format, deflate_plan{deflate_threads(), 0}, row_filter::none};
 }
 
 png_status png_open_write(FILE* file, const png_write_plan& plan, png_write_stream& stream)
@@ -114,6 +148,17 @@ png_status png_open_write(FILE* file, const png_write_plan& plan, png_write_stre
     png_writer& w = *stream.writer;
     w.format = plan.format;
     format_row_bytes(plan.format, w.row_bytes);
+    w.pixel_bytes = pixel;
+    w.filter = plan.filter;
+    if (w.filter == row_filter::automatic) {
+        try {
+            w.prior.resize(w.row_bytes);
+        } catch (const std::bad_alloc&) {
+            return png_failed(png_failure::out_of_memory);
+        }
+        if (!start_filter_scratch(w.scratch, w.row_bytes))
+            return png_failed(png_failure::out_of_memory);
+    }
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &w, on_error, nullptr);
     if (!w.png)
         return png_failed(png_failure::no_read_struct);
@@ -126,8 +171,12 @@ png_status png_open_write(FILE* file, const png_write_plan& plan, png_write_stre
     if (!header_guarded(w, file))
         return w.status;
     png_writer* target = &w;
+    deflate_plan deflate = plan.deflate;
+    deflate.filtered = plan.filter == row_filter::automatic;
+    deflate.segment_bytes = deflate.segment_bytes ? deflate.segment_bytes : segment_bytes_for(scanlines);
+    w.segment_bytes = deflate.segment_bytes;
     deflate_failure failure =
-        deflate_start(w.deflate, scanlines, plan.deflate, [target](const unsigned char* data, size_t size) {
+        deflate_start(w.deflate, scanlines, deflate, [target](const unsigned char* data, size_t size) {
             return chunk_guarded(*target, "IDAT", data, size);
         });
     return deflate_status(w, failure);
@@ -136,11 +185,8 @@ png_status png_open_write(FILE* file, const png_write_plan& plan, png_write_stre
 png_status png_write_rows(png_write_stream& stream, const unsigned char* rows, uint32_t count)
 {
     png_writer& w = *stream.writer;
-    static const unsigned char filter_none = 0;
     for (uint32_t i = 0; i < count; i++) {
-        deflate_failure failure = deflate_feed(w.deflate, &filter_none, 1);
-        if (failure == deflate_failure::none)
-            failure = deflate_feed(w.deflate, rows + size_t(i) * w.row_bytes, w.row_bytes);
+        deflate_failure failure = feed_row(w, rows + size_t(i) * w.row_bytes);
         if (failure != deflate_failure::none)
             return deflate_status(w, failure);
     }
@@ -158,10 +204,10 @@ png_status png_close_write(png_write_stream& stream)
     return w.status;
 }
 
-png_status write_png(FILE* file, const pixel_image& image, const deflate_plan& plan)
+png_status write_png(FILE* file, const pixel_image& image, const deflate_plan& plan, row_filter filter)
 {
     png_write_stream stream;
-    png_status status = png_open_write(file, png_write_plan{image.format, plan}, stream);
+    png_status status = png_open_write(file, png_write_plan{image.format, plan, filter}, stream);
     if (status.ok())
         status = png_write_rows(stream, image.pixels.get(), image.format.height);
     if (status.ok())

@@ -1,4 +1,5 @@
-// Deflating one segment with libdeflate and making it joinable.
+// Deflating one segment, with libdeflate or with zlib's Huffman coding
+// alone, and making it joinable.
 #include "segment_codec.h"
 
 #include <libdeflate.h>
@@ -8,6 +9,15 @@
 namespace {
 
 // Ends the inflate stream on every way out of find_final_block.
+struct deflate_guard {
+    z_stream* stream = nullptr;
+    ~deflate_guard()
+    {
+        if (stream)
+            deflateEnd(stream);
+    }
+};
+
 struct inflate_guard {
     z_stream* stream = nullptr;
     ~inflate_guard()
@@ -101,6 +111,47 @@ segment_result deflate_segment(libdeflate_compressor* compressor, const unsigned
         if (!find_final_block(out.bytes.data(), size, length, final_bit, padding_bits))
             return segment_result::bad_stream;
         make_joinable(out.bytes, final_bit, padding_bits);
+        return segment_result::ok;
+    } catch (const std::bad_alloc&) {
+        return segment_result::out_of_memory;
+    }
+}
+
+segment_result huffman_segment(const unsigned char* data, size_t length, bool last, segment_piece& out)
+{
+    try {
+        z_stream stream{};
+        // Memory level 9: Huffman blocks of 32 Ki symbols.
+        int opened = deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_HUFFMAN_ONLY);
+        if (opened == Z_MEM_ERROR)
+            return segment_result::out_of_memory;
+        if (opened != Z_OK)
+            return segment_result::bad_stream;
+        deflate_guard guard{&stream};
+        // The bound, and room for the empty stored block of a sync flush.
+        out.bytes.resize(deflateBound(&stream, uLong(length)) + 16);
+        stream.next_in = const_cast<unsigned char*>(data);
+        stream.next_out = out.bytes.data();
+        stream.avail_out = uInt(out.bytes.size());
+        // zlib takes at most 4 GiB in one call. A sync flush ends with an
+        // empty stored block, the final bit clear, on a byte boundary: what
+        // the next segment's blocks follow.
+        size_t left = length;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            size_t piece = left < (1u << 30) ? left : (1u << 30);
+            stream.avail_in = uInt(piece);
+            left -= piece;
+            int flush = left > 0 ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+            result = deflate(&stream, flush);
+            if (stream.avail_in != 0 || (flush == Z_SYNC_FLUSH && result == Z_OK))
+                break;
+        }
+        if (stream.avail_in != 0 || left != 0 || result != (last ? Z_STREAM_END : Z_OK))
+            return segment_result::bad_stream;
+        out.bytes.resize(out.bytes.size() - stream.avail_out);
+        out.length = length;
+        out.adler = libdeflate_adler32(1, data, length);
         return segment_result::ok;
     } catch (const std::bad_alloc&) {
         return segment_result::out_of_memory;

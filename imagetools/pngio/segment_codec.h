@@ -14,6 +14,12 @@ struct libdeflate_compressor;
 // near-optimal parsing of levels 10 to 12.
 inline constexpr int segment_level = 9;
 
+// The quick level that tells whether matches pay in a segment of filtered
+// rows, and by how much its output may exceed Huffman coding alone before
+// segment_level is not tried (level 9 saves about a tenth on level 1).
+inline constexpr int probe_level = 1;
+inline constexpr double probe_margin = 1.15;
+
 // A deflated segment and the Adler-32 of the bytes it holds.
 struct segment_piece {
     std::vector<unsigned char> bytes;
@@ -27,6 +33,12 @@ enum class segment_result { ok, out_of_memory, bad_stream };
 // bad_stream when the piece does not inflate back to exactly length bytes.
 segment_result deflate_segment(libdeflate_compressor* compressor, const unsigned char* data, size_t length,
                                bool last, segment_piece& out);
+
+// Deflates length bytes at data with Huffman codes alone, no matches, as
+// zlib does for Z_HUFFMAN_ONLY; the piece is joinable unless last.
+// Filtered rows of a noisy image (most bytes small, few repeats) come out
+// smaller so than with any matching.
+segment_result huffman_segment(const unsigned char* data, size_t length, bool last, segment_piece& out);
 
 // Where the final block of a raw deflate stream starts, in bits from its
 // first byte, and how many padding bits its last byte holds; found by

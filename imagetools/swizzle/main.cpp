@@ -1,8 +1,9 @@
 // swizzle [OPTION]... INPUT OUTPUT PATTERN: rebuilds every pixel from a
 // channel pattern; --version prints the release number, --help the options.
-// Where OUTPUT is replaced by a new file, rows are read, rebuilt and written
-// at once; elsewhere the whole source is read first, so that a bad one never
-// touches OUTPUT.
+// Where OUTPUT is written in place or through a descriptor the whole source
+// is read first, a plain one without libpng. Where OUTPUT is replaced by a
+// new file, rows are read, rebuilt and written at once; from an interlaced
+// source the whole of it is read first.
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
@@ -18,19 +19,25 @@ namespace {
 
 const char* const program = "swizzle";
 
-int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes)
+void swizzle_image(pixel_image& image, const pattern_codes& codes)
+{
+    size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
+    for (uint32_t y = 0; y < image.format.height; y++)
+        swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
+}
+
+// An interlaced source, whose rows come only all at once.
+int swizzle_whole(png_source& source, const char* output, const pattern_codes& codes, row_filter filter)
 {
     pixel_image image;
     if (!read_rest(source, image))
         return 1;
     source = png_source{};
-    size_t bytes_per_pixel = size_t(channels_of(image.format.color_type));
-    for (uint32_t y = 0; y < image.format.height; y++)
-        swizzle_row(image_row(image, y), image_row(image, y), image.format.width, bytes_per_pixel, codes);
-    return save_png(program, output, image);
+    swizzle_image(image, codes);
+    return save_png(program, output, image, filter);
 }
 
-int swizzle_streaming(png_source& source, const char* output, const pattern_codes& codes)
+int swizzle_streaming(png_source& source, const char* output, const pattern_codes& codes, row_filter filter)
 {
     size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
     size_t row_bytes = size_t(source.format.width) * bytes_per_pixel;
@@ -53,7 +60,7 @@ int swizzle_streaming(png_source& source, const char* output, const pattern_code
             report_source_failure(source, status);
         return status.ok();
     };
-    return save_rows(program, output, rows, default_write_plan(source.format).deflate);
+    return save_rows(program, output, rows, default_write_plan(source.format).deflate, filter);
 }
 
 } // namespace
@@ -79,15 +86,23 @@ int main(int argc, char** argv)
     case command_kind::run:
         break;
     }
+    const char* const input = command.input.c_str();
+    const char* const output = command.output.c_str();
     pattern_codes codes;
     pattern_from_letters(command.pattern.c_str(), sizeof codes, codes);
     png_read_options options;
     options.check_signature = true;
+    if (!replaces_output(output)) {
+        pixel_image image;
+        if (!load_png(program, input, options, image))
+            return 1;
+        swizzle_image(image, codes);
+        return save_png(program, output, image, command.filter);
+    }
     png_source source;
-    const char* output = command.output.c_str();
-    if (!open_source(program, command.input.c_str(), options, source))
+    if (!open_source(program, input, options, source))
         return 1;
-    if (png_read_interlaced(source.stream) || !replaces_output(output))
-        return swizzle_whole(source, output, codes);
-    return swizzle_streaming(source, output, codes);
+    if (png_read_interlaced(source.stream))
+        return swizzle_whole(source, output, codes, command.filter);
+    return swizzle_streaming(source, output, codes, command.filter);
 }

@@ -10,16 +10,19 @@ const char swizzle_usage[] = "usage: swizzle [OPTION]... INPUT OUTPUT PATTERN\n"
                              "- standing for standard input or output. PATTERN's letters fill red, green,\n"
                              "blue and alpha in turn: r, g, b or a copies that source channel, R, G, B or A\n"
                              "copies it inverted (255 minus it), anything else copies red.\n"
+                             "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+                             "                         are; auto filters each row for a smaller file\n"
                              "  --help                 print this and stop\n"
                              "  --version              print the release number and stop\n";
 
 namespace {
 
-enum option_id { opt_help = 1, opt_version };
+enum option_id { opt_help = 1, opt_version, opt_filter };
 
 const option long_options[] = {
     {"help", no_argument, nullptr, opt_help},
     {"version", no_argument, nullptr, opt_version},
+    {"filter", required_argument, nullptr, opt_filter},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -49,6 +52,10 @@ swizzle_command ParseCommand(int argc, char** argv)
             help = true;
         else if (id == opt_version)
             version = true;
+        else if (id == opt_filter && (optarg == std::string("none") || optarg == std::string("auto")))
+            command.filter = optarg == std::string("none") ? row_filter::none : row_filter::automatic;
+        else if (id == opt_filter)
+            return refused("invalid argument '" + std::string(optarg) + "' for '--filter'");
     }
     if (help || version) {
         command.kind = help ? command_kind::help : command_kind::version;

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "pngio/row_filters.h"
+
 enum class command_kind { run, help, version, usage_error };
 
 struct swizzle_command {
     command_kind kind = command_kind::usage_error;
     std::string input, output, pattern;
+    row_filter filter = row_filter::none;
     std::string error; // for usage_error: the problem, as usage_error tells it
 };
 

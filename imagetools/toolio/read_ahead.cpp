@@ -105,8 +105,11 @@ bool read_rows_ahead(png_source& source,
     format_row_bytes(source.format, row_bytes);
     uint32_t per_batch =
         uint32_t(std::clamp<size_t>(batch_bytes / std::max<size_t>(row_bytes, 1), 1, source.format.height));
+    // LC_THREADS=1 asks for one thread in all; a source of one batch has
+    // nothing to overlap.
+    const bool in_turn = deflate_threads() <= 1 || per_batch >= source.format.height;
     pipe p;
-    std::vector<batch> pool(buffers);
+    std::vector<batch> pool(in_turn ? 1 : buffers);
     try {
         for (batch& b : pool) {
             b.rows.resize(per_batch * row_bytes);
@@ -116,8 +119,7 @@ bool read_rows_ahead(png_source& source,
         fputs("Out of memory\n", stderr);
         return false;
     }
-    // LC_THREADS=1 asks for one thread in all.
-    if (deflate_threads() <= 1)
+    if (in_turn)
         return read_in_turn(source, pool.front(), per_batch, take);
     decoder_thread decoder{p, {}};
     try {

@@ -109,7 +109,8 @@ int commit(const char* program, const char* path, safe_file& out, file_ptr& stre
 
 } // namespace
 
-int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan)
+int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan,
+              row_filter filter)
 {
     size_t row_bytes = 0;
     format_row_bytes(source.format, row_bytes);
@@ -129,7 +130,7 @@ int save_rows(const char* program, const char* path, const row_source& source, c
     bool source_ok;
     {
         png_write_stream writer;
-        status = png_open_write(stream.get(), png_write_plan{source.format, plan}, writer);
+        status = png_open_write(stream.get(), png_write_plan{source.format, plan, filter}, writer);
         source_ok = status.ok() ? write_all(source, row_bytes, writer, status) : drain(source, row_bytes);
     }
     if (!source_ok || !status.ok()) {
@@ -142,7 +143,7 @@ int save_rows(const char* program, const char* path, const row_source& source, c
     return commit(program, name.c_str(), out, stream);
 }
 
-int save_png(const char* program, const char* path, const pixel_image& image)
+int save_png(const char* program, const char* path, const pixel_image& image, row_filter filter)
 {
     uint32_t next_row = 0;
     row_source rows;
@@ -152,5 +153,5 @@ int save_png(const char* program, const char* path, const pixel_image& image)
         next_row += count;
         return true;
     };
-    return save_rows(program, path, rows, default_write_plan(image.format).deflate);
+    return save_rows(program, path, rows, default_write_plan(image.format).deflate, filter);
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -82,19 +83,57 @@ void report_source_failure(const png_source& source, const png_status& status)
         fprintf(stderr, "%s: %s: %s\n", source.program, source.name.c_str(), reason.c_str());
 }
 
-bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source)
+namespace {
+
+bool open_file(const char* program, const char* path, png_source& source)
 {
     source.program = program;
     source.name = input_name(path);
     source.file.reset(is_dash(path) ? open_standard_input() : fopen(path, "rb"));
-    if (!source.file) {
+    if (!source.file)
         fprintf(stderr, "%s: %s: %s\n", program, source.name.c_str(), strerror(errno));
+    return source.file != nullptr;
+}
+
+// libpng reads the header, after whatever source.taken holds.
+bool open_with_libpng(png_source& source, png_read_options options)
+{
+    try {
+        options.replay = plain_replay(source.taken);
+    } catch (const std::bad_alloc&) {
+        fputs("Out of memory\n", stderr);
         return false;
     }
     png_status status = png_open_read(source.file.get(), options, source.stream, source.format);
     if (!status.ok())
         report_source_failure(source, status);
     return status.ok();
+}
+
+} // namespace
+
+bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source)
+{
+    return open_file(program, path, source) && open_with_libpng(source, options);
+}
+
+bool open_plain_source(const char* program, const char* path, const png_read_options& options,
+                       png_source& source, bool& plain)
+{
+    plain = false;
+    if (!open_file(program, path, source))
+        return false;
+    if (read_plain_png(source.file.get(), source.taken)) {
+        plain = true;
+        source.format = source.taken.format;
+        return true;
+    }
+    return open_with_libpng(source, options);
+}
+
+bool reopen_with_libpng(png_source& source, const png_read_options& options)
+{
+    return open_with_libpng(source, options);
 }
 
 bool read_rest(png_source& source, pixel_image& image)
@@ -110,5 +149,10 @@ bool read_rest(png_source& source, pixel_image& image)
 bool load_png(const char* program, const char* path, const png_read_options& options, pixel_image& image)
 {
     png_source source;
-    return open_source(program, path, options, source) && read_rest(source, image);
+    bool plain;
+    if (!open_plain_source(program, path, options, source, plain))
+        return false;
+    if (plain && decode_plain(source.taken, image))
+        return true;
+    return (!plain || reopen_with_libpng(source, options)) && read_rest(source, image);
 }

@@ -94,3 +94,19 @@ std::vector<unsigned char> unfiltered_pixels(const png_file& file)
     }
     return pixels;
 }
+
+std::string damage_image_data(const std::string& bytes, size_t offset, unsigned char mask)
+{
+    size_t at = bytes.find("IDAT");
+    if (at == std::string::npos || at < 4)
+        throw std::runtime_error("no IDAT chunk");
+    uint32_t length = be32(bytes, at - 4);
+    if (offset >= length)
+        throw std::runtime_error("offset past the IDAT chunk");
+    std::string damaged = bytes;
+    damaged[at + 4 + offset] = static_cast<char>(damaged[at + 4 + offset] ^ mask);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(damaged.data() + at), length + 4);
+    for (int i = 0; i < 4; i++)
+        damaged[at + 4 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return damaged;
+}

@@ -27,6 +27,8 @@ const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
                           "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
                           "                         height alone as 16-bit grey\n"
                           "  --verbose              tell on standard error what was decided from the source\n"
+                          "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+                          "                         are; auto filters each row for a smaller file\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
@@ -79,6 +81,8 @@ TEST(HeightmapOptions, UsageErrorsNameTheProblemAndPointToHelp)
         {{"--vers=1", in, out}, "option '--version' doesn't allow an argument"},
         {{"--normals=Auto", in, out}, "invalid argument 'Auto' for '--normals'"},
         {{"--ver", in, out}, "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"},
+        {{"--filter=all", in, out}, "invalid argument 'all' for '--filter'"},
+        {{in, out, "--filter"}, "option '--filter' requires an argument"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

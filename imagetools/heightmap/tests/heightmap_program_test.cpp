@@ -1,5 +1,6 @@
 // The heightmap program as a user runs it: exit status, standard error and
 // the bytes of the file it leaves.
+#include "pngio/png_read.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "testing/nobody.h"
@@ -47,6 +48,19 @@ bytes written_pixels(const std::string& file_bytes, uint32_t width, uint32_t hei
     EXPECT_EQ(file.height, height);
     EXPECT_EQ(file.color_type, 6);
     return unfiltered_pixels(file);
+}
+
+// The pixels of a PNG file as libpng reads them, rows filtered or not.
+bytes decoded_pixels(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    pixel_image image;
+    EXPECT_TRUE(file && read_png(file, {}, image).ok());
+    if (file)
+        fclose(file);
+    return image.pixels
+               ? bytes(image.pixels.get(), image.pixels.get() + image.row_bytes * image.format.height)
+               : bytes();
 }
 
 TEST(HeightmapProgram, WritesTheWorkedExampleSilently)
@@ -169,6 +183,8 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
          libpng_twice("Read Error") + "heightmap: " + in + ": damaged or cut short\n"},
         {"bad CRC", bad_crc,
          libpng_twice("IHDR: CRC error") + "heightmap: " + in + ": damaged or cut short\n"},
+        {"damaged image data", damage_image_data(good, 1, 1),
+         libpng_twice("IDAT: incorrect header check") + "heightmap: " + in + ": damaged or cut short\n"},
         {"huge", png_claiming(100000, 100000), "Image too large: 100000 x 100000 pixels\n"},
         {"directory", "", libpng_twice("Read Error") + "heightmap: " + in + ": Is a directory\n"},
     };
@@ -186,6 +202,49 @@ TEST(HeightmapProgram, UnreadableInputEndsWithStatusOne)
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, c.err);
             EXPECT_EQ(access((dir / "out.png").c_str(), F_OK), -1);
+        }
+    }
+}
+
+// A plain source (8-bit RGB or RGBA, not interlaced) is read without
+// libpng, its heights stored over its inflated rows: the output is that of
+// the same pixels read row by row through libpng (interlaced), by every
+// method. --filter=auto stores the same pixels, the same bytes at any
+// thread count.
+TEST(HeightmapProgram, PlainSourcesAndFilteredOutput)
+{
+    temp_dir dir;
+    for (int channels : {3, 4}) {
+        fixture_image image = fixture_8bit(37, 23, channels, noise_pixels(37, 23, channels, 9));
+        for (size_t i = 0; i < image.data.size(); i++)
+            image.data[i] = static_cast<unsigned char>(117 + image.data[i] % 21);
+        write_fixture(dir / "plain.png", image);
+        image.interlaced = true;
+        write_fixture(dir / "interlaced.png", image);
+        for (const auto& method : methods) {
+            SCOPED_TRACE(std::to_string(channels) + " " + method.front());
+            ASSERT_EQ(heightmap(with_operands(method, dir / "interlaced.png", dir / "expected.png")).status,
+                      0);
+            child_result run = heightmap(with_operands(method, dir / "plain.png", dir / "out.png"));
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, "");
+            const std::string expected = read_file(dir / "expected.png");
+            EXPECT_EQ(read_file(dir / "out.png"), expected);
+            std::string first;
+            for (const char* threads : {"1", "3"}) {
+                run_options options;
+                options.env = {std::string("LC_THREADS=") + threads};
+                std::vector<std::string> args = method;
+                args.insert(args.begin(), "--filter=auto");
+                run = heightmap(with_operands(args, dir / "plain.png", dir / "filtered.png"), options);
+                EXPECT_EQ(run.status, 0);
+                const std::string filtered = read_file(dir / "filtered.png");
+                EXPECT_EQ(parse_png(filtered).chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+                EXPECT_EQ(decoded_pixels(dir / "filtered.png"), decoded_pixels(dir / "expected.png"));
+                if (first.empty())
+                    first = filtered;
+                EXPECT_EQ(filtered, first);
+            }
         }
     }
 }

@@ -36,13 +36,14 @@ std::vector<unsigned char> patchy_pixels(uint32_t width, uint32_t height, int ch
 }
 
 std::string write_with(const temp_dir& dir, const std::vector<unsigned char>& pixels, uint32_t width,
-                       uint32_t height, int channels, const deflate_plan& plan)
+                       uint32_t height, int channels, const deflate_plan& plan,
+                       row_filter filter = row_filter::none)
 {
     std::string path = dir / "out.png";
     FILE* file = fopen(path.c_str(), "wb");
     EXPECT_NE(file, nullptr);
     const pixel_image image = image_of(pixels, width, height, channels);
-    png_status status = write_png(file, image, plan);
+    png_status status = write_png(file, image, plan, filter);
     EXPECT_TRUE(status.ok()) << status.message;
     fclose(file);
     return read_file(path);
@@ -114,6 +115,67 @@ TEST(ParallelDeflate, AnySplitDecodesToTheSinglestreamPixels)
             if (first.empty())
                 first = bytes;
             EXPECT_EQ(bytes, first);
+        }
+    }
+}
+
+// A surface that varies smoothly, where filtered rows beat plain ones.
+std::vector<unsigned char> smooth_pixels(uint32_t width, uint32_t height, int channels)
+{
+    std::vector<unsigned char> pixels;
+    for (uint32_t y = 0; y < height; y++)
+        for (uint32_t x = 0; x < width; x++)
+            for (int c = 0; c < channels; c++)
+                pixels.push_back(static_cast<unsigned char>((x * x / 7 + y * 3 + x * y / 11) * (c + 1)));
+    return pixels;
+}
+
+// Filtered rows: any filter type in any row, segments of Huffman codes
+// alone or of matches, of filtered rows or of the rows as they are (noise),
+// one stream whatever the thread count.
+TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
+{
+    temp_dir dir;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> pixels;
+        uint32_t width, height;
+        int channels;
+        size_t segment_bytes;
+    } cases[] = {
+        {"smooth RGBA", smooth_pixels(120, 90, 4), 120, 90, 4, 5000},
+        {"smooth RGB, one segment", smooth_pixels(33, 20, 3), 33, 20, 3, SIZE_MAX},
+        {"noise RGB", noise_pixels(97, 61, 3, 4), 97, 61, 3, 4000},
+        {"patchy RGBA", patchy_pixels(100, 80, 4), 100, 80, 4, 3000},
+        {"one column", smooth_pixels(1, 500, 4), 1, 500, 4, 700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool smooth = std::string(c.name).find("smooth") == 0 || std::string(c.name) == "one column";
+        std::string first;
+        for (unsigned threads : {1u, 2u, 7u}) {
+            SCOPED_TRACE(threads);
+            std::string bytes = write_with(dir, c.pixels, c.width, c.height, c.channels,
+                                           {threads, c.segment_bytes}, row_filter::automatic);
+            // parse_png checks the CRCs and that the stream is whole.
+            png_file parsed = parse_png(bytes);
+            size_t stride = size_t(c.width) * c.channels + 1, filtered_rows = 0;
+            for (size_t at = 0; at < parsed.scanlines.size(); at += stride)
+                filtered_rows += parsed.scanlines[at] != 0;
+            if (smooth) {
+                EXPECT_GT(filtered_rows, 0u);
+            }
+            EXPECT_EQ(decode_with_libpng(dir / "out.png", c.channels), c.pixels);
+            if (first.empty())
+                first = bytes;
+            EXPECT_EQ(bytes, first);
+        }
+        std::string plain =
+            write_with(dir, c.pixels, c.width, c.height, c.channels, {1, c.segment_bytes}, row_filter::none);
+        // Never larger than unfiltered rows: each segment may keep them.
+        EXPECT_LE(first.size(), plain.size());
+        if (smooth) {
+            EXPECT_LT(first.size() * 2, plain.size());
         }
     }
 }

@@ -1,5 +1,6 @@
 // The swizzle program as a user runs it: exit status, standard error and
 // the bytes of the file it leaves.
+#include "pngio/png_read.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "testing/process.h"
@@ -110,6 +111,8 @@ const std::string usage = "usage: swizzle [OPTION]... INPUT OUTPUT PATTERN\n"
                           "- standing for standard input or output. PATTERN's letters fill red, green,\n"
                           "blue and alpha in turn: r, g, b or a copies that source channel, R, G, B or A\n"
                           "copies it inverted (255 minus it), anything else copies red.\n"
+                          "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+                          "                         are; auto filters each row for a smaller file\n"
                           "  --help                 print this and stop\n"
                           "  --version              print the release number and stop\n";
 
@@ -158,6 +161,9 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         {{"-q", in, out, "rgba"}, "invalid option -- 'q'"},
         {{"--help=yes", in, out, "rgba"}, "option '--help' doesn't allow an argument"},
         {{"--ver=1"}, "option '--version' doesn't allow an argument"},
+        {{"--filter=best", in, out, "rgba"}, "invalid argument 'best' for '--filter'"},
+        {{"--filter"}, "option '--filter' requires an argument"},
+        {{"--filter=auto", "--", in, out}, "missing operand"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -174,6 +180,67 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(written(out).pixels, (bytes{1, 1, 2}));
+    }
+}
+
+// The pixels of a PNG file as libpng reads them, rows filtered or not.
+bytes decoded(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    pixel_image image;
+    EXPECT_TRUE(file && read_png(file, {}, image).ok());
+    if (file)
+        fclose(file);
+    return image.pixels
+               ? bytes(image.pixels.get(), image.pixels.get() + image.row_bytes * image.format.height)
+               : bytes();
+}
+
+// Options stand before INPUT; -- ends them, so that INPUT may begin with -.
+// --filter=none is the default's bytes; auto the same pixels in filtered
+// rows, the same bytes on any thread count.
+TEST(SwizzleProgram, FilterOptionBeforeTheOperands)
+{
+    temp_dir dir;
+    bytes smooth(64 * 48 * 4);
+    for (size_t i = 0; i < smooth.size(); i++)
+        smooth[i] = static_cast<unsigned char>(i / 4 % 64 * 3 + i / 256);
+    write_fixture(dir / "-in.png", fixture_8bit(64, 48, 4, smooth));
+    ASSERT_EQ(swizzle({"--", dir / "-in.png", dir / "default.png", "bgrA"}).status, 0);
+    const std::string unfiltered = read_file(dir / "default.png");
+    const bytes pixels = decoded(dir / "default.png");
+    std::string auto_bytes;
+    const struct {
+        std::vector<std::string> options;
+        const char* threads;
+        bool filtered;
+    } cases[] = {
+        {{"--filter=none", "--"}, "2", false},
+        {{"--filter=auto", "--"}, "1", true},
+        {{"--filter=none", "--filter=auto", "--"}, "4", true},
+        {{"--filter=auto", "--filter=none", "--"}, "1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+        std::vector<std::string> args = c.options;
+        for (const char* operand : {"-in.png", "out.png", "bgrA"})
+            args.push_back(operand);
+        args.insert(args.begin(), SWIZZLE_PROGRAM);
+        run_options in_tree = in_dir(dir.path);
+        in_tree.env = {std::string("LC_THREADS=") + c.threads};
+        child_result run = run_program(SWIZZLE_PROGRAM, args, in_tree);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        std::string out = read_file(dir / "out.png");
+        EXPECT_EQ(decoded(dir / "out.png"), pixels);
+        if (!c.filtered) {
+            EXPECT_EQ(out, unfiltered);
+            continue;
+        }
+        EXPECT_LT(out.size(), unfiltered.size());
+        if (auto_bytes.empty())
+            auto_bytes = out;
+        EXPECT_EQ(out, auto_bytes);
     }
 }
 
@@ -209,6 +276,8 @@ TEST(SwizzleProgram, UnreadableInputEndsWithStatusOne)
          libpng_twice("Read Error") + "swizzle: " + in + ": damaged or cut short\n"},
         {"cut half-way", large.substr(0, large.size() / 2),
          libpng_twice("Read Error") + "swizzle: " + in + ": damaged or cut short\n"},
+        {"damaged image data", damage_image_data(good, 1, 1),
+         libpng_twice("IDAT: incorrect header check") + "swizzle: " + in + ": damaged or cut short\n"},
     };
     for (const input_case& c : cases) {
         unlink(in.c_str());

@@ -6,6 +6,7 @@
 #include "heightmap/height_status.h"
 #include "heightmap/slopes.h"
 #include "pngio/image.h"
+#include "pngio/row_filters.h"
 
 // scan integrates along rows and columns from the top left corner, as the
 // tool always has; poisson takes the least-squares height field.
@@ -24,11 +25,12 @@ struct height_options {
     slope_encoding encoding = slope_encoding::bytes;
     bool convention_auto = false; // a unit normal map, gl or dx by its curl
     output_depth depth = output_depth::rgba8;
-    unsigned threads = 1; // for the transforms of poisson
+    unsigned threads = 1;                 // for the transforms of poisson
+    row_filter filter = row_filter::none; // of the output's rows
 };
 
-// Whether options are the tool's default, which streams its rows through
-// integrate_row and height_rows instead.
+// Whether options make the tool's default heights, which stream their rows
+// through integrate_row and height_rows instead; the filter has no say.
 bool default_height_options(const height_options& options);
 
 // The height map of source (8-bit RGB or RGBA as the reader gives it) as

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pngio/image.h"
+#include "pngio/image_size.h" // allocate_large
 
 struct heap_deleter {
     void operator()(void* block) const { free(block); }
@@ -22,12 +23,6 @@ struct solved_heights {
     double& at(uint32_t x, uint32_t y) { return values[size_t(y) * stride + x]; }
     double at(uint32_t x, uint32_t y) const { return values[size_t(y) * stride + x]; }
 };
-
-// A block of bytes for free(), or null. Blocks of some megabytes start on
-// a 2 MiB boundary and ask the kernel for huge pages: touching a fresh page
-// for the first time costs far more than the work done on it, and a huge
-// page is one such touch in place of 512.
-void* allocate_large(size_t bytes);
 
 // Allocates width x height heights with rows of stride doubles (at least
 // width).

@@ -20,3 +20,9 @@ void* alloc_image(uint32_t width, uint32_t height, size_t element_size);
 // mallocs count elements of element_size bytes, checking the product.
 // Prints "Out of memory" and returns null on failure.
 void* alloc_array(size_t count, size_t element_size);
+
+// A block of bytes for free(), or null. Blocks of some megabytes start on
+// a 2 MiB boundary and ask the kernel for huge pages: touching a fresh page
+// for the first time costs far more than the work done on it, and a huge
+// page is one such touch in place of 512.
+void* allocate_large(size_t bytes);

@@ -16,6 +16,11 @@
 struct deflate_plan {
     unsigned threads = 1;
     size_t segment_bytes = 0; // 0: segment_bytes_for the total
+    // The bytes are filtered rows, fed with deflate_feed_rows beside the
+    // same rows unfiltered: each segment is also coded with Huffman codes
+    // alone, and the smallest piece of either form is kept. A row that
+    // crosses a segment boundary must be the same in both forms.
+    bool filtered = false;
 };
 
 // The segment size for total bytes: one segment up to 256 KiB, then
@@ -51,6 +56,11 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
 
 // Adds the next size bytes. May deflate a segment itself and write pieces.
 deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size);
+
+// For a filtered plan: the next size bytes of filtered rows, and the same
+// bytes of the rows unfiltered (raw).
+deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* data, const unsigned char* raw,
+                                  size_t size);
 
 // After all total bytes: waits for the rest and writes it, Adler-32 last.
 deflate_failure deflate_finish(deflate_stream& stream);

@@ -8,12 +8,18 @@
 #include <memory>
 
 #include "pngio/image.h"
+#include "pngio/plain_read.h"
 #include "pngio/png_status.h"
+
+#include <vector>
 
 struct png_read_options {
     // Check the 8-byte signature before libpng sees the file, and refuse
     // anything else as png_failure::not_png.
     bool check_signature = false;
+    // Bytes already taken from the file (by read_plain_png), read before
+    // the rest of it as if still there; they must outlive the stream.
+    std::vector<read_piece> replay;
 };
 
 struct png_reader;

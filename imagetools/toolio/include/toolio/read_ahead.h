@@ -11,7 +11,8 @@
 // in batches (count rows of the format's row bytes), on the calling thread,
 // while a second thread decodes the next ones; then reads the source's end.
 // False, the reason printed, when the source is bad or memory runs out; then
-// take may have had some rows but not all. With one thread (LC_THREADS=1)
-// decoding and taking alternate on the calling thread.
+// take may have had some rows but not all. With one thread (LC_THREADS=1),
+// or rows that fit in one batch, decoding and taking alternate on the
+// calling thread.
 bool read_rows_ahead(png_source& source,
                      const std::function<void(const unsigned char* rows, uint32_t count)>& take);

@@ -35,9 +35,12 @@ void report_read_failure(const png_status& status);
 std::string read_failure_reason(const png_status& status);
 
 // An INPUT being read: its stream, what it will read as, and who reads it
-// under which name, for the messages.
+// under which name, for the messages. A plain file (pngio/plain_read.h) is
+// read whole into taken first; libpng reads what taken holds before the rest
+// of the file.
 struct png_source {
     file_ptr file;
+    plain_png taken;
     png_read_stream stream;
     image_format format;
     const char* program = "";
@@ -53,11 +56,23 @@ void report_source_failure(const png_source& source, const png_status& status);
 // printed, when it cannot be opened or is no PNG the tools read.
 bool open_source(const char* program, const char* path, const png_read_options& options, png_source& source);
 
+// Opens path and reads it whole into source.taken when it is a plain PNG
+// (plain set); else as open_source does, with libpng. False, the reason
+// printed, when it cannot be opened or is no PNG the tools read.
+bool open_plain_source(const char* program, const char* path, const png_read_options& options,
+                       png_source& source, bool& plain);
+
+// Hands a plain source whose image data turned out faulty to libpng, which
+// reads the file again from its start and tells what is wrong with it.
+// False, the reason printed, when libpng refuses the header.
+bool reopen_with_libpng(png_source& source, const png_read_options& options);
+
 // The rest of an opened source as a whole image, its end read; false, the
 // reason printed, when it is bad.
 bool read_rest(png_source& source, pixel_image& image);
 
-// Opens and reads a whole PNG file; false with the reason printed.
+// Opens and reads a whole PNG file, a plain one without libpng; false with
+// the reason printed.
 bool load_png(const char* program, const char* path, const png_read_options& options, pixel_image& image);
 
 // Where the rows of OUTPUT come from: next fills the next count rows (the
@@ -69,16 +84,18 @@ struct row_source {
     std::function<bool()> finish;
 };
 
-// Writes the rows of source to path as plan.deflate says, replacing path
-// only once the new file is complete; "-" is standard output. Returns the
-// exit status: 0 when written, 1 when not, the reason printed ("PROGRAM:
-// PATH: reason" after libpng's line when a write failed). When path cannot
-// be opened, the source is read to its end first, so that a bad source is
-// still told.
-int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan);
+// Writes the rows of source to path as plan says, rows filtered as filter
+// says, replacing path only once the new file is complete; "-" is standard
+// output. Returns the exit status: 0 when written, 1 when not, the reason
+// printed ("PROGRAM: PATH: reason" after libpng's line when a write failed).
+// When path cannot be opened, the source is read to its end first, so that a
+// bad source is still told.
+int save_rows(const char* program, const char* path, const row_source& source, const deflate_plan& plan,
+              row_filter filter = row_filter::none);
 
 // save_rows from a whole image with the tools' plan.
-int save_png(const char* program, const char* path, const pixel_image& image);
+int save_png(const char* program, const char* path, const pixel_image& image,
+             row_filter filter = row_filter::none);
 
 // Whether path will be replaced by a new file, rather than written in place
 // or through a descriptor: only then may OUTPUT be written while INPUT is

@@ -25,3 +25,7 @@ png_file parse_png(const std::string& bytes);
 // The pixel bytes of an 8-bit, non-interlaced RGB or RGBA file whose rows
 // are all stored unfiltered; throws std::runtime_error if one is filtered.
 std::vector<unsigned char> unfiltered_pixels(const png_file& file);
+
+// bytes with byte offset of the first IDAT chunk's data xor mask, and that
+// chunk's CRC made right again: damage that only inflating can find.
+std::string damage_image_data(const std::string& bytes, size_t offset, unsigned char mask);
