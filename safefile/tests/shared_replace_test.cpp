@@ -224,6 +224,17 @@ bool whole_or_blank_tail(const std::string& text, const std::vector<std::string>
     return false;
 }
 
+// Whether text is one of texts whole followed by anything but blank lines:
+// the old text's tail after the new text, which a write in place must never
+// leave for a reader to see.
+bool whole_then_old_tail(const std::string& text, const std::vector<std::string>& texts)
+{
+    for (const std::string& whole : texts)
+        if (text.size() > whole.size() && text.compare(0, whole.size(), whole) == 0)
+            return true;
+    return false;
+}
+
 // Bob switches alice's settings file (the example game's) round its Detail
 // choices, of three lengths, in a sticky directory, where it can only be
 // written in place, while a reader without the lock samples it: what one
@@ -271,13 +282,14 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
                 std::exit(1);
         std::printf("%d", done);
     });
-    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, read_on = 0;
+    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, old_tail = 0, read_on = 0;
     std::string first_malformed;
     for (; samples < wanted; ++samples) {
         const file_sample now = sample(settings);
         bool blanks = false;
         if (!whole_or_blank_tail(now.one_read, texts, blanks)) {
-            if (++malformed == 1)
+            ++malformed;
+            if (whole_then_old_tail(now.one_read, texts) && ++old_tail == 1)
                 first_malformed = now.one_read;
         } else
             ++(blanks ? blank_tail : whole);
@@ -292,12 +304,18 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
     // A reader who stalls after reading the old text whole, for all of a
     // switch that makes the file longer, reads on into the new text's tail:
     // no write in place can keep that from it, so it is counted, not failed.
+    // Nor can it keep a read that runs beside the one write from copying the
+    // page while the kernel fills it: the start of the new text, the rest of
+    // the old one at the same places. Those are counted too; what is failed
+    // is a whole text followed by the old one's tail.
     std::printf("bob's switches of alice's settings file in place: %s switches, %ld samples: %ld whole, %ld "
-                "with a blank tail, %ld malformed; reading on to the end: %ld malformed\n",
-                r.out.c_str(), samples, whole, blank_tail, malformed, read_on);
-    EXPECT_EQ(malformed, 0) << "the first of " << first_malformed.size() << " bytes, ending in\n"
-                            << first_malformed.substr(first_malformed.size()
-                                                      - std::min<std::size_t>(first_malformed.size(), 120));
+                "with a blank tail, %ld malformed (%ld a whole text with an old tail, %ld torn within the "
+                "text); reading on to the end: %ld malformed\n",
+                r.out.c_str(), samples, whole, blank_tail, malformed, old_tail, malformed - old_tail,
+                read_on);
+    EXPECT_EQ(old_tail, 0) << "the first of " << first_malformed.size() << " bytes, ending in\n"
+                           << first_malformed.substr(first_malformed.size()
+                                                     - std::min<std::size_t>(first_malformed.size(), 120));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), read_file(settings)), 1);
 }
 
