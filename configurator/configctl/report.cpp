@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "settings/filehandle.h"
-#include "settings/model.h"
 
 int fail(const std::string& message)
 {
@@ -56,10 +55,4 @@ int fail_unless_read(const read_result& r)
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     return fail(message);
-}
-
-int load_model(const settings_files& files)
-{
-    bool from_data_dir = false;
-    return fail_unless_read(load_config(files.data_dir, files.settings_name.c_str(), &from_data_dir));
 }

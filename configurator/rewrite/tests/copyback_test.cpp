@@ -4,7 +4,6 @@
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
-#include "settings/model.h"
 #include "settings/setupfile.h"
 
 #include <fcntl.h>
@@ -81,7 +80,8 @@ TEST(CopyBack, SymbolicLinksStayLinks)
     EXPECT_EQ(std::filesystem::read_symlink(dir / "home/alias.xml"), "../game/real.xml");
     EXPECT_EQ(read_file(real), DISABLED);
     EXPECT_EQ(permission_bits(real), 0640u);
-    EXPECT_EQ(dir_entries(dir / "game"), std::vector<std::string>{"real.xml"});
+    // The writers' lock stands beside the file the links end at.
+    EXPECT_EQ(dir_entries(dir / "game"), (std::vector<std::string>{"real.xml", "real.xml.lock"}));
     EXPECT_EQ(dir_entries(dir / "home"),
               (std::vector<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
 }
@@ -126,7 +126,7 @@ TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(st.st_rdev, makedev(1, 3));
-    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml", "settings.xml.lock"}));
 }
 
 // A scratch tree that the unprivileged user may read and enter, with a copy of
@@ -164,7 +164,11 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     NobodyTree tree;
-    std::string game = tree.game_with(0755, 0666);
+    std::string game = tree.game_with(0777, 0666);
+    // The writers' lock made while the directory could still be written.
+    write_file(game + "/settings.xml.lock", "");
+    chmod((game + "/settings.xml.lock").c_str(), 0666);
+    chmod(game.c_str(), 0755);
     ino_t before = inode_of(game + "/settings.xml");
 
     child_result r = tree.disable_as_nobody(game);
@@ -188,7 +192,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (Permission denied)\n");
     EXPECT_EQ(read_file(game + "/settings.xml"), BEFORE);
-    EXPECT_EQ(dir_entries(game), std::vector<std::string>{"settings.xml"});
+    EXPECT_EQ(dir_entries(game), (std::vector<std::string>{"settings.xml", "settings.xml.lock"}));
 }
 
 // A file of many blocks, large enough that a pass takes a while.
@@ -259,8 +263,8 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
     if (r.out == "no mount\n")
         GTEST_SKIP() << "no private mount namespace for a small file system";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "255|Unable to write  to " + config + "\n  (No space left on device)\n|same|settings.xml \n");
+    EXPECT_EQ(r.out, "255|Unable to write  to " + config
+                         + "\n  (No space left on device)\n|same|settings.xml settings.xml.lock \n");
 }
 
 } // namespace

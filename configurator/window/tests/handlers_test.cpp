@@ -9,9 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "settings/lines.h"
-#include "settings/model.h"
-#include "settings/setupfile.h"
 #include "testing/worked_click.h"
 #include "window/window.h"
 #include "windowfixture.h"
@@ -32,10 +29,9 @@ std::string config_file(const char* detail_setting, bool low_on, bool high_on)
 
 void example_model(const char* detail_setting)
 {
-    CONFIG.program_name = NewString("Demo");
-    CONFIG.config_file = NewString("settings.xml");
-    CONFIG.temp_file = NewString("settings.tmp");
-    CONFIG.columns = 3;
+    window_session.program_name = "Demo";
+    window_session.has_program_name = true;
+    set_files("settings.xml", "settings.tmp", 3);
     add_group("Resolution", "800x600");
     add_group("Detail", detail_setting);
     add_choice("Resolution", "640x480", "Small window");
@@ -46,17 +42,15 @@ void example_model(const char* detail_setting)
 
 void choose(const char* choice_name)
 {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(GetCatStruct(choice_name)->button), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button_of(choice_name)), TRUE);
 }
 
 // What the window and the model show after a click: the rows, then each group's setting.
 void print_state()
 {
     std::printf("%s\n", window_shape().c_str());
-    for (group* g = &GROUPS; g != nullptr; g = g->next) {
-        if (g->name != nullptr)
-            std::printf("%s=%s\n", g->name, g->setting != nullptr ? g->setting : "(unset)");
-    }
+    for (const model_group& g : ShownModel().groups)
+        std::printf("%s=%s\n", g.name.c_str(), g.has_setting ? g.setting.c_str() : "(unset)");
 }
 
 // A switch that cannot write the temporary file stops the window: the loop
@@ -71,7 +65,7 @@ TEST_F(MainWindow, AFailedSwitchStopsTheWindowWithItsMessage)
         t.path,
         [] {
             example_model("high");
-            CONFIG.temp_file = NewString("missing/settings.tmp");
+            set_files("settings.xml", "missing/settings.tmp", 3);
         },
         [&] {
             choose("low");
@@ -117,7 +111,7 @@ std::string status_line()
     GtkWidget* second = GTK_WIDGET(g_list_nth_data(children, 1));
     g_list_free(children);
     const std::string text = GTK_IS_LABEL(second) ? gtk_label_get_text(GTK_LABEL(second)) : "-";
-    return text + (gtk_widget_get_sensitive(GetCatStruct("low")->button) ? "" : " (no clicks)");
+    return text + (gtk_widget_get_sensitive(button_of("low")) ? "" : " (no clicks)");
 }
 
 // Runs the main loop until done or the time is up.
@@ -302,9 +296,7 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
     child_result r = run_window(
         t.path,
         [] {
-            CONFIG.config_file = NewString("settings.xml");
-            CONFIG.temp_file = NewString("settings.tmp");
-            CONFIG.columns = 3;
+            set_files("settings.xml", "settings.tmp", 3);
             add_group("Detail", "high");
             add_group("Texture", "low");
             add_choice("Detail", "low", nullptr);
@@ -314,7 +306,7 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
         },
         [] {
             // The Texture group's second button: "high" of Detail comes first by name.
-            GtkWidget* texture_high = GetCatStruct("low")->next->next->next->button;
+            GtkWidget* texture_high = ShownChoices()[3]->button;
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(texture_high), TRUE);
             print_state();
         });
@@ -333,7 +325,7 @@ TEST_F(MainWindow, TheChosenButtonChangesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            catagory* high = GetCatStruct("high");
+            shown_choice* high = ShownChoices()[3].get();
             choose("high");
             ClickButton(high->button, high);
             print_state();
@@ -352,9 +344,9 @@ TEST_F(MainWindow, ShowingAChoiceWritesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            ShowChoice("Detail", GetCatStruct("low"));
+            ShowChoice("Detail", "low");
             print_state();
-            ShowChoice("Detail", nullptr);
+            ShowChoice("Detail", "");
             print_state();
         });
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
@@ -383,9 +375,7 @@ TEST_F(MainWindow, AClickTakesThePreviousChoiceFromTheFile)
     child_result r = run_window(
         t.path,
         [] {
-            CONFIG.config_file = NewString("settings.xml");
-            CONFIG.temp_file = NewString("settings.tmp");
-            CONFIG.columns = 3;
+            set_files("settings.xml", "settings.tmp", 3);
             add_group("Detail", "high");
             for (const char* name : {"low", "medium", "high"})
                 add_choice("Detail", name, nullptr);
