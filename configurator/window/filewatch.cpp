@@ -70,6 +70,20 @@ void take_settings(const settings_model& fresh)
     }
 }
 
+// Tests wait for the window to follow the file instead of sleeping: where
+// LC_FOLLOW_LOG names a file, each look at the settings file adds a line to
+// it, "followed" or "unreadable".
+void tell_tests(const char* what)
+{
+    const char* log = std::getenv("LC_FOLLOW_LOG");
+    if (log == nullptr)
+        return;
+    if (std::FILE* f = std::fopen(log, "ae")) {
+        std::fprintf(f, "%s\n", what);
+        std::fclose(f);
+    }
+}
+
 // One read of the file: a changed header rebuilds the model and the
 // columns; then every group shows its choice as the file holds it now.
 void follow_changes()
@@ -89,8 +103,7 @@ void follow_changes()
     }
     for (const model_group& g : ShownModel().groups)
         ShowChoice(g.name, ShownChoice(g.name, text));
-    if (std::getenv("LC_WINDOW_SAYS_FOLLOWED") != nullptr)
-        std::fputs("configurator: followed the settings file\n", stderr);
+    tell_tests("followed");
 }
 
 // Follows the file unless the window has stopped; memory that runs out
@@ -177,6 +190,7 @@ void WatchConfigFile()
 
 void FollowConfigFileWhenBack()
 {
+    tell_tests("unreadable");
     if (waiting_for_file == 0 && !polling)
         waiting_for_file = g_timeout_add(WATCH_INTERVAL_MS, look_for_file, nullptr);
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -219,7 +220,7 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
 }
 
-TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
+TEST_F(MainWindow, AClickGivesUpAtTheWaitLimitAndShowsTheFile)
 {
     temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
@@ -230,22 +231,24 @@ TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
         [&] {
             close(inherited);
             example_model("high");
+            // The window's 10 seconds, made shorter for the test.
+            setenv("LC_WAIT_LIMIT", "1.5", 1);
         },
         [] {
             choose("low");
             const auto start = std::chrono::steady_clock::now();
-            run_until([] { return status_line().rfind("Waiting", 0) != 0; }, 15);
+            run_until([] { return status_line().rfind("Waiting", 0) != 0; }, 10);
             const double waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("%s\n%s\nwaited %s\n", window_shape().c_str(), status_line().c_str(),
-                        waited >= 10 && waited < 12 ? "10 s" : "wrong");
+                        waited >= 1.5 && waited < 3.5 ? "the limit" : "wrong");
             // The message goes after a few seconds.
             run_until([] { return status_line() == "-"; }, 8);
             std::printf("%s\n", status_line().c_str());
         });
     EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
                      "Another program is still writing settings.xml; your choice was not saved.\n"
-                     "waited 10 s\n-\n");
+                     "waited the limit\n-\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
 }
 
