@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -250,6 +251,35 @@ TEST_F(MainWindow, AClickGivesUpAtTheWaitLimitAndShowsTheFile)
                      "Another program is still writing settings.xml; your choice was not saved.\n"
                      "waited the limit\n-\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
+}
+
+// A click while the settings file's directory is briefly gone saves nothing
+// and shows no choice; once the directory is back the window shows the
+// file's choices again, though the file itself never changed.
+TEST_F(MainWindow, AfterItsDirectoryComesBackTheWindowShowsTheFile)
+{
+    temp_dir t;
+    const std::string game = t / "game", away = t / "away";
+    make_dirs(game);
+    write_file(game + "/settings.xml", config_file("high", false, true));
+    child_result r = run_window(
+        t.path,
+        [&] {
+            example_model("high");
+            set_files((game + "/settings.xml").c_str(), (game + "/settings.tmp").c_str(), 3);
+        },
+        [&] {
+            std::filesystem::rename(game, away);
+            choose("low");
+            std::printf("%s\n", window_shape().c_str());
+            std::filesystem::rename(away, game);
+            run_until([] { return window_shape().find("[high]*") != std::string::npos; }, 5);
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low high) | buttons\n"
+                     "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + "/settings.xml"), config_file("high", false, true));
 }
 
 TEST_F(MainWindow, NoLockNoSwitch)
