@@ -1,6 +1,7 @@
-// Tests of how a pass puts its result in place: symbolic links and permission
-// bits survive, a read-only directory falls back to writing in place, a kill
-// at any moment leaves the old or the new file, a full disk leaves the old one.
+// Tests of how a pass commits its result, as one locked switch: symbolic
+// links and permission bits survive, a read-only directory falls back to
+// writing in place, a kill at any moment leaves the old or the new file, a
+// full disk leaves the old one.
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
@@ -63,7 +64,7 @@ void use_files(std::string* config, std::string* temp)
 
 // The link and the chain behind it stay as they are; the file they end at is
 // replaced and keeps its permission bits; no other file is left behind.
-TEST(CopyBack, SymbolicLinksStayLinks)
+TEST(PassCommit, SymbolicLinksStayLinks)
 {
     temp_dir dir;
     make_dirs(dir / "home");
@@ -88,7 +89,7 @@ TEST(CopyBack, SymbolicLinksStayLinks)
 
 // Root rewriting a user's file leaves it the user's, with its set-id and
 // sticky bits, so that the user can still write it afterwards.
-TEST(CopyBack, OwnerAndSpecialBitsAreKept)
+TEST(PassCommit, OwnerAndSpecialBitsAreKept)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -107,7 +108,7 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
 }
 
 // A settings file that is no regular file is never read, so never replaced either.
-TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
+TEST(PassCommit, DeviceIsRefusedAndLeftAsItIs)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -159,7 +160,7 @@ struct NobodyTree {
 };
 
 // Root may write anywhere, so these cases run the pass as nobody.
-TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
+TEST(PassCommit, ReadOnlyDirectoryIsWrittenInPlace)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
@@ -180,7 +181,7 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
 }
 
 // A file that may not be written is not replaced behind its back either.
-TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
+TEST(PassCommit, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
@@ -207,7 +208,7 @@ std::string many_blocks()
     return text + "</config>\n";
 }
 
-TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
+TEST(PassCommit, KillAtAnyMomentLeavesOldOrNewContent)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -240,7 +241,7 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
 // The destination's file system is full: the new file cannot be written, the
 // destination keeps its content and nothing else is left in its directory.
 // A small file system needs a mount, which only a private mount namespace allows.
-TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
+TEST(PassCommit, FullDiskLeavesTheDestinationAsItWas)
 {
     temp_dir dir;
     std::string small = dir / "small";

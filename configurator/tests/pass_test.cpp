@@ -1,5 +1,6 @@
-// Tests of a rewriter pass on fixture files: the worked click examples, the
-// line rules and their edge cases, long lines, and the fatal stops.
+// Tests of a rewriter pass, one locked switch of the live path, on fixture
+// files: the worked click examples, the line rules and their edge cases, long
+// lines, and the fatal stops.
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
