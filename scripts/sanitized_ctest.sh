@@ -34,11 +34,9 @@ run_tests() {
 # Left to the plain build: the two users' test, which keeps several forked
 # copies of the test program at once (the sanitizers' allocator takes no care
 # of fork, so a copy forked while another thread of the test allocated can
-# wait for its lock for good); the installed window driven by key presses
-# sent as soon as it shows, and the click that must come while another writer
-# holds the lock for a second and a half: the sanitizers' slower start can
-# miss both moments.
-left_out='^(SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing|Install\.WindowRunsFromTheInstalledTreeOnTheExampleData|MainWindow\.AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)$'
+# wait for its lock for good); and the installed window driven by key presses
+# sent as soon as it shows, a moment the sanitizers' slower start can miss.
+left_out='^(SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing|Install\.WindowRunsFromTheInstalledTreeOnTheExampleData)$'
 run_tests -E "$left_out"
 
 # Which programs reported what comes first, so that a cut log still shows it;

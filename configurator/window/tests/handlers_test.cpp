@@ -126,29 +126,48 @@ void run_until(const std::function<bool()>& done, double seconds)
     }
 }
 
-// Holds the writers' lock of settings.xml in dir, as another program would,
-// until released (or for seconds, from a thread of its own).
+// Holds the writers' lock of settings.xml in dir, as another program would.
 struct other_writer {
     explicit other_writer(const std::string& dir)
         : fd(open((dir + "/settings.xml.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600))
     {
         EXPECT_EQ(flock(fd, LOCK_EX), 0);
     }
-    ~other_writer()
-    {
-        if (releaser.joinable())
-            releaser.join();
-        close(fd);
-    }
-    void release_after(double seconds)
-    {
-        releaser = std::thread([this, seconds] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            flock(fd, LOCK_UN);
-        });
-    }
+    ~other_writer() { close(fd); }
     int fd;
-    std::thread releaser;
+};
+
+// Another program holding the writers' lock of settings.xml in dir until a
+// file named release appears there (10 seconds at most, so that a window
+// that blocked on the lock shows in the output rather than as a hang):
+// started as a program, so the test stays one thread when it forks the
+// window's process.
+struct other_program_writing {
+    explicit other_program_writing(const std::string& dir) : lock(dir + "/settings.xml.lock")
+    {
+        start_program(
+            holder, "/usr/bin/flock",
+            {"flock", "-x", lock, "/bin/sh", "-c",
+             "n=0; while [ ! -e release ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n + 1)); done; exit 0"},
+            in_dir(dir));
+        // Held once a try of our own finds it taken.
+        EXPECT_TRUE(wait_until([&] { return !free_now(); }, 10));
+    }
+    bool free_now() const
+    {
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool got = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            close(fd);
+        return got;
+    }
+    ~other_program_writing()
+    {
+        const child_result r = finish_child(holder, 10);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    std::string lock;
+    child_process holder;
 };
 
 TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
@@ -192,17 +211,10 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
 {
     temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
-    other_writer other(t.path);
-    other.release_after(1.5);
-    const int inherited = other.fd;
+    other_program_writing other(t.path);
     child_result r = run_window(
-        t.path,
+        t.path, [] { example_model("high"); },
         [&] {
-            // The window's process must not share the other writer's lock.
-            close(inherited);
-            example_model("high");
-        },
-        [] {
             choose("low");
             std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
             // Clicks are not taken meanwhile; the exit button waits for the switch.
@@ -210,6 +222,8 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
             exit_0(nullptr, nullptr);
             std::printf("%s\n", status_line().c_str());
             std::fflush(stdout);
+            // The other program is done: the click is saved, then the window ends.
+            write_file(t / "release", "");
             run_until([] { return false; }, 5);
             std::printf("still running\n");
         });
