@@ -34,9 +34,8 @@ run_tests() {
 # Left to the plain build: the two users' test, which keeps several forked
 # copies of the test program at once (the sanitizers' allocator takes no care
 # of fork, so a copy forked while another thread of the test allocated can
-# wait for its lock for good); and the installed window driven by key presses
-# sent as soon as it shows, a moment the sanitizers' slower start can miss.
-left_out='^(SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing|Install\.WindowRunsFromTheInstalledTreeOnTheExampleData)$'
+# wait for its lock for good).
+left_out='^SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing$'
 run_tests -E "$left_out"
 
 # Which programs reported what comes first, so that a cut log still shows it;

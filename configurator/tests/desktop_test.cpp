@@ -121,6 +121,9 @@ struct desktop_session {
             PATIENCE);
         if (!shown || window_id.empty())
             throw std::runtime_error(why_no_window(finish_child(app, 0), search));
+        // Keys go to the window once its columns are up.
+        if (!wait_until([&] { return looks(game, "shown") > 0; }, PATIENCE))
+            throw std::runtime_error("the window never said its columns were up");
         xdotool({"windowfocus", "--sync", window_id});
     }
     ~desktop_session()

@@ -70,9 +70,9 @@ void take_settings(const settings_model& fresh)
     }
 }
 
-// Tests wait for the window to follow the file instead of sleeping: where
-// LC_FOLLOW_LOG names a file, each look at the settings file adds a line to
-// it, "followed" or "unreadable".
+// Tests wait for the window instead of sleeping: where LC_FOLLOW_LOG names a
+// file, the window adds "shown" to it once its columns are up, and a line for
+// each look at the changed settings file, "followed" or "unreadable".
 void tell_tests(const char* what)
 {
     const char* log = std::getenv("LC_FOLLOW_LOG");
@@ -186,6 +186,8 @@ void WatchConfigFile()
     polling = needs_polling(path) || needs_polling(resolved_path(path)) || !monitor_file(path, file_changed);
     if (polling)
         g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
+    // The columns are up and the file is watched.
+    tell_tests("shown");
 }
 
 void FollowConfigFileWhenBack()
