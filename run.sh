@@ -11,7 +11,8 @@ top=$PWD
 lc_install_deps
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+# Only the programs shown here; ./test.sh builds the tests.
+cmake --build build -j"$(nproc)" --target configurator heightmap swizzle >/dev/null
 bin=$top/build/bin
 
 # A scratch copy of the game data, and a per-user directory beside it, so

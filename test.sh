@@ -35,7 +35,8 @@ stage_done "desktop files, man pages and the package"
 
 # The same suite built again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any sanitizer report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON -DLC_WERROR=ON
+# The tree builds the tests and the programs they run, not the benchmarks.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON -DLC_WERROR=ON -DLC_BENCHMARKS=OFF
 cmake --build build-asan -j2
 stage_done "sanitizer build"
 scripts/sanitized_ctest.sh build-asan 2

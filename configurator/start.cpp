@@ -4,15 +4,16 @@
 #include <cstring>
 
 #include "configurator/wrappers.h"
+#include "settings/setupfile.h"
 #include "window/window.h"
 
 void Start(int* argc, char*** argv)
 {
     LoadMainConfig();
-    InitGraphics(argc, argv);
+    InitGraphics(argc, argv, CONFIG.program_name);
     LoadConfig();
-    // The files are worked out once, now that the settings file is found.
-    const std::string failure = ShowMain(program_files());
+    // The session is made once, now that the settings file is found.
+    const std::string failure = ShowMain(program_session());
     if (!failure.empty())
         end_program(failure);
 }

@@ -3,11 +3,32 @@
 // that fails, memory exhaustion included.
 #include "configurator/wrappers.h"
 
+#include <cerrno>
+#include <cstdio>
+
 #include "settings/datadir.h"
-#include "settings/model.h"
+#include "settings/filehandle.h"
 #include "settings/setupfile.h"
 
 bool origconfig = false;
+
+namespace {
+
+// The model of the settings file as LoadConfig read it.
+settings_model loaded_model;
+
+// The whole stream's text.
+std::string text_of(std::FILE* stream)
+{
+    std::string text;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+} // namespace
 
 void LoadMainConfig()
 {
@@ -21,7 +42,13 @@ void LoadMainConfig()
 void LoadConfig()
 {
     try {
-        end_if_failed(load_config(origpath, CONFIG.config_file, &origconfig));
+        bool from_data_dir = false;
+        stream_handle file = open_here_or_in_data_dir(origpath, CONFIG.config_file, "r", &from_data_dir);
+        if (!file)
+            end_if_failed(unreadable_file(CONFIG.config_file, errno));
+        origconfig = from_data_dir;
+        loaded_model = read_model(text_of(file.get()));
+        fill_lists(loaded_model);
     } catch (const memory_exhausted& e) {
         end_program(e.message);
     }
@@ -30,6 +57,17 @@ void LoadConfig()
 settings_files program_files()
 {
     return make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig);
+}
+
+session program_session()
+{
+    session s;
+    s.files = program_files();
+    s.has_program_name = CONFIG.program_name != nullptr;
+    s.program_name = s.has_program_name ? CONFIG.program_name : "";
+    s.columns = CONFIG.columns;
+    s.model = loaded_model;
+    return s;
 }
 
 void Modconfig(pass_mode mode, const char* catagory_name, const char* group_name)

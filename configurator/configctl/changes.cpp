@@ -9,7 +9,6 @@
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
 #include "settings/filehandle.h"
-#include "settings/model.h"
 #include "unidiff.h"
 
 namespace {
@@ -39,17 +38,47 @@ void say_unchanged(const request& req)
         note("nothing to change; nothing written");
 }
 
-// Each group and choice of set in the model; reports every one missing.
-int check_selections(const request& req, const std::string& path)
+// The problems a change found, one line each, and the status 1.
+int report_problems(const std::vector<std::string>& problems)
 {
-    int status = 0;
-    for (const selection& s : req.selections) {
-        if (GetGroupStruct(s.group.c_str()) == nullptr)
-            status = fail("no group '" + s.group + "' in " + path);
-        else if (GetGroupChoice(s.group.c_str(), s.choice.c_str()) == nullptr)
-            status = fail("no choice '" + s.choice + "' in group '" + s.group + "' of " + path);
-    }
-    return status;
+    for (const std::string& p : problems)
+        fail(p);
+    return 1;
+}
+
+// A switch that could not read or write a file, in configctl's words.
+int report_failure(const switch_result& done, const settings_files& files)
+{
+    if (!done.writing)
+        return unreadable(files.settings_path, done.reason);
+    if (done.reason == NOT_REGULAR_FILE)
+        return fail(done.file + " is not a regular file");
+    return fail("cannot write " + done.file + ": "
+                + (done.reason != 0 ? reason_text(done.reason) : done.why));
+}
+
+// Import's lines checked against the model of the text read under the lock;
+// a group already at the choice asked for is left alone, so that what export
+// printed comes back without a write.
+text_change import_change(const std::string& input, const std::string& name)
+{
+    return [input, name](const std::string& text, const settings_model& model, std::string* result) {
+        std::vector<std::string> problems;
+        const std::vector<selection> asked = read_selections(input, name, model, &problems);
+        if (!problems.empty()) {
+            const std::size_t n = problems.size();
+            problems.push_back(name + ": " + std::to_string(n) + (n == 1 ? " bad line" : " bad lines")
+                               + "; nothing changed");
+            return problems;
+        }
+        std::vector<selection> wanted;
+        for (const selection& s : asked) {
+            if (s.choice != current_choice_in(text, model, s.group))
+                wanted.push_back(s);
+        }
+        *result = apply_selections(text, model, wanted);
+        return problems;
+    };
 }
 
 } // namespace
@@ -75,58 +104,31 @@ int read_import_input(const std::string& name, std::string* text)
     return 0;
 }
 
-int change_settings(const request& req, const settings_files& files, const selection_picker& pick)
+int change_settings(const request& req, const settings_files& files, const text_change& change)
 {
     writers_lock held;
     if (!req.dry_run) {
         if (int status = lock_for_change(req, files, &held))
             return status;
     }
-    if (int status = load_model(files))
-        return status;
-    std::string text;
-    if (int status = read_whole(files.settings_path, &text))
-        return status;
-    std::vector<selection> wanted;
-    if (int status = pick(text, &wanted))
-        return status;
-    const std::string result = apply_selections(text, wanted);
-    if (req.dry_run) {
-        put_out(unified_diff(text, result, files.settings_name));
-        return 0;
-    }
-    if (result == text) {
+    const switch_outcome done = switch_settings(files, change, req.dry_run ? nullptr : &held);
+    if (done.result.status == switch_status::failed)
+        return report_failure(done.result, files);
+    if (done.result.status == switch_status::undeclared)
+        return report_problems(done.problems);
+    if (req.dry_run)
+        put_out(unified_diff(done.before, done.after, files.settings_name));
+    else if (done.result.status == switch_status::unchanged)
         say_unchanged(req);
-        return 0;
-    }
-    const switch_result done = commit_text(files, result);
-    if (done.status != switch_status::failed)
-        return 0;
-    if (done.reason == NOT_REGULAR_FILE)
-        return fail(done.file + " is not a regular file");
-    return fail((done.writing ? "cannot write " : "cannot read ") + done.file + ": "
-                + (done.reason != 0 ? reason_text(done.reason) : done.why));
+    return 0;
 }
 
 int set_command(const request& req, const settings_files& files)
 {
-    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
-        *wanted = req.selections;
-        return check_selections(req, files.settings_path);
-    });
+    return change_settings(req, files, select(req.selections, files.settings_path));
 }
 
 int import_command(const request& req, const settings_files& files, const std::string& input)
 {
-    const std::string name = req.input == "-" ? "standard input" : req.input;
-    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
-        std::vector<std::string> problems;
-        *wanted = read_selections(input, name, &problems);
-        for (const std::string& p : problems)
-            fail(p);
-        if (problems.empty())
-            return 0;
-        return fail(name + ": " + std::to_string(problems.size())
-                    + (problems.size() == 1 ? " bad line" : " bad lines") + "; nothing changed");
-    });
+    return change_settings(req, files, import_change(input, req.input == "-" ? "standard input" : req.input));
 }

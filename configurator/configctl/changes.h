@@ -2,11 +2,11 @@
 // is one commit under the writers' lock, or no write at all.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "rewrite/settings_switch.h"
 #include "selections.h"
 #include "settings/settings_files.h"
 
@@ -18,13 +18,7 @@ int read_import_input(const std::string& name, std::string* text);
 int import_command(const request& req, const settings_files& files, const std::string& input);
 int reset_command(const request& req, const settings_files& files);
 
-// Picks what to switch, given the settings text; runs with the lock held and
-// the model read from the file. Returns 0, or the status of a failure it
-// has reported.
-using selection_picker = std::function<int(const std::string& text, std::vector<selection>* wanted)>;
-
-// The change itself: takes the lock (not for --dry-run), reads the model and
-// the text, switches what pick asks for in memory and commits the result
-// once; with --dry-run prints the one diff instead. Nothing is written when
-// nothing changes.
-int change_settings(const request& req, const settings_files& files, const selection_picker& pick);
+// The change itself: takes the lock (not for --dry-run) and lets the one
+// switch read the text, make the change and commit it once; with --dry-run
+// prints the one diff instead. Nothing is written when nothing changes.
+int change_settings(const request& req, const settings_files& files, const text_change& change);

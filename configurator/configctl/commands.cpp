@@ -131,26 +131,26 @@ int check_command(const std::string& path)
     return fail(path + " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors"));
 }
 
-// The current choices as list, get and export show them: from the text of
-// the settings file, as a switch would take them.
-int read_current(const settings_files& files, std::vector<selection>* current)
+// The model and the current choices as list, get and export show them:
+// from one read of the settings file, as a switch would take them.
+int read_current(const settings_files& files, settings_model* model, std::vector<selection>* current)
 {
-    if (int status = load_model(files))
-        return status;
     std::string text;
     if (int status = read_whole(files.settings_path, &text))
         return status;
-    *current = current_selections(text);
+    *model = read_model(text);
+    *current = current_selections(text, *model);
     return 0;
 }
 
-int get_command(const request& req, const std::string& path, const std::vector<selection>& current)
+int get_command(const request& req, const std::string& path, const settings_model& model,
+                const std::vector<selection>& current)
 {
     for (const selection& s : current) {
         if (s.group != req.group)
             continue;
         if (req.json)
-            put_out(group_json(s));
+            put_out(group_json(model, s));
         else if (!s.choice.empty())
             put_shown(s.choice + "\n");
         return 0;
@@ -161,15 +161,16 @@ int get_command(const request& req, const std::string& path, const std::vector<s
 // list, get or export.
 int show_command(const request& req, const settings_files& files)
 {
+    settings_model model;
     std::vector<selection> current;
-    if (int status = read_current(files, &current))
+    if (int status = read_current(files, &model, &current))
         return status;
     if (req.command == "get")
-        return get_command(req, files.settings_path, current);
+        return get_command(req, files.settings_path, model, current);
     if (req.command == "list" && req.json)
-        put_out(list_json(current));
+        put_out(list_json(model, current));
     else if (req.command == "list")
-        put_shown(list_table(current));
+        put_shown(list_table(model, current));
     else
         put_out(req.json ? export_json(each_group_once(current)) : selections_text(each_group_once(current)));
     return 0;

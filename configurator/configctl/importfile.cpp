@@ -3,8 +3,6 @@
 
 #include <map>
 
-#include "settings/model.h"
-
 namespace {
 
 const char BLANKS[] = " \t\r";
@@ -23,16 +21,15 @@ std::vector<std::string> words_of(const std::string& line)
 
 // What is wrong with one line's words; empty when they name a group and a
 // choice of it (or none).
-std::string judge(const std::vector<std::string>& words)
+std::string judge(const settings_model& model, const std::vector<std::string>& words)
 {
     if (words.size() != 2)
         return "expected GROUP CHOICE, found " + std::to_string(words.size())
                + (words.size() == 1 ? " word" : " words");
-    if (words[0].find('\0') != std::string::npos || GetGroupStruct(words[0].c_str()) == nullptr)
+    if (words[0].find('\0') != std::string::npos || find_group(model, words[0]) == nullptr)
         return "no group '" + words[0] + "'";
     if (words[1] != "none"
-        && (words[1].find('\0') != std::string::npos
-            || GetGroupChoice(words[0].c_str(), words[1].c_str()) == nullptr))
+        && (words[1].find('\0') != std::string::npos || find_choice(model, words[0], words[1]) == nullptr))
         return "no choice '" + words[1] + "' in group '" + words[0] + "'";
     return "";
 }
@@ -40,7 +37,7 @@ std::string judge(const std::vector<std::string>& words)
 } // namespace
 
 std::vector<selection> read_selections(const std::string& text, const std::string& name,
-                                       std::vector<std::string>* problems)
+                                       const settings_model& model, std::vector<std::string>* problems)
 {
     std::vector<selection> wanted;
     std::map<std::string, long> seen; // group to the line that named it
@@ -56,7 +53,7 @@ std::vector<selection> read_selections(const std::string& text, const std::strin
         if (words.empty() || words[0][0] == '#')
             continue;
         const std::string where = name + ":" + std::to_string(number + 1) + ": ";
-        std::string problem = judge(words);
+        std::string problem = judge(model, words);
         if (problem.empty() && seen.count(words[0]) != 0)
             problem = "group '" + words[0] + "' already given on line " + std::to_string(seen[words[0]]);
         if (!problem.empty()) {

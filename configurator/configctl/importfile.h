@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "selections.h"
+#include "settings/settings_model.h"
 
 // The selections that text asks for, checked against the settings model.
 // Each bad line adds "NAME:LINE: what is wrong" to *problems, and a text
 // with any problem selects nothing.
 std::vector<selection> read_selections(const std::string& text, const std::string& name,
-                                       std::vector<std::string>* problems);
+                                       const settings_model& model, std::vector<std::string>* problems);
 
 // The export text: one "GROUP CHOICE" line per group, "GROUP none" for none.
 std::string selections_text(const std::vector<selection>& all);

@@ -6,19 +6,21 @@
 #include <vector>
 
 #include "selections.h"
+#include "settings/settings_model.h"
 
-// The current choices are given as current_selections has them.
+// The current choices are given as current_selections has them, one entry
+// per group of the model, in its order.
 
 // One block per group in header order: the group's name, then one line per
 // choice with its name and description, the current one marked with '*'.
-std::string list_table(const std::vector<selection>& current);
+std::string list_table(const settings_model& model, const std::vector<selection>& current);
 
 // [{"group": NAME, "current": NAME or null, "choices": [{"name": NAME,
 // "description": TEXT}, ...]}, ...] and a line feed.
-std::string list_json(const std::vector<selection>& current);
+std::string list_json(const settings_model& model, const std::vector<selection>& current);
 
 // The one group's object of list_json, and a line feed.
-std::string group_json(const selection& current);
+std::string group_json(const settings_model& model, const selection& current);
 
 // [{"group": NAME, "current": NAME or null}, ...] and a line feed.
 std::string export_json(const std::vector<selection>& current);

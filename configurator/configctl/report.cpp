@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "settings/filehandle.h"
-#include "settings/model.h"
 #include "terminal_text.h"
 
 int fail(const std::string& message)
@@ -71,10 +70,4 @@ int fail_unless_read(const read_result& r)
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     return fail(message);
-}
-
-int load_model(const settings_files& files)
-{
-    bool from_data_dir = false;
-    return fail_unless_read(load_config(files.data_dir, files.settings_name.c_str(), &from_data_dir));
 }

@@ -38,7 +38,3 @@ int read_whole(const std::string& path, std::string* text);
 // "cannot read NAME: REASON", "NAME is not a regular file", or the message
 // itself; returns 1. 0 when it did not fail.
 int fail_unless_read(const read_result& r);
-
-// Reads the settings model from the settings file of files; 0, or 1 after
-// saying why not.
-int load_model(const settings_files& files);

@@ -11,7 +11,6 @@
 #include "configfile/header.h"
 #include "report.h"
 #include "settings/filehandle.h"
-#include "settings/model.h"
 
 namespace {
 
@@ -42,15 +41,16 @@ int shipped_settings(const std::string& path, std::map<std::string, std::string>
 
 // The selection that brings the group back to the game's setting; false,
 // after a warning, when the game's file sets none of its choices.
-bool shipped_selection(const std::string& group, const std::map<std::string, std::string>& shipped,
-                       const std::string& game_file, selection* s)
+bool shipped_selection(const settings_model& model, const std::string& group,
+                       const std::map<std::string, std::string>& shipped, const std::string& game_file,
+                       selection* s)
 {
     const auto it = shipped.find(group);
     if (it == shipped.end()) {
         warn(game_file + " sets no choice of group '" + group + "'; left as it is");
         return false;
     }
-    if (it->second != "none" && GetGroupChoice(group.c_str(), it->second.c_str()) == nullptr) {
+    if (it->second != "none" && find_choice(model, group, it->second) == nullptr) {
         warn(game_file + " sets '" + it->second + "', which is no choice of group '" + group
              + "'; left as it is");
         return false;
@@ -70,23 +70,28 @@ int reset_command(const request& req, const settings_files& files)
     std::map<std::string, std::string> shipped;
     if (int status = shipped_settings(game_file, &shipped))
         return status;
-    return change_settings(req, files, [&](const std::string&, std::vector<selection>* wanted) {
-        std::vector<std::string> groups = req.groups;
-        std::set<std::string> seen; // a group declared twice is reset once
-        for (const group* g = &GROUPS; req.groups.empty() && g != nullptr; g = g->next) {
-            if (g->name != nullptr && seen.insert(g->name).second)
-                groups.emplace_back(g->name);
-        }
-        int status = 0;
-        for (const std::string& name : groups) {
-            if (GetGroupStruct(name.c_str()) == nullptr)
-                status = fail("no group '" + name + "' in " + path);
-        }
-        selection s;
-        for (const std::string& name : groups) {
-            if (status == 0 && shipped_selection(name, shipped, game_file, &s))
-                wanted->push_back(s);
-        }
-        return status;
-    });
+    return change_settings(req, files,
+                           [&](const std::string& text, const settings_model& model, std::string* result) {
+                               std::vector<std::string> groups = req.groups;
+                               std::set<std::string> seen; // a group declared twice is reset once
+                               for (const model_group& g : model.groups) {
+                                   if (req.groups.empty() && seen.insert(g.name).second)
+                                       groups.push_back(g.name);
+                               }
+                               std::vector<std::string> problems;
+                               for (const std::string& name : groups) {
+                                   if (find_group(model, name) == nullptr)
+                                       problems.push_back("no group '" + name + "' in " + path);
+                               }
+                               if (!problems.empty())
+                                   return problems;
+                               std::vector<selection> wanted;
+                               selection s;
+                               for (const std::string& name : groups) {
+                                   if (shipped_selection(model, name, shipped, game_file, &s))
+                                       wanted.push_back(s);
+                               }
+                               *result = apply_selections(text, model, wanted);
+                               return problems;
+                           });
 }

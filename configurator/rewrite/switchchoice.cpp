@@ -1,6 +1,5 @@
-// One switch, one commit: read the settings file under the writers' lock,
-// run both passes in memory, write the temporary file, and replace the
-// settings file once from the text in memory.
+// One commit: the temporary file is written, and the settings file replaced
+// once from the text in memory; and the settings file read whole.
 #include "rewrite/switchchoice.h"
 
 #include <fcntl.h>
@@ -48,12 +47,6 @@ bool clashes(const std::string& temp, const settings_files& files)
     return same_file(temp, files.settings_path) || same_file(temp, files.lock_path);
 }
 
-// Whether the header of text declares the group and the choice.
-bool declares(const std::string& text, const switch_request& req)
-{
-    return HeaderDeclaresChoice(text, req.group.c_str(), req.choice.c_str());
-}
-
 } // namespace
 
 bool read_whole_file(const std::string& path, std::string* text)
@@ -90,44 +83,6 @@ bool read_whole_file(const std::string& path, std::string* text)
     return true;
 }
 
-std::string switched_text(const std::string& text, const switch_request& req, bool* unchanged)
-{
-    bool named = false;
-    const std::vector<std::string> previous = previous_choices(text, req.group, req.choices, &named);
-    *unchanged = named && previous.front() == req.choice;
-    if (*unchanged)
-        return text;
-    std::string result = text;
-    for (const std::string& p : previous) {
-        if (p != req.choice)
-            result = ModconfigText(pass_mode::disable, p.c_str(), req.group.c_str(), result);
-    }
-    return ModconfigText(pass_mode::enable, req.choice.c_str(), req.group.c_str(), result);
-}
-
-switch_result switch_locked(const switch_request& req, const writers_lock&)
-{
-    std::string text;
-    if (!read_whole_file(req.files.settings_path, &text))
-        return failed_on("Unable to read from ", req.files.settings_name);
-    switch_result r;
-    // Another program may have changed the header since the caller looked:
-    // a choice the file no longer declares is never written.
-    if (!declares(text, req)) {
-        r.status = switch_status::undeclared;
-        r.message = "no choice '" + req.choice + "' in group '" + req.group + "' of "
-                    + req.files.settings_name + "\n";
-        return r;
-    }
-    bool unchanged = false;
-    const std::string result = switched_text(text, req, &unchanged);
-    if (unchanged || result == text) {
-        r.status = switch_status::unchanged;
-        return r;
-    }
-    return commit_text(req.files, result);
-}
-
 switch_result commit_text(const settings_files& files, const std::string& result)
 {
     switch_result r;
@@ -159,24 +114,4 @@ switch_result commit_text(const settings_files& files, const std::string& result
         return failed_on("Unable to write  to ", files.settings_name);
     r.status = switch_status::switched;
     return r;
-}
-
-std::vector<std::string> choices_of(const char* group_name)
-{
-    std::vector<std::string> choices;
-    for (const catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name != nullptr && std::strcmp(c->group, group_name) == 0)
-            choices.emplace_back(c->name);
-    }
-    return choices;
-}
-
-switch_request request_for(const settings_files& files, const catagory* choice)
-{
-    switch_request req;
-    req.files = files;
-    req.group = choice->group;
-    req.choice = choice->name;
-    req.choices = choices_of(choice->group);
-    return req;
 }

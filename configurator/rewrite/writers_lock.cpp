@@ -140,7 +140,8 @@ lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
     // Looked at before it is opened: opening a device may do something of
     // its own. A link is left to the open, which refuses it.
     struct stat found;
-    if (lstat(attempt.lock_path.c_str(), &found) == 0 && !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode))
+    const bool there = lstat(attempt.lock_path.c_str(), &found) == 0;
+    if (there && !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode))
         return refused(attempt, found);
     lock->fd = open_lock_file(attempt.lock_path, known ? lock_mode(settings.st) : S_IRUSR);
     if (lock->fd < 0)
@@ -151,6 +152,16 @@ lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
     // A lock file has one name: a second one would make it some other file of
     // its owner's (the settings file itself, a note), which its owner would
     // then mend into a lock and anybody who may read it could hold.
+    // One who may not write the settings file, having just made the lock,
+    // takes it away again rather than leave behind a lock every writer would
+    // have to refuse; the write then fails with its own reason.
+    if (!there && S_ISREG(found.st_mode) && found.st_uid == geteuid() && known
+        && !may_write(found.st_uid, settings)) {
+        unlink(attempt.lock_path.c_str());
+        *lock = writers_lock();
+        attempt.status = lock_status::held;
+        return attempt;
+    }
     if (!S_ISREG(found.st_mode) || found.st_nlink != 1 || (known && !may_write(found.st_uid, settings))) {
         *lock = writers_lock();
         return refused(attempt, found);

@@ -56,13 +56,34 @@ struct Game {
     std::string settings() const { return read_file(user + "/settings.xml"); }
 };
 
+// How many times the window has said it looked at the settings file and
+// found it as what says ("followed" or "unreadable").
+long looks(const Game& game, const std::string& what)
+{
+    const std::string log = game.root + "/follow.log";
+    if (!file_exists(log))
+        return 0;
+    std::istringstream lines(read_file(log));
+    long n = 0;
+    for (std::string line; std::getline(lines, line);)
+        n += line == what ? 1 : 0;
+    return n;
+}
+
+// Waits until the window has looked at the file once more than before and
+// found it as what says.
+void wait_for_look(const Game& game, long before, const std::string& what = "followed")
+{
+    EXPECT_TRUE(wait_until([&] { return looks(game, what) > before; }, PATIENCE)) << what;
+}
+
 // The program's whole environment: the test's display, home and search path,
 // and the sanitizer settings of a sanitizer build, so its reports go where
 // the build's test run collects them.
 std::vector<std::string> environment(const x_server& x, const Game& game, const std::string& path)
 {
     std::vector<std::string> env = {"DISPLAY=" + x.display, "HOME=" + game.home, "PATH=" + path,
-                                    "NO_AT_BRIDGE=1"};
+                                    "NO_AT_BRIDGE=1", "LC_FOLLOW_LOG=" + game.root + "/follow.log"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name))
             env.push_back(std::string(name) + "=" + value);
@@ -91,6 +112,11 @@ struct desktop_session {
         options.cwd = game.data;
         options.env = environment(x, game, path);
         options.own_environment = true;
+        // Another user's window must be able to write its log too.
+        if (user != nullptr && !file_exists(game.root + "/follow.log")) {
+            write_file(game.root + "/follow.log", "");
+            chmod((game.root + "/follow.log").c_str(), 0666);
+        }
         if (user != nullptr)
             start_program(app, SETPRIV, as_user(*user, {CONFIGURATOR}), options);
         else
@@ -105,6 +131,9 @@ struct desktop_session {
             PATIENCE);
         if (!shown || window_id.empty())
             throw std::runtime_error(why_no_window(finish_child(app, 0), search));
+        // Keys go to the window once its columns are up.
+        if (!wait_until([&] { return looks(game, "shown") > 0; }, PATIENCE))
+            throw std::runtime_error("the window never said its columns were up");
         xdotool({"windowfocus", "--sync", window_id});
     }
     ~desktop_session()
@@ -197,9 +226,11 @@ TEST(Desktop, ThePathThatStartedItStaysOnItsCommandLine)
 TEST(Desktop, AFileSizeLimitEndsTheSwitchWithItsMessage)
 {
     Game game;
-    // ulimit -f 0 as a shell leaves it: the signal is the program's to ignore.
+    // ulimit -f as a shell leaves it: the signal is the program's to ignore.
+    // The limit lets the window's few lines of log through (the test waits on
+    // them), not the settings text.
     run_options limit;
-    limit.file_size_limit = 0;
+    limit.file_size_limit = 100;
     limit.file_size_signal = true;
     desktop_session s(game, SYSTEM_PATH, limit);
     s.keys(TO_DETAIL);
@@ -287,15 +318,16 @@ TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
 {
     Game game;
     desktop_session s(game, SYSTEM_PATH);
+    const long before = looks(game, "followed");
     child_result set = run_program(CONFIGCTL, {"configctl", "set", "Detail", "low"}, in_dir(game.data));
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(game.settings(), DETAIL_LOW);
 
-    // Within a second the window shows low as Detail's choice: keyboard focus
-    // enters the group at its active button, so Down moves on to high. A
-    // window still showing high would move to low instead, which the file
-    // already holds, and nothing would be written.
-    usleep(1000 * 1000);
+    // Once it has followed the file the window shows low as Detail's choice:
+    // keyboard focus enters the group at its active button, so Down moves on
+    // to high. A window still showing high would move to low instead, which
+    // the file already holds, and nothing would be written.
+    wait_for_look(game, before);
     s.keys(TO_DETAIL);
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
@@ -514,12 +546,13 @@ TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
 {
     Game game;
     desktop_session s(game, SYSTEM_PATH);
+    const long before = looks(game, "followed");
     write_file(game.user + "/settings.new", renamed(DETAIL_HIGH));
     fs::rename(game.user + "/settings.new", game.user + "/settings.xml");
-    // Within 1.5 s the window shows the Quality column on high, its current
-    // choice, so Up chooses low in it; the old Detail column would write a
-    // switch of a group that the file no longer declares.
-    usleep(1500 * 1000);
+    // Once it has followed the file the window shows the Quality column on
+    // high, its current choice, so Up chooses low in it; the old Detail
+    // column would write a switch of a group that the file no longer declares.
+    wait_for_look(game, before);
     s.keys(TO_DETAIL);
     s.keys({"Up"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == renamed(DETAIL_LOW); }, PATIENCE));
@@ -542,7 +575,7 @@ TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
         GTEST_SKIP() << "strace is not installed";
     Game game;
     desktop_session s(game, SYSTEM_PATH);
-    usleep(500 * 1000);
+    usleep(200 * 1000);
     const std::string log = game.root + "/trace.log";
     child_result trace = run_program("/usr/bin/timeout",
                                      {"timeout", "-s", "INT", "10", "/usr/bin/strace", "-f", "-qq", "-e",
@@ -559,8 +592,9 @@ TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
     EXPECT_EQ(on_the_file, "");
 
     // And it still follows a switch made meanwhile.
+    const long before = looks(game, "followed");
     ASSERT_EQ(run_program(CONFIGCTL, {"configctl", "set", "Detail", "low"}, in_dir(game.data)).status, 0);
-    usleep(1000 * 1000);
+    wait_for_look(game, before);
     s.keys(TO_DETAIL);
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
@@ -575,16 +609,19 @@ TEST(Desktop, TheWindowRecoversWhenARegularFileIsBack)
     Game game;
     desktop_session s(game, SYSTEM_PATH);
     const std::string settings = game.user + "/settings.xml";
+    long unreadable = looks(game, "unreadable");
     fs::remove(settings);
     ASSERT_EQ(mkfifo(settings.c_str(), 0600), 0);
-    usleep(1200 * 1000);
+    wait_for_look(game, unreadable, "unreadable");
+    unreadable = looks(game, "unreadable");
     fs::remove(settings);
     fs::create_symlink("/dev/zero", settings);
-    usleep(1200 * 1000);
+    wait_for_look(game, unreadable, "unreadable");
+    const long before = looks(game, "followed");
     fs::remove(settings);
     write_file(settings, DETAIL_LOW);
     // As in the switch from the terminal: the window shows low, so Down picks high.
-    usleep(1500 * 1000);
+    wait_for_look(game, before);
     s.keys(TO_DETAIL);
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));

@@ -116,6 +116,13 @@ struct lock_holder {
     int fd;
 };
 
+// Starts a shell loop as a program of its own (never a fork of this test
+// program, whose threads a fork would leave behind), with $C the program.
+void start_loop(child_process& loop, const std::string& cwd, const std::string& script)
+{
+    start_program(loop, "/bin/sh", {"sh", "-c", "C='" CONFIGCTL "'; " + script}, in_dir(cwd));
+}
+
 int kill_trials()
 {
     const char* n = std::getenv("LC_KILL_TRIALS");
@@ -131,13 +138,19 @@ TEST(Switch, AReaderNeverSeesAHalfSwitchedFile)
     child_process loops[4];
     const int groups[4] = {0, 1, 2, 2};
     for (int l = 0; l < 4; ++l) {
-        start_in_child(loops[l], game.root, [&, l] {
-            for (int i = 0; i < sets; ++i) {
-                const std::string c = choice_name(groups[l], (i + l) % 2 + 1);
-                if (run_program(CONFIGCTL, game.args({"set", GROUP_NAMES[groups[l]], c})).status != 0)
-                    std::exit(1);
-            }
-        });
+        // Set i chooses the group's choice (i + l) % 2 + 1, as the loop counts.
+        const std::string first = choice_name(groups[l], l % 2 + 1),
+                          second = choice_name(groups[l], (l + 1) % 2 + 1);
+        start_loop(loops[l], game.root,
+                   "i=0; while [ $i -lt " + std::to_string(sets)
+                       + " ]; do "
+                         "if [ $((i % 2)) -eq 0 ]; then c="
+                       + first + "; else c=" + second
+                       + "; fi; "
+                         "\"$C\" --data '"
+                       + game.data + "' set " + GROUP_NAMES[groups[l]]
+                       + " $c || exit 1; "
+                         "i=$((i + 1)); done");
     }
     int samples = 0, invalid = 0;
     for (bool running = true; running;) {
@@ -246,18 +259,21 @@ TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
     const int sets = 300;
     child_process loops[2];
     for (int g = 0; g < 2; ++g) {
-        start_in_child(loops[g], root, [&, g] {
-            int failed = 0, wrong = 0;
-            for (int i = 0; i < sets; ++i) {
-                const int which = (i + 1) % 2;
-                const std::string choice = which == 0 ? "s1" : "s2";
-                failed +=
-                    run_program(CONFIGCTL, {CONFIGCTL, "--data", data[g], "set", "Sound", choice}).status
-                    != 0;
-                wrong += read_file(data[g] + "/settings.xml") != texts[g][which];
-            }
-            std::printf("failed %d wrong %d\n", failed, wrong);
-        });
+        // Set i chooses s2 when i is even, s1 when it is odd; after each the
+        // file must hold that game's text for the choice.
+        write_file(root + "/expected" + std::to_string(g) + "-s1", texts[g][0]);
+        write_file(root + "/expected" + std::to_string(g) + "-s2", texts[g][1]);
+        start_loop(loops[g], root,
+                   "failed=0; wrong=0; i=0; while [ $i -lt " + std::to_string(sets)
+                       + " ]; do "
+                         "if [ $((i % 2)) -eq 0 ]; then c=s2; else c=s1; fi; "
+                         "\"$C\" --data '"
+                       + data[g]
+                       + "' set Sound $c || failed=$((failed + 1)); "
+                         "cmp -s '"
+                       + data[g] + "/settings.xml' expected" + std::to_string(g)
+                       + "-$c || wrong=$((wrong + 1)); "
+                         "i=$((i + 1)); done; echo \"failed $failed wrong $wrong\"");
     }
     for (int g = 0; g < 2; ++g) {
         child_result r = finish_child(loops[g]);

@@ -7,6 +7,8 @@
 #include <stdlib.h>
 #include <sys/vfs.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,9 +73,12 @@ bool watch_directory_for(const std::string& path, void (*changed)())
     g_object_unref(dir);
     if (monitor == nullptr)
         return false;
-    // The monitor and what it tells lives as long as the window.
-    watched* w = new watched{base_of(path), changed};
-    g_signal_connect(monitor, "changed", G_CALLBACK(on_event), w);
+    // The monitor and what it tells live as long as the window.
+    static std::vector<std::unique_ptr<watched>> kept;
+    kept.push_back(std::make_unique<watched>(watched{base_of(path), changed}));
+    static std::vector<GFileMonitor*> monitors;
+    monitors.push_back(monitor);
+    g_signal_connect(monitor, "changed", G_CALLBACK(on_event), kept.back().get());
     return true;
 }
 

@@ -2,26 +2,74 @@
 // two buttons that end the program.
 #include "window/window.h"
 
-#include <cstring>
 #include <string>
 
-#include "settings/setupfile.h"
+#include "rewrite/switchchoice.h"
 #include "shownfiles.h"
 #include "widgets.h"
 
 namespace {
 
-settings_files files_shown;
+session shown_session;
+std::vector<std::unique_ptr<shown_choice>> buttons;
 std::string stopped_with; // the message the window stopped with; empty while it runs
 bool stopped = false;
 
-GtkWidget* group_column(group* g)
+// What a column shows as chosen: the choice of that name, or none.
+struct chosen_name {
+    std::string name;
+    bool any = false;
+};
+
+// The setting the window shows for a group at start: its setting where that
+// names one of its choices, else the choice a click would give up in the file.
+chosen_name start_setting(const model_group& g, const std::string& text, bool read)
+{
+    const chosen_name own{g.setting, g.has_setting};
+    if (!read || (g.has_setting && find_choice(shown_session.model, g.name, g.setting) != nullptr))
+        return own;
+    const std::string name = ShownChoice(g.name, text);
+    return name.empty() ? own : chosen_name{name, true};
+}
+
+// Adds the radio buttons of one group to its column; the choice named by
+// setting is bracketed and active.
+void add_choices(GtkWidget* column, const model_group& g, const chosen_name& setting)
+{
+    // The group's first radio button is never shown: it is the active one
+    // while the group has no current choice, so that every shown button,
+    // the first one included, can still be clicked to choose it.
+    GtkWidget* no_choice = gtk_radio_button_new(nullptr);
+    g_object_ref_sink(no_choice);
+    g_object_set_data(G_OBJECT(no_choice), NO_CHOICE_KEY, no_choice);
+    GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(no_choice));
+    // The hidden button goes with the column.
+    g_object_set_data_full(G_OBJECT(column), NO_CHOICE_KEY, no_choice, g_object_unref);
+    for (const model_choice& c : shown_session.model.choices) {
+        if (c.group != g.name)
+            continue;
+        const bool chosen = setting.any && c.name == setting.name;
+        const std::string label = choice_label(shown_session.model, c.name, chosen);
+        GtkWidget* button = gtk_radio_button_new_with_label(radio_group, label.c_str());
+        radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(button));
+        gtk_widget_show(button);
+        add_to_box(column, button);
+        // Activated before the handler is connected, so showing the current
+        // choice does not count as a click.
+        if (chosen)
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), TRUE);
+        buttons.push_back(std::make_unique<shown_choice>(shown_choice{c.group, c.name, button}));
+        g_signal_connect(button, "toggled", G_CALLBACK(ClickButton), buttons.back().get());
+    }
+}
+
+GtkWidget* group_column(const model_group& g, const std::string& text, bool read)
 {
     GtkWidget* column = new_vbox(0);
-    GtkWidget* label = gtk_label_new(g->name);
+    GtkWidget* label = gtk_label_new(g.name.c_str());
     add_to_box(column, label);
     gtk_widget_show(label);
-    AddCats(column, g->name, ShownSetting(g));
+    add_choices(column, g, start_setting(g, text, read));
     return column;
 }
 
@@ -49,22 +97,22 @@ void add_exit_buttons()
     gtk_widget_show(box);
 }
 
-// The rows of group columns in rows of CONFIG.columns, then the two buttons.
+// The rows of group columns in rows of the session's columns, then the two buttons.
 void add_columns_and_buttons()
 {
-    // A row is closed when the counter equals CONFIG.columns exactly, so a
+    std::string text;
+    const bool read = read_whole_file(shown_session.files.settings_path, &text);
+    // A row is closed when the counter equals the columns exactly, so a
     // value below 1 never closes one and every group stands in a single row.
     int counter = 1;
     GtkWidget* row = nullptr;
-    for (group* g = &GROUPS; g != nullptr; g = g->next) {
-        if (g->name == nullptr)
-            continue;
+    for (const model_group& g : shown_session.model.groups) {
         if (counter == 1)
             row = new_hbox(2);
-        GtkWidget* column = group_column(g);
+        GtkWidget* column = group_column(g, text, read);
         add_to_box(row, column);
         gtk_widget_show(column);
-        if (counter == CONFIG.columns) {
+        if (counter == shown_session.columns) {
             add_row(row);
             counter = 1;
         } else {
@@ -81,7 +129,22 @@ void add_columns_and_buttons()
 
 const settings_files& shown_files()
 {
-    return files_shown;
+    return shown_session.files;
+}
+
+settings_model& window_model()
+{
+    return shown_session.model;
+}
+
+const settings_model& ShownModel()
+{
+    return shown_session.model;
+}
+
+const std::vector<std::unique_ptr<shown_choice>>& ShownChoices()
+{
+    return buttons;
 }
 
 void stop_window(const std::string& text)
@@ -98,9 +161,9 @@ bool window_stopped()
     return stopped;
 }
 
-std::string ShowMain(const settings_files& files)
+std::string ShowMain(const session& shown)
 {
-    files_shown = files;
+    shown_session = shown;
     add_columns_and_buttons();
     WatchConfigFile();
     gtk_main();
@@ -114,32 +177,6 @@ void RebuildColumns()
     for (GList* child = children != nullptr ? children->next : nullptr; child != nullptr; child = child->next)
         gtk_widget_destroy(GTK_WIDGET(child->data));
     g_list_free(children);
+    buttons.clear();
     add_columns_and_buttons();
-}
-
-void AddCats(GtkWidget* column, char* group_name, char* setting)
-{
-    // The group's first radio button is never shown: it is the active one
-    // while the group has no current choice, so that every shown button,
-    // the first one included, can still be clicked to choose it.
-    GtkWidget* no_choice = gtk_radio_button_new(nullptr);
-    g_object_ref_sink(no_choice);
-    g_object_set_data(G_OBJECT(no_choice), NO_CHOICE_KEY, no_choice);
-    GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(no_choice));
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name == nullptr || std::strcmp(c->group, group_name) != 0)
-            continue;
-        const bool chosen = setting != nullptr && std::strcmp(c->name, setting) == 0;
-        const std::string label = choice_label(c->name, chosen);
-        GtkWidget* button = gtk_radio_button_new_with_label(radio_group, label.c_str());
-        radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(button));
-        gtk_widget_show(button);
-        add_to_box(column, button);
-        // Activated before the handler is connected, so showing the current
-        // choice does not count as a click.
-        if (chosen)
-            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), TRUE);
-        g_signal_connect(button, "toggled", G_CALLBACK(ClickButton), c);
-        c->button = button;
-    }
 }

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/lines.h"
 #include "settings/read_result.h"
 #include "shownfiles.h"
 #include "statusline.h"
@@ -20,10 +20,10 @@
 
 namespace {
 
-void relabel(catagory* choice, bool chosen)
+void relabel(const shown_choice& choice, bool chosen)
 {
-    const std::string text = choice_label(choice->name, chosen);
-    gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(choice->button))), text.c_str());
+    const std::string text = choice_label(ShownModel(), choice.name, chosen);
+    gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(choice.button))), text.c_str());
 }
 
 // The hidden member of a group's radio buttons.
@@ -52,30 +52,46 @@ void hold_clicks(GtkWidget* member, bool hold)
 
 } // namespace
 
-void ShowChoice(const char* group_name, catagory* chosen)
+void ShowChoice(const std::string& group_name, const std::string& chosen)
 {
-    GtkWidget* member = nullptr;
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name == nullptr || c->button == nullptr || std::strcmp(c->group, group_name) != 0)
+    // Each column of the group's name; a group declared twice has two.
+    std::vector<std::pair<GtkWidget*, GtkWidget*>> columns; // a member and the active one
+    GSList* last_group = nullptr;
+    for (const auto& c : ShownChoices()) {
+        if (c->group != group_name)
             continue;
-        relabel(c, c == chosen);
-        member = c->button;
+        const bool is_chosen = !chosen.empty() && c->name == chosen;
+        relabel(*c, is_chosen);
+        GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(c->button));
+        if (columns.empty() || radio_group != last_group)
+            columns.emplace_back(c->button, nullptr);
+        last_group = radio_group;
+        if (is_chosen && columns.back().second == nullptr)
+            columns.back().second = c->button;
     }
-    if (member == nullptr)
-        return;
-    GtkWidget* active = chosen != nullptr ? chosen->button : no_choice_button(member);
-    if (active == nullptr || gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(active)))
-        return;
-    hold_clicks(member, true);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(active), TRUE);
-    hold_clicks(member, false);
+    for (auto& [member, active] : columns) {
+        if (active == nullptr)
+            active = no_choice_button(member);
+        if (active == nullptr || gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(active)))
+            continue;
+        hold_clicks(member, true);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(active), TRUE);
+        hold_clicks(member, false);
+    }
 }
 
 namespace {
 
 // How long a click waits for another program writing the file, how often it
 // tries again meanwhile, and how long a message stays.
-constexpr double WAIT_LIMIT_SECONDS = 10;
+// The limit is 10 seconds; LC_WAIT_LIMIT (seconds) sets another for tests.
+double wait_limit_seconds()
+{
+    const char* set = std::getenv("LC_WAIT_LIMIT");
+    char* end = nullptr;
+    const double seconds = set != nullptr ? std::strtod(set, &end) : 0;
+    return set != nullptr && end != set && *end == '\0' && seconds >= 0 ? seconds : 10;
+}
 constexpr guint RETRY_MS = 50;
 constexpr unsigned MESSAGE_SECONDS = 4;
 
@@ -83,7 +99,7 @@ enum class deferred_exit { none, quit, readme };
 
 // A click that waits for the writers' lock, and an exit asked for meanwhile.
 struct pending_click {
-    catagory* choice = nullptr; // null while no click waits
+    shown_choice* choice = nullptr; // null while no click waits
     std::chrono::steady_clock::time_point since;
     deferred_exit exit_after = deferred_exit::none;
 };
@@ -92,40 +108,50 @@ pending_click pending;
 
 void set_choices_sensitive(bool on)
 {
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name != nullptr && c->button != nullptr)
-            gtk_widget_set_sensitive(c->button, on);
-    }
+    for (const auto& c : ShownChoices())
+        gtk_widget_set_sensitive(c->button, on);
 }
 
-// The group's buttons as the file is now.
-void show_file_choice(const char* group_name)
+// The group's buttons as the file is now; none while it cannot be read,
+// and the file is looked for until it is back.
+void show_file_choice(const std::string& group_name)
 {
     std::string text;
-    ShowChoice(group_name,
-               read_whole_file(shown_files().settings_path, &text) ? ShownChoice(group_name, text) : nullptr);
+    const bool read = read_whole_file(shown_files().settings_path, &text);
+    ShowChoice(group_name, read ? ShownChoice(group_name, text) : std::string());
+    if (!read)
+        FollowConfigFileWhenBack();
 }
 
 // The switch, with the lock held; a file that cannot be written stops the
 // window, and the program ends with the message as a pass always has.
-void commit(catagory* choice, const writers_lock& held)
+void commit(const shown_choice& choice, const writers_lock& held)
 {
-    const switch_result done = switch_locked(request_for(shown_files(), choice), held);
-    if (done.status == switch_status::failed) {
-        stop_window(message_with_reason(done.message, done.reason));
+    const switch_outcome done = switch_settings(
+        shown_files(), select({{choice.group, choice.name}}, shown_files().settings_name), &held);
+    if (done.result.status == switch_status::failed) {
+        stop_window(message_with_reason(done.result.message, done.result.reason));
         return;
     }
-    if (done.status == switch_status::undeclared) {
+    if (done.result.status == switch_status::undeclared) {
         // The header changed meanwhile: the window follows it instead.
         FollowConfigFileSoon();
         return;
     }
-    SetGroup(choice->group, choice->name);
-    ShowChoice(choice->group, choice);
+    // The model of the text now in the file, with the choice made as the group's setting.
+    settings_model& model = window_model();
+    model = read_model(done.after);
+    for (model_group& g : model.groups) {
+        if (g.name == choice.group && g.first) {
+            g.setting = choice.name;
+            g.has_setting = true;
+        }
+    }
+    ShowChoice(choice.group, choice.name);
 }
 
 // Switches when the lock can be had now; false while another program holds it.
-bool try_switch(catagory* choice, bool give_up)
+bool try_switch(const shown_choice& choice, bool give_up)
 {
     writers_lock held;
     const lock_attempt got = try_lock_writers(shown_files().settings_path, &held);
@@ -141,7 +167,7 @@ bool try_switch(catagory* choice, bool give_up)
                         ? "Another program is still writing " + settings + "; your choice was not saved."
                         : got.message,
                     MESSAGE_SECONDS);
-    show_file_choice(choice->group);
+    show_file_choice(choice.group);
     return true;
 }
 
@@ -168,7 +194,7 @@ gboolean retry_click(gpointer)
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pending.since).count();
     bool done = true;
-    guarded([&] { done = window_stopped() || try_switch(pending.choice, waited >= WAIT_LIMIT_SECONDS); });
+    guarded([&] { done = window_stopped() || try_switch(*pending.choice, waited >= wait_limit_seconds()); });
     if (!done)
         return G_SOURCE_CONTINUE;
     pending.choice = nullptr;
@@ -182,7 +208,7 @@ gboolean retry_click(gpointer)
 
 // Waits for the lock without blocking the main loop: the radio buttons take
 // no clicks meanwhile, and the line under the info text says why.
-void wait_for_lock(catagory* choice)
+void wait_for_lock(shown_choice* choice)
 {
     pending.choice = choice;
     pending.since = std::chrono::steady_clock::now();
@@ -193,40 +219,22 @@ void wait_for_lock(catagory* choice)
 
 } // namespace
 
-catagory* ShownChoice(const char* group_name, const std::string& text)
+std::string ShownChoice(const std::string& group_name, const std::string& text)
 {
-    const std::string name = current_choice(text, group_name, choices_of(group_name));
-    return name.empty() ? nullptr : GetGroupChoice(group_name, name.c_str());
+    return current_choice_in(text, ShownModel(), group_name);
 }
 
-char* ShownSetting(group* g)
-{
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
-        if (c->name != nullptr && g->setting != nullptr && std::strcmp(c->group, g->name) == 0
-            && std::strcmp(c->name, g->setting) == 0)
-            return g->setting;
-    }
-    std::string text;
-    if (!read_whole_file(shown_files().settings_path, &text))
-        return g->setting;
-    const std::string name = current_choice(text, g->name, choices_of(g->name));
-    return name.empty() ? g->setting : NewString(name.c_str());
-}
-
-void ClickButton(GtkWidget* button, catagory* choice)
+void ClickButton(GtkWidget* button, shown_choice* choice)
 {
     // A switch toggles two buttons; only the one turned on acts.
     if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr
         || window_stopped())
         return;
-    // A choice the file no longer declares is never written; the window
-    // follows the file's new header instead.
-    if (!FileDeclaresChoice(shown_files(), choice->group, choice->name)) {
-        FollowConfigFileSoon();
-        return;
-    }
+    // A choice the file no longer declares is never written: the switch
+    // checks it against the text it reads under the lock, and the window
+    // then follows the file's new header instead.
     guarded([choice] {
-        if (!try_switch(choice, false))
+        if (!try_switch(*choice, false))
             wait_for_lock(choice);
     });
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "settings/setupfile.h"
 #include "widgets.h"
 
 GtkWidget* window = nullptr;
@@ -29,10 +28,10 @@ std::string window_title(const char* program_name)
 
 } // namespace
 
-void InitGraphics(int* argc, char*** argv)
+void InitGraphics(int* argc, char*** argv, const char* program_name)
 {
     gtk_init(argc, argv);
-    const std::string title = window_title(CONFIG.program_name);
+    const std::string title = window_title(program_name);
 
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);

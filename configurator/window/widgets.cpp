@@ -1,8 +1,6 @@
 // Small helpers shared by the window's builder and its click handler.
 #include "widgets.h"
 
-#include "settings/model.h"
-
 GtkWidget* new_vbox(int spacing)
 {
     return gtk_box_new(GTK_ORIENTATION_VERTICAL, spacing);
@@ -20,8 +18,8 @@ void add_to_box(GtkWidget* box, GtkWidget* child)
     gtk_box_pack_start(GTK_BOX(box), child, TRUE, TRUE, 0);
 }
 
-std::string choice_label(const char* choice_name, bool chosen)
+std::string choice_label(const settings_model& model, const std::string& choice_name, bool chosen)
 {
-    const std::string text = GetInfo(choice_name);
+    const std::string text = description_of(model, choice_name);
     return chosen ? "[" + text + "]" : text;
 }

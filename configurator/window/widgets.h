@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "settings/settings_model.h"
+
 // A box that is not homogeneous, with the given spacing between children.
 GtkWidget* new_vbox(int spacing);
 GtkWidget* new_hbox(int spacing);
@@ -15,4 +17,4 @@ void add_to_box(GtkWidget* box, GtkWidget* child);
 
 // The label of a choice's radio button: its display text, in square
 // brackets when it is the group's current choice.
-std::string choice_label(const char* choice_name, bool chosen);
+std::string choice_label(const settings_model& model, const std::string& choice_name, bool chosen);

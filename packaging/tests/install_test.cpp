@@ -151,7 +151,7 @@ std::vector<std::string> environment(const x_server& x, const std::string& home)
                                     "NO_AT_BRIDGE=1"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name))
-            env.push_back(std::string(name) + "=" + value + (name[0] == 'A' ? ":detect_leaks=0" : ""));
+            env.push_back(std::string(name) + "=" + value);
     }
     return env;
 }
@@ -174,6 +174,9 @@ TEST(Install, WindowRunsFromTheInstalledTreeOnTheExampleData)
     run_options options;
     options.cwd = data;
     options.env = environment(x, scratch / "home");
+    // The window says there when its columns are up.
+    const std::string log = scratch / "follow.log";
+    options.env.push_back("LC_FOLLOW_LOG=" + log);
     options.own_environment = true;
     start_program(app, installed.bin("configurator"), {"configurator"}, options);
     std::string window;
@@ -186,6 +189,7 @@ TEST(Install, WindowRunsFromTheInstalledTreeOnTheExampleData)
         },
         PATIENCE);
     ASSERT_TRUE(shown && !window.empty()) << "no window; the program said: " << finish_child(app, 0).err;
+    ASSERT_TRUE(wait_until([&] { return file_exists(log) && read_file(log) == "shown\n"; }, PATIENCE));
 
     // Focus reaches the first group's active button; Up picks the choice above it.
     run_on_display(x, {"xdotool", "windowfocus", "--sync", window});

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "testing/faults.h"
+#include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
-#include "settings/model.h"
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"
@@ -133,7 +133,7 @@ TEST(RewriteFaults, FullFileSystemLeavesTheOldFileOrTheNewOne)
     if (r.out == "no mount\n")
         GTEST_SKIP() << "no private mount namespace for a small file system";
     ASSERT_EQ(r.status, 0);
-    expect_old_or_new(r.out, "filler settings.xml", "full file system");
+    expect_old_or_new(r.out, "filler settings.xml settings.xml.lock", "full file system");
 }
 
 TEST(RewriteFaults, FileSizeLimitLeavesTheOldFileOrTheNewOne)
@@ -158,23 +158,18 @@ TEST(RewriteFaults, FileSizeLimitLeavesTheOldFileOrTheNewOne)
         std::remove(files.temp.c_str());
         trials += trial_line(pass, read_file(files.config), old_text, new_text, entries_of(dir.path));
     }
-    expect_old_or_new(trials, "settings.xml", "file size limit");
+    expect_old_or_new(trials, "settings.xml settings.xml.lock", "file size limit");
 }
 
 // A click as the window makes it once the lock is free: one commit.
 void click_high()
 {
-    static char group_name[] = "G";
-    static catagory low = {group_name, const_cast<char*>("low"), nullptr, nullptr, nullptr};
-    static catagory high = {group_name, const_cast<char*>("high"), nullptr, nullptr, nullptr};
-    switch_request req =
-        request_for(make_settings_files(".", CONFIG.config_file, CONFIG.temp_file, false), &high);
-    req.choices = {low.name, high.name};
+    const settings_files files = make_settings_files(".", CONFIG.config_file, CONFIG.temp_file, false);
     writers_lock held;
-    if (try_lock_writers(req.files.settings_path, &held).status != lock_status::held)
+    if (try_lock_writers(files.settings_path, &held).status != lock_status::held)
         std::exit(3);
     // A failure ends the child as the window's does.
-    end_if_failed(switch_locked(req, held));
+    end_if_failed(switch_settings(files, select({{"G", "high"}}, files.settings_name), &held).result);
 }
 
 int kill_trials()

@@ -27,9 +27,9 @@ settings_files files;
 bool switch_in_file()
 {
     return modconfig_pass(files, pass_mode::disable, previous.c_str(), group_name.c_str()).status
-               == switch_status::switched
+               != switch_status::failed
            && modconfig_pass(files, pass_mode::enable, choice.c_str(), group_name.c_str()).status
-                  == switch_status::switched;
+                  != switch_status::failed;
 }
 
 std::string cut_word(std::string& text)

@@ -12,29 +12,25 @@
 
 #include "configfile/header.h"
 #include "fuzz_check.h"
-#include "settings/model.h"
+#include "settings/settings_model.h"
 #include "scratch_dir.h"
-#include "settings_state.h"
 
 namespace {
 
-// Every list ends in one node with a null name, and the lookups find each
-// name that the lists hold.
-void check_lists()
+// The lookups find each name that the model holds, and no name holds a NUL
+// byte (a word with one is left out).
+void check_model(const settings_model& model)
 {
-    const group* g = &GROUPS;
-    for (; g->next != nullptr; g = g->next) {
-        FUZZ_CHECK(g->name != nullptr);
-        FUZZ_CHECK(std::strcmp(GetGroupStruct(g->name)->name, g->name) == 0);
+    for (const model_group& g : model.groups) {
+        FUZZ_CHECK(g.name.find('\0') == std::string::npos);
+        FUZZ_CHECK(find_group(model, g.name)->name == g.name);
+        FUZZ_CHECK(g.first == (find_group(model, g.name) == &g));
     }
-    FUZZ_CHECK(g->name == nullptr);
-    const catagory* c = &CATS;
-    for (; c->next != nullptr; c = c->next) {
-        FUZZ_CHECK(c->name != nullptr && c->group != nullptr);
-        FUZZ_CHECK(std::strcmp(GetCatStruct(c->name)->name, c->name) == 0);
-        FUZZ_CHECK(GetInfo(c->name) != nullptr);
+    for (const model_choice& c : model.choices) {
+        FUZZ_CHECK(c.name.find('\0') == std::string::npos && c.group.find('\0') == std::string::npos);
+        FUZZ_CHECK(find_choice(model, c.group, c.name)->name == c.name);
+        FUZZ_CHECK(declares(model, c.group, c.name) == (find_group(model, c.group) != nullptr));
     }
-    FUZZ_CHECK(c->name == nullptr);
 }
 
 // Each header line as text, and checks on its form: a keyword without
@@ -87,12 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     enter_scratch_dir();
     write_scratch_file("settings.xml", data, size);
     check_scanner(data, size);
-    clear_model();
-    bool from_data_dir = true;
-    const read_result loaded = load_config(missing_data_dir(scratch_dir()), "settings.xml", &from_data_dir);
     leave_scratch_dir();
-    FUZZ_CHECK(loaded.ok);
-    FUZZ_CHECK(!from_data_dir);
-    check_lists();
+    check_model(read_model(std::string_view(reinterpret_cast<const char*>(data), size)));
     return 0;
 }

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string after = read_scratch_file("settings.xml");
     leave_scratch_dir();
 
-    FUZZ_CHECK(done.status == switch_status::switched);
+    FUZZ_CHECK(done.status != switch_status::failed);
     check_output(before, after);
     return 0;
 }

@@ -12,8 +12,3 @@ std::string missing_data_dir(const std::string& dir);
 
 // Frees the strings of config and sets it back to all zero.
 void clear_config(mainconfig* config);
-
-// Frees every node and string of GROUPS and CATS, leaving both lists empty.
-// A setting replaced by a later #set line is no longer reachable and stays
-// allocated.
-void clear_model();

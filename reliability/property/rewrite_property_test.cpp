@@ -8,7 +8,6 @@
 #include <string>
 
 #include "config_model.h"
-#include "settings/model.h"
 #include "rewrite/rewrite.h"
 #include "settings/settings_files.h"
 #include "testing/testsupport.h"
@@ -30,8 +29,7 @@ struct rewrite_sandbox {
 
     std::string pass(pass_mode mode, const std::string& catagory, const std::string& group)
     {
-        EXPECT_EQ(modconfig_pass(files, mode, catagory.c_str(), group.c_str()).status,
-                  switch_status::switched);
+        EXPECT_NE(modconfig_pass(files, mode, catagory.c_str(), group.c_str()).status, switch_status::failed);
         return read_file(config_path);
     }
 };

@@ -76,8 +76,23 @@ TEST(ConfigctlChanges, ExportPipedIntoImportWritesNothing)
     // A group declared twice is exported once.
     const std::string twice = "#groups A A\n#cat A x y\n#set A y\n#endheader\n<!-- #y -->\n<!-- #end -->\n";
     EXPECT_EQ(install_tree(twice).run({"export"}).out, "A y\n");
-    for (const std::string& text :
-         {read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), DETAIL_UNSET, DETAIL_NONE, twice}) {
+    // Shapes whose current choice is not what their #set line says: two live
+    // blocks and no #set line (none), a #set naming no choice (the live
+    // block's), #set none with one live block (that block's).
+    const std::string blocks = "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
+                               "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n</config>\n";
+    const std::string both_live = HEADER + HEADER_END + blocks;
+    const std::string set_names_nothing = HEADER + "#set Detail medium\n" + HEADER_END
+                                          + "<!-- #low\n<detail level='1'/>\n#end -->\n"
+                                            "<!-- #high -->\n<detail level='3'/>\n<!-- #end -->\n</config>\n";
+    const std::string none_but_live = HEADER + "#set Detail none\n" + HEADER_END
+                                      + "<!-- #low -->\n<detail level='1'/>\n<!-- #end -->\n"
+                                        "<!-- #high\n<detail level='3'/>\n#end -->\n</config>\n";
+    EXPECT_EQ(install_tree(both_live).run({"export"}).out, "Resolution 800x600\nDetail none\n");
+    EXPECT_EQ(install_tree(set_names_nothing).run({"export"}).out, "Resolution 800x600\nDetail high\n");
+    EXPECT_EQ(install_tree(none_but_live).run({"export"}).out, "Resolution 800x600\nDetail low\n");
+    for (const std::string& text : {read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), DETAIL_UNSET,
+                                    DETAIL_NONE, twice, both_live, set_names_nothing, none_but_live}) {
         install_tree game(text);
         const std::string before = stamp(game.user + "/settings.xml");
         child_result r = shell(game, "\"$C\" --data \"$D\" export | \"$C\" --data \"$D\" import");

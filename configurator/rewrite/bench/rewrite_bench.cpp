@@ -19,8 +19,8 @@
 
 #include "configurator/wrappers.h"
 #include "settings/datadir.h"
-#include "settings/model.h"
 #include "rewrite/rewrite.h"
+#include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "settings/setupfile.h"
 #include "testing/process.h"
@@ -207,13 +207,13 @@ void bench_clicks(const std::string& dir)
 }
 
 // What a click does once the lock is free.
-void click(catagory* choice)
+void click(const char* group, const char* choice)
 {
     const settings_files files =
         make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig);
     writers_lock held;
     try_lock_writers(files.settings_path, &held);
-    switch_locked(request_for(files, choice), held);
+    switch_settings(files, select({{group, choice}}, files.settings_name), &held);
 }
 
 // Clicks and configctl set per second on the example data (EXAMPLE_DATA), in
@@ -237,7 +237,7 @@ void bench_example(const std::string& dir)
     const int clicks = 200;
     auto click_runs = measure([&] {
         for (int i = 0; i < clicks; ++i)
-            click(GetGroupChoice("Detail", i % 2 == 0 ? "low" : "high"));
+            click("Detail", i % 2 == 0 ? "low" : "high");
     });
     auto set_runs = measure([&] {
         for (int i = 0; i < clicks; ++i)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
 #include "settings/settings_files.h"
@@ -24,13 +25,9 @@ int main(int argc, char** argv)
     const std::string choices[2] = {argv[4], argv[5]};
     const int clicks = std::atoi(argv[6]);
     int lost = 0;
+    settings_files files = files_at(argv[1], ".", argv[1], argv[2]);
+    files.temp_paths = {argv[2]};
     for (int i = 0; i < clicks; ++i) {
-        switch_request req;
-        req.files = files_at(argv[1], ".", argv[1], argv[2]);
-        req.files.temp_paths = {argv[2]};
-        req.group = group;
-        req.choice = choices[(i + 1) % 2];
-        req.choices = {choices[0], choices[1]};
         writers_lock held;
         const lock_attempt got = lock_writers_waiting(argv[1], 60, &held, [] {});
         if (got.status != lock_status::held) {
@@ -38,9 +35,12 @@ int main(int argc, char** argv)
             return 1;
         }
         std::string text;
-        if (!read_whole_file(argv[1], &text) || current_choice(text, group, req.choices) != choices[i % 2])
+        if (!read_whole_file(argv[1], &text)
+            || current_choice(text, group, {choices[0], choices[1]}) != choices[i % 2])
             ++lost;
-        const switch_result done = switch_locked(req, held);
+        const switch_result done =
+            switch_settings(files, select({{group, choices[(i + 1) % 2]}}, files.settings_name), &held)
+                .result;
         if (done.status == switch_status::failed) {
             std::fputs(done.message.c_str(), stderr);
             return 1;

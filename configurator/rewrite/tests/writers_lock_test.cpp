@@ -2,7 +2,6 @@
 // switching its own group back and forth under the writers' lock, must leave
 // the file in one of its valid states at every moment and lose no click.
 #include "rewrite/writers_lock.h"
-#include "settings/model.h"
 #include "rewrite/rewrite.h"
 #include "settings/settings_files.h"
 

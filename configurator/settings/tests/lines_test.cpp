@@ -5,6 +5,8 @@
 #include "settings/read_result.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -23,6 +25,8 @@ TEST(NewString, CopiesIntoANewBlock)
     char* empty = NewString("");
     ASSERT_NE(empty, nullptr);
     EXPECT_STREQ(empty, "");
+    std::free(copy);
+    std::free(empty);
 }
 
 // A copy that finds no memory is thrown with the exact message for the

@@ -7,12 +7,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
-#include "settings/lines.h"
-#include "settings/model.h"
-#include "settings/setupfile.h"
 #include "testing/worked_click.h"
 #include "window/window.h"
 #include "windowfixture.h"
@@ -33,10 +32,9 @@ std::string config_file(const char* detail_setting, bool low_on, bool high_on)
 
 void example_model(const char* detail_setting)
 {
-    CONFIG.program_name = NewString("Demo");
-    CONFIG.config_file = NewString("settings.xml");
-    CONFIG.temp_file = NewString("settings.tmp");
-    CONFIG.columns = 3;
+    window_session.program_name = "Demo";
+    window_session.has_program_name = true;
+    set_files("settings.xml", "settings.tmp", 3);
     add_group("Resolution", "800x600");
     add_group("Detail", detail_setting);
     add_choice("Resolution", "640x480", "Small window");
@@ -47,17 +45,15 @@ void example_model(const char* detail_setting)
 
 void choose(const char* choice_name)
 {
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(GetCatStruct(choice_name)->button), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button_of(choice_name)), TRUE);
 }
 
 // What the window and the model show after a click: the rows, then each group's setting.
 void print_state()
 {
     std::printf("%s\n", window_shape().c_str());
-    for (group* g = &GROUPS; g != nullptr; g = g->next) {
-        if (g->name != nullptr)
-            std::printf("%s=%s\n", g->name, g->setting != nullptr ? g->setting : "(unset)");
-    }
+    for (const model_group& g : ShownModel().groups)
+        std::printf("%s=%s\n", g.name.c_str(), g.has_setting ? g.setting.c_str() : "(unset)");
 }
 
 // A switch that cannot write the temporary file stops the window: the loop
@@ -72,7 +68,7 @@ TEST_F(MainWindow, AFailedSwitchStopsTheWindowWithItsMessage)
         t.path,
         [] {
             example_model("high");
-            CONFIG.temp_file = NewString("missing/settings.tmp");
+            set_files("settings.xml", "missing/settings.tmp", 3);
         },
         [&] {
             choose("low");
@@ -118,7 +114,7 @@ std::string status_line()
     GtkWidget* second = GTK_WIDGET(g_list_nth_data(children, 1));
     g_list_free(children);
     const std::string text = GTK_IS_LABEL(second) ? gtk_label_get_text(GTK_LABEL(second)) : "-";
-    return text + (gtk_widget_get_sensitive(GetCatStruct("low")->button) ? "" : " (no clicks)");
+    return text + (gtk_widget_get_sensitive(button_of("low")) ? "" : " (no clicks)");
 }
 
 // Runs the main loop until done or the time is up.
@@ -131,29 +127,48 @@ void run_until(const std::function<bool()>& done, double seconds)
     }
 }
 
-// Holds the writers' lock of settings.xml in dir, as another program would,
-// until released (or for seconds, from a thread of its own).
+// Holds the writers' lock of settings.xml in dir, as another program would.
 struct other_writer {
     explicit other_writer(const std::string& dir)
         : fd(open((dir + "/settings.xml.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600))
     {
         EXPECT_EQ(flock(fd, LOCK_EX), 0);
     }
-    ~other_writer()
-    {
-        if (releaser.joinable())
-            releaser.join();
-        close(fd);
-    }
-    void release_after(double seconds)
-    {
-        releaser = std::thread([this, seconds] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            flock(fd, LOCK_UN);
-        });
-    }
+    ~other_writer() { close(fd); }
     int fd;
-    std::thread releaser;
+};
+
+// Another program holding the writers' lock of settings.xml in dir until a
+// file named release appears there (10 seconds at most, so that a window
+// that blocked on the lock shows in the output rather than as a hang):
+// started as a program, so the test stays one thread when it forks the
+// window's process.
+struct other_program_writing {
+    explicit other_program_writing(const std::string& dir) : lock(dir + "/settings.xml.lock")
+    {
+        start_program(
+            holder, "/usr/bin/flock",
+            {"flock", "-x", lock, "/bin/sh", "-c",
+             "n=0; while [ ! -e release ] && [ $n -lt 500 ]; do sleep 0.02; n=$((n + 1)); done; exit 0"},
+            in_dir(dir));
+        // Held once a try of our own finds it taken.
+        EXPECT_TRUE(wait_until([&] { return !free_now(); }, 10));
+    }
+    bool free_now() const
+    {
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool got = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            close(fd);
+        return got;
+    }
+    ~other_program_writing()
+    {
+        const child_result r = finish_child(holder, 10);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    std::string lock;
+    child_process holder;
 };
 
 TEST_F(MainWindow, AGroupWithoutSetLineKeepsExactlyOneChoiceLive)
@@ -197,17 +212,10 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
 {
     temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
-    other_writer other(t.path);
-    other.release_after(1.5);
-    const int inherited = other.fd;
+    other_program_writing other(t.path);
     child_result r = run_window(
-        t.path,
+        t.path, [] { example_model("high"); },
         [&] {
-            // The window's process must not share the other writer's lock.
-            close(inherited);
-            example_model("high");
-        },
-        [] {
             choose("low");
             std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
             // Clicks are not taken meanwhile; the exit button waits for the switch.
@@ -215,6 +223,8 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
             exit_0(nullptr, nullptr);
             std::printf("%s\n", status_line().c_str());
             std::fflush(stdout);
+            // The other program is done: the click is saved, then the window ends.
+            write_file(t / "release", "");
             run_until([] { return false; }, 5);
             std::printf("still running\n");
         });
@@ -226,7 +236,7 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
 }
 
-TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
+TEST_F(MainWindow, AClickGivesUpAtTheWaitLimitAndShowsTheFile)
 {
     temp_dir t;
     write_file(t / "settings.xml", config_file("high", false, true));
@@ -237,23 +247,54 @@ TEST_F(MainWindow, AClickGivesUpAfterTenSecondsAndShowsTheFile)
         [&] {
             close(inherited);
             example_model("high");
+            // The window's 10 seconds, made shorter for the test.
+            setenv("LC_WAIT_LIMIT", "1.5", 1);
         },
         [] {
             choose("low");
             const auto start = std::chrono::steady_clock::now();
-            run_until([] { return status_line().rfind("Waiting", 0) != 0; }, 15);
+            run_until([] { return status_line().rfind("Waiting", 0) != 0; }, 10);
             const double waited =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             std::printf("%s\n%s\nwaited %s\n", window_shape().c_str(), status_line().c_str(),
-                        waited >= 10 && waited < 12 ? "10 s" : "wrong");
+                        waited >= 1.5 && waited < 3.5 ? "the limit" : "wrong");
             // The message goes after a few seconds.
             run_until([] { return status_line() == "-"; }, 8);
             std::printf("%s\n", status_line().c_str());
         });
     EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
                      "Another program is still writing settings.xml; your choice was not saved.\n"
-                     "waited 10 s\n-\n");
+                     "waited the limit\n-\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
+}
+
+// A click while the settings file's directory is briefly gone saves nothing
+// and shows no choice; once the directory is back the window shows the
+// file's choices again, though the file itself never changed.
+TEST_F(MainWindow, AfterItsDirectoryComesBackTheWindowShowsTheFile)
+{
+    temp_dir t;
+    const std::string game = t / "game", away = t / "away";
+    make_dirs(game);
+    write_file(game + "/settings.xml", config_file("high", false, true));
+    child_result r = run_window(
+        t.path,
+        [&] {
+            example_model("high");
+            set_files((game + "/settings.xml").c_str(), (game + "/settings.tmp").c_str(), 3);
+        },
+        [&] {
+            std::filesystem::rename(game, away);
+            choose("low");
+            std::printf("%s\n", window_shape().c_str());
+            std::filesystem::rename(away, game);
+            run_until([] { return window_shape().find("[high]*") != std::string::npos; }, 5);
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low high) | buttons\n"
+                     "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(game + "/settings.xml"), config_file("high", false, true));
 }
 
 TEST_F(MainWindow, NoLockNoSwitch)
@@ -329,9 +370,7 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
     child_result r = run_window(
         t.path,
         [] {
-            CONFIG.config_file = NewString("settings.xml");
-            CONFIG.temp_file = NewString("settings.tmp");
-            CONFIG.columns = 3;
+            set_files("settings.xml", "settings.tmp", 3);
             add_group("Detail", "high");
             add_group("Texture", "low");
             add_choice("Detail", "low", nullptr);
@@ -341,7 +380,7 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
         },
         [] {
             // The Texture group's second button: "high" of Detail comes first by name.
-            GtkWidget* texture_high = GetCatStruct("low")->next->next->next->button;
+            GtkWidget* texture_high = ShownChoices()[3]->button;
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(texture_high), TRUE);
             print_state();
         });
@@ -360,7 +399,7 @@ TEST_F(MainWindow, TheChosenButtonChangesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            catagory* high = GetCatStruct("high");
+            shown_choice* high = ShownChoices()[3].get();
             choose("high");
             ClickButton(high->button, high);
             print_state();
@@ -379,9 +418,9 @@ TEST_F(MainWindow, ShowingAChoiceWritesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            ShowChoice("Detail", GetCatStruct("low"));
+            ShowChoice("Detail", "low");
             print_state();
-            ShowChoice("Detail", nullptr);
+            ShowChoice("Detail", "");
             print_state();
         });
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
@@ -410,9 +449,7 @@ TEST_F(MainWindow, AClickTakesThePreviousChoiceFromTheFile)
     child_result r = run_window(
         t.path,
         [] {
-            CONFIG.config_file = NewString("settings.xml");
-            CONFIG.temp_file = NewString("settings.tmp");
-            CONFIG.columns = 3;
+            set_files("settings.xml", "settings.tmp", 3);
             add_group("Detail", "high");
             for (const char* name : {"low", "medium", "high"})
                 add_choice("Detail", name, nullptr);

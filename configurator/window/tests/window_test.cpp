@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "settings/lines.h"
-#include "settings/setupfile.h"
 #include "window/window.h"
 #include "windowfixture.h"
 
@@ -17,10 +15,9 @@ const char INFO[] = "Lumencrest requires the latest drivers for your video card.
 
 void set_config(const char* program_name, int columns)
 {
-    CONFIG.program_name = NewString(program_name);
-    CONFIG.config_file = NewString("settings.xml");
-    CONFIG.temp_file = NewString("settings.tmp");
-    CONFIG.columns = columns;
+    window_session.program_name = program_name;
+    window_session.has_program_name = true;
+    set_files("settings.xml", "settings.tmp", columns);
 }
 
 // Prints the window's shape from inside its main loop; returns what was printed.

@@ -8,10 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "settings/lines.h"
 #include "settings/datadir.h"
-#include "settings/model.h"
-#include "settings/setupfile.h"
 #include "window/window.h"
 
 std::unique_ptr<x_server> MainWindow::server;
@@ -28,25 +25,38 @@ void MainWindow::TearDownTestSuite()
     server.reset();
 }
 
+session window_session;
+
+void set_files(const char* config_file, const char* temp_file, int columns)
+{
+    // Under their plain names in the working directory, as the configurator's
+    // start makes them from the setup file.
+    window_session.files = make_settings_files(origpath, config_file, temp_file, false);
+    window_session.columns = columns;
+}
+
 void add_group(const char* name, const char* setting)
 {
-    group* tail = &GROUPS;
-    while (tail->next != nullptr)
-        tail = tail->next;
-    tail->name = NewString(name);
-    tail->setting = setting != nullptr ? NewString(setting) : nullptr;
-    tail->next = new group{};
+    model_group g;
+    g.name = name;
+    g.has_setting = setting != nullptr;
+    g.setting = setting != nullptr ? setting : "";
+    g.first = find_group(window_session.model, name) == nullptr;
+    window_session.model.groups.push_back(g);
 }
 
 void add_choice(const char* group_name, const char* name, const char* info)
 {
-    catagory* tail = &CATS;
-    while (tail->next != nullptr)
-        tail = tail->next;
-    tail->group = NewString(group_name);
-    tail->name = NewString(name);
-    tail->info = info != nullptr ? NewString(info) : nullptr;
-    tail->next = new catagory{};
+    window_session.model.choices.push_back({group_name, name, info != nullptr ? info : "", info != nullptr});
+}
+
+GtkWidget* button_of(const char* choice_name)
+{
+    for (const auto& c : ShownChoices()) {
+        if (c->name == choice_name)
+            return c->button;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -74,11 +84,11 @@ bool connected(GtkWidget* w, const char* signal, void* handler, void* data)
     return id != 0 && g_signal_handler_find(w, mask, id, 0, nullptr, handler, data) != 0;
 }
 
-catagory* record_of(GtkWidget* button)
+shown_choice* record_of(GtkWidget* button)
 {
-    for (catagory* c = &CATS; c != nullptr; c = c->next) {
+    for (const auto& c : ShownChoices()) {
         if (c->button == button)
-            return c;
+            return c.get();
     }
     return nullptr;
 }
@@ -96,9 +106,9 @@ std::string handlers_of(GtkWidget* w)
         if (connected(w, s, reinterpret_cast<void*>(window_closed), nullptr))
             out += std::string(" ") + s + ":window_closed";
     }
-    catagory* c = record_of(w);
+    shown_choice* c = record_of(w);
     if (c != nullptr && connected(w, "toggled", reinterpret_cast<void*>(ClickButton), c))
-        out += std::string(" toggled:ClickButton(") + c->name + ")";
+        out += " toggled:ClickButton(" + c->name + ")";
     return out;
 }
 
@@ -205,14 +215,11 @@ child_result run_window(const std::string& cwd, const std::function<void()>& bui
         char* args[] = {name, nullptr};
         int argc = 1;
         char** argv = args;
-        InitGraphics(&argc, &argv);
+        InitGraphics(&argc, &argv,
+                     window_session.has_program_name ? window_session.program_name.c_str() : nullptr);
         main_loop_body = in_main_loop;
         g_idle_add(run_and_quit, nullptr);
-        // The files as the configurator's start makes them from the setup
-        // file, for a settings file under its plain name.
-        const std::string failure =
-            ShowMain(make_settings_files(origpath, CONFIG.config_file != nullptr ? CONFIG.config_file : "",
-                                         CONFIG.temp_file != nullptr ? CONFIG.temp_file : "", false));
+        const std::string failure = ShowMain(window_session);
         if (!failure.empty())
             std::printf("stopped: %s", failure.c_str());
     });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "gui/guisupport.h"
+#include "settings/session.h"
 #include "testing/process.h"
 
 // Gives the tests of the suite one X server, started for the suite, through DISPLAY.
@@ -20,9 +21,19 @@ class MainWindow : public ::testing::Test {
     static std::unique_ptr<x_server> server;
 };
 
-// Appends to GROUPS and CATS the way LoadConfig does: fill the tail, hang a new empty tail.
+// The session the next run_window hands the window, built by hand.
+extern session window_session;
+
+// The files of the session: a settings file and a temporary file under
+// their plain names, and the columns per row.
+void set_files(const char* config_file, const char* temp_file, int columns);
+
+// Appends a group or a choice to the session's model, in header order.
 void add_group(const char* name, const char* setting);
 void add_choice(const char* group_name, const char* name, const char* info);
+
+// The first radio button of a choice of that name.
+GtkWidget* button_of(const char* choice_name);
 
 // In a child process inside cwd: builds the model, shows the window, runs
 // in_main_loop once the main loop runs, then leaves the loop. A window that

@@ -10,11 +10,12 @@
 // the modes 1 and 2 of the pass).
 enum class pass_mode { disable = 1, enable = 2 };
 
-// One pass over the settings file of files: disables or enables every block
-// that names the catagory; both rewrite the group's #set lines. The file is
-// read under its plain name, else in the data directory, streamed into the
-// temporary file, and copied back over files.settings_path. Switched, or
-// failed with the message and the reason when a file cannot be read or written.
+// One pass over the settings file of files as one switch: under the
+// writers' lock (waited for up to 10 seconds) the file is read, every block
+// that names the catagory is disabled or enabled and the group's #set lines
+// rewritten in memory, and the file is committed once (not at all when the
+// pass changes nothing). Switched or unchanged; failed with the message and
+// the reason when the lock cannot be had or a file cannot be read or written.
 switch_result modconfig_pass(const settings_files& files, pass_mode mode, const char* catagory_name,
                              const char* group_name);
 

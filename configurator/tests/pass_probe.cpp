@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "settings/datadir.h"
-#include "settings/model.h"
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/setupfile.h"

@@ -1,10 +1,10 @@
-// Tests of how a pass puts its result in place: symbolic links and permission
-// bits survive, a read-only directory falls back to writing in place, a kill
-// at any moment leaves the old or the new file, a full disk leaves the old one.
+// Tests of how a pass commits its result, as one locked switch: symbolic
+// links and permission bits survive, a read-only directory falls back to
+// writing in place, a kill at any moment leaves the old or the new file, a
+// full disk leaves the old one.
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
-#include "settings/model.h"
 #include "settings/setupfile.h"
 
 #include <fcntl.h>
@@ -64,7 +64,7 @@ void use_files(std::string* config, std::string* temp)
 
 // The link and the chain behind it stay as they are; the file they end at is
 // replaced and keeps its permission bits; no other file is left behind.
-TEST(CopyBack, SymbolicLinksStayLinks)
+TEST(PassCommit, SymbolicLinksStayLinks)
 {
     temp_dir dir;
     make_dirs(dir / "home");
@@ -81,14 +81,15 @@ TEST(CopyBack, SymbolicLinksStayLinks)
     EXPECT_EQ(std::filesystem::read_symlink(dir / "home/alias.xml"), "../game/real.xml");
     EXPECT_EQ(read_file(real), DISABLED);
     EXPECT_EQ(permission_bits(real), 0640u);
-    EXPECT_EQ(dir_entries(dir / "game"), std::vector<std::string>{"real.xml"});
+    // The writers' lock stands beside the file the links end at.
+    EXPECT_EQ(dir_entries(dir / "game"), (std::vector<std::string>{"real.xml", "real.xml.lock"}));
     EXPECT_EQ(dir_entries(dir / "home"),
               (std::vector<std::string>{"alias.xml", "settings.tmp", "settings.xml"}));
 }
 
 // Root rewriting a user's file leaves it the user's, with its set-id and
 // sticky bits, so that the user can still write it afterwards.
-TEST(CopyBack, OwnerAndSpecialBitsAreKept)
+TEST(PassCommit, OwnerAndSpecialBitsAreKept)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -107,7 +108,7 @@ TEST(CopyBack, OwnerAndSpecialBitsAreKept)
 }
 
 // A settings file that is no regular file is never read, so never replaced either.
-TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
+TEST(PassCommit, DeviceIsRefusedAndLeftAsItIs)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -126,7 +127,7 @@ TEST(CopyBack, DeviceIsRefusedAndLeftAsItIs)
     ASSERT_EQ(stat(config.c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     EXPECT_EQ(st.st_rdev, makedev(1, 3));
-    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml"}));
+    EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml", "settings.xml.lock"}));
 }
 
 // A scratch tree that the unprivileged user may read and enter, with a copy of
@@ -159,12 +160,16 @@ struct NobodyTree {
 };
 
 // Root may write anywhere, so these cases run the pass as nobody.
-TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
+TEST(PassCommit, ReadOnlyDirectoryIsWrittenInPlace)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
     NobodyTree tree;
-    std::string game = tree.game_with(0755, 0666);
+    std::string game = tree.game_with(0777, 0666);
+    // The writers' lock made while the directory could still be written.
+    write_file(game + "/settings.xml.lock", "");
+    chmod((game + "/settings.xml.lock").c_str(), 0666);
+    chmod(game.c_str(), 0755);
     ino_t before = inode_of(game + "/settings.xml");
 
     child_result r = tree.disable_as_nobody(game);
@@ -175,8 +180,9 @@ TEST(CopyBack, ReadOnlyDirectoryIsWrittenInPlace)
     EXPECT_EQ(read_file(tree.root / "scratch/settings.tmp"), DISABLED);
 }
 
-// A file that may not be written is not replaced behind its back either.
-TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
+// A file that may not be written is not replaced behind its back either,
+// and one who may not write it leaves no lock behind.
+TEST(PassCommit, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
 {
     if (const std::string why = why_no_other_user(); !why.empty())
         GTEST_SKIP() << why;
@@ -188,7 +194,7 @@ TEST(CopyBack, ReadOnlyFileInAWritableDirectoryIsFatalAndUntouched)
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (Permission denied)\n");
     EXPECT_EQ(read_file(game + "/settings.xml"), BEFORE);
-    EXPECT_EQ(dir_entries(game), std::vector<std::string>{"settings.xml"});
+    EXPECT_EQ(dir_entries(game), (std::vector<std::string>{"settings.xml"}));
 }
 
 // A file of many blocks, large enough that a pass takes a while.
@@ -203,7 +209,7 @@ std::string many_blocks()
     return text + "</config>\n";
 }
 
-TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
+TEST(PassCommit, KillAtAnyMomentLeavesOldOrNewContent)
 {
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
@@ -236,7 +242,7 @@ TEST(CopyBack, KillAtAnyMomentLeavesOldOrNewContent)
 // The destination's file system is full: the new file cannot be written, the
 // destination keeps its content and nothing else is left in its directory.
 // A small file system needs a mount, which only a private mount namespace allows.
-TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
+TEST(PassCommit, FullDiskLeavesTheDestinationAsItWas)
 {
     temp_dir dir;
     std::string small = dir / "small";
@@ -259,8 +265,8 @@ TEST(CopyBack, FullDiskLeavesTheDestinationAsItWas)
     if (r.out == "no mount\n")
         GTEST_SKIP() << "no private mount namespace for a small file system";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
-              "255|Unable to write  to " + config + "\n  (No space left on device)\n|same|settings.xml \n");
+    EXPECT_EQ(r.out, "255|Unable to write  to " + config
+                         + "\n  (No space left on device)\n|same|settings.xml settings.xml.lock \n");
 }
 
 } // namespace

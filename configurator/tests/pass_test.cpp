@@ -1,9 +1,9 @@
-// Tests of a rewriter pass on fixture files: the worked click examples, the
-// line rules and their edge cases, long lines, and the fatal stops.
+// Tests of a rewriter pass, one locked switch of the live path, on fixture
+// files: the worked click examples, the line rules and their edge cases, long
+// lines, and the fatal stops.
 #include "configurator/wrappers.h"
 #include "rewrite/rewrite.h"
 #include "settings/datadir.h"
-#include "settings/model.h"
 #include "settings/setupfile.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,19 @@ class Pass : public ::testing::Test {
         origconfig = false;
         std::snprintf(origpath, ORIGPATH_SIZE, "%s", data.path.c_str());
     }
-    // Runs one pass on before; checks the file and the temporary file afterwards.
+    // Runs one pass on before; checks the file and the temporary file
+    // afterwards: a pass that changes nothing writes nothing.
     void expect_pass(const std::string& before, pass_mode mode, const char* catagory_name,
                      const char* group_name, const std::string& after)
     {
         write_file(config, before);
+        std::remove(temp.c_str());
         Modconfig(mode, catagory_name, group_name);
         EXPECT_EQ(read_file(config), after);
-        EXPECT_EQ(read_file(temp), after);
+        if (after == before)
+            EXPECT_FALSE(file_exists(temp));
+        else
+            EXPECT_EQ(read_file(temp), after);
     }
     temp_dir dir, data;
     std::string config, temp;
@@ -318,8 +323,8 @@ TEST_F(Pass, DataDirectoryFileIsWrittenBackThere)
     EXPECT_FALSE(file_exists(dir / "settings.xml"));
 }
 
-// A destination that cannot be written is reported, left as it is and ends
-// the program; the temporary file keeps the rewritten text.
+// A destination whose directory is gone cannot have its writers' lock: that
+// is reported, ends the program, and nothing is written.
 TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
 {
     CONFIG.config_file = const_cast<char*>("settings.xml");
@@ -331,9 +336,9 @@ TEST_F(Pass, UnwritableDestinationIsFatalAndUntouched)
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Unable to write  to settings.xml\n  (No such file or directory)\n");
+    EXPECT_EQ(r.err, "cannot lock " + (data / "missing/settings.xml.lock") + ": No such file or directory\n");
     EXPECT_EQ(read_file(dir / "settings.xml"), SMALL_BEFORE);
-    EXPECT_EQ(read_file(temp), SMALL_DISABLED);
+    EXPECT_FALSE(file_exists(temp));
 }
 
 } // namespace
