@@ -31,12 +31,7 @@ run_tests() {
     status=1
   fi
 }
-# Left to the plain build: the two users' test, which keeps several forked
-# copies of the test program at once (the sanitizers' allocator takes no care
-# of fork, so a copy forked while another thread of the test allocated can
-# wait for its lock for good).
-left_out='^SwitchUsers\.TwoUsersSwitchingAtOnceLoseNothing$'
-run_tests -E "$left_out"
+run_tests
 
 # Which programs reported what comes first, so that a cut log still shows it;
 # the whole reports follow.

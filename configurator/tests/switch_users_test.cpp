@@ -432,29 +432,44 @@ TEST(SwitchUsers, ALockOfAWriterIsTakenAndOfNobodyNamedByNumber)
     EXPECT_EQ(read_file(game.settings_path()), text_for("22"));
 }
 
-// One user's loop of switches: after each set that says it switched, the
-// file holds that choice unless other loops switch the same group.
-std::string switch_loop(const shared_game& game, const test_user& who, const std::string& group, int sets,
-                        bool group_is_mine)
+// One user's loop of switches, run as a shell script so that the test
+// program is never forked: after each set that says it switched, the file,
+// read under the lock as the next writer would, holds that choice unless
+// other loops switch the same group. Prints "failed N lost N".
+const char* const SWITCH_LOOP = R"(group=$1 even=$2 odd=$3 sets=$4 mine=$5 lock=$6 settings=$7
+shift 7
+failed=0 lost=0 i=0
+while [ "$i" -lt "$sets" ]; do
+  if [ $((i % 2)) -eq 0 ]; then choice=$even; else choice=$odd; fi
+  i=$((i + 1))
+  if ! "$@" "$group" "$choice" >/dev/null 2>&1; then
+    failed=$((failed + 1))
+    continue
+  fi
+  if [ "$mine" = 1 ] && ! flock "$lock" grep -qxF "#set $group $choice" "$settings"; then
+    lost=$((lost + 1))
+  fi
+done
+echo "failed $failed lost $lost")";
+
+void start_switch_loop(child_process& loop, const shared_game& game, const test_user& who,
+                       const std::string& group, int sets, bool group_is_mine)
 {
-    int failed = 0, lost_quietly = 0;
-    for (int i = 0; i < sets; ++i) {
-        const std::string choice = group == "G" ? (i % 2 == 0 ? "g2" : "g1") : (i % 2 == 0 ? "h2" : "h1");
-        child_result r = run_program(SETPRIV, game.args(who, group, choice), in_dir(game.root));
-        if (r.status != 0) {
-            ++failed;
-            continue;
-        }
-        // Read as the next writer would, under the lock.
-        const int lock = open(game.lock_path().c_str(), O_RDONLY | O_CLOEXEC);
-        flock(lock, LOCK_EX);
-        const std::string now = read_file(game.settings_path());
-        close(lock);
-        const std::string line = "#set " + group + " " + choice + "\n";
-        if (group_is_mine && now.find(line) == std::string::npos)
-            ++lost_quietly;
-    }
-    return "failed " + std::to_string(failed) + " lost " + std::to_string(lost_quietly);
+    const std::string even = group == "G" ? "g2" : "h2", odd = group == "G" ? "g1" : "h1";
+    std::vector<std::string> argv = {"/bin/sh",
+                                     "-c",
+                                     SWITCH_LOOP,
+                                     "sh",
+                                     group,
+                                     even,
+                                     odd,
+                                     std::to_string(sets),
+                                     group_is_mine ? "1" : "0",
+                                     game.lock_path(),
+                                     game.settings_path()};
+    for (const std::string& arg : as_user(who, {CONFIGCTL, "--data", game.data, "set"}))
+        argv.push_back(arg);
+    start_program(loop, "/bin/sh", argv, in_dir(game.root));
 }
 
 TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
@@ -474,14 +489,10 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
     const int sets = 150;
     // Bob alone on H, where a lost switch shows; alice and bob both on G.
     child_process loops[4];
-    start_in_child(loops[0], game.root,
-                   [&] { std::printf("%s\n", switch_loop(game, u.alice, "G", sets, false).c_str()); });
-    start_in_child(loops[1], game.root,
-                   [&] { std::printf("%s\n", switch_loop(game, u.bob, "H", sets, true).c_str()); });
-    start_in_child(loops[2], game.root,
-                   [&] { std::printf("%s\n", switch_loop(game, u.bob, "G", sets, false).c_str()); });
-    start_in_child(loops[3], game.root,
-                   [&] { std::printf("%s\n", switch_loop(game, u.alice, "G", sets / 2, false).c_str()); });
+    start_switch_loop(loops[0], game, u.alice, "G", sets, false);
+    start_switch_loop(loops[1], game, u.bob, "H", sets, true);
+    start_switch_loop(loops[2], game, u.bob, "G", sets, false);
+    start_switch_loop(loops[3], game, u.alice, "G", sets / 2, false);
     int samples = 0, invalid = 0, empty = 0;
     for (bool running = true; running;) {
         running = false;
