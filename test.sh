@@ -45,3 +45,4 @@ stage_done "sanitizer tests"
 # Every fuzz target briefly on its corpus, so a regression in a parser shows here.
 scripts/fuzz.sh --short
 stage_done "fuzz targets"
+echo "== total: $SECONDS s"
