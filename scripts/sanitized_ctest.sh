@@ -33,6 +33,15 @@ run_tests() {
 }
 run_tests
 
+# LeakSanitizer's note that a thread of an exiting program ran on during its
+# check is no report: drop it, and the files it leaves empty.
+noise='^==.*==Running thread [0-9]+ was not suspended\. False leaks are possible\.$'
+for report in "$logs"/report*; do
+  [ -e "$report" ] || continue
+  grep -v -E "$noise" "$report" >"$report.kept" || true
+  if [ -s "$report.kept" ]; then mv "$report.kept" "$report"; else rm -f "$report" "$report.kept"; fi
+done
+
 # Which programs reported what comes first, so that a cut log still shows it;
 # the whole reports follow.
 if compgen -G "$logs/report*" >/dev/null; then
