@@ -275,9 +275,9 @@ std::string acl_of(const std::string& path)
     return r.status == 0 ? r.out : "getfacl failed: " + r.err;
 }
 
-void set_acl(const std::string& path, const std::string& spec)
+void set_acl(const std::string& path, const std::string& entry)
 {
-    child_result r = run_program("/usr/bin/setfacl", {"setfacl", "-m", spec, path});
+    child_result r = run_program("/usr/bin/setfacl", {"setfacl", "-m", entry, path});
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
