@@ -4,10 +4,12 @@
 # captured or threw away: every report is written to a log directory as well.
 # LeakSanitizer is on everywhere; scripts/lsan.supp names the allocations of
 # GTK, GLib and fontconfig that live until the process ends.
-# Usage: scripts/sanitized_ctest.sh BUILD_DIR [JOBS]
+# Usage: scripts/sanitized_ctest.sh BUILD_DIR [JOBS [CTEST_OPTION...]]
+# (ctest's options choose tests: -R Desktop runs the desktop tests alone).
 set -euo pipefail
 tree=$(cd "$1" && pwd)
 jobs=${2:-2}
+shift $(($# < 2 ? $# : 2))
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/lc-sanitizer-logs.XXXXXX")
 trap 'rm -rf "$logs"' EXIT
@@ -31,7 +33,7 @@ run_tests() {
     status=1
   fi
 }
-run_tests
+run_tests "$@"
 
 # LeakSanitizer's note that a thread of an exiting program ran on during its
 # check is no report: drop it, and the files it leaves empty.

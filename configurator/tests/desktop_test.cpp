@@ -445,21 +445,20 @@ std::string four_groups()
     return header + sets + "#endheader\n-->\n<config>\n" + blocks + "</config>\n";
 }
 
-// Switches group g of the game round its choices from the terminal, reading
-// back each choice set; gives how many did not read back as set.
-int switches_lost(const Game& game, int g, int rounds)
-{
-    int lost = 0;
-    const std::string group_name = "G" + std::to_string(g);
-    for (int i = 1; i <= rounds; ++i) {
-        const std::string choice = std::string(1, "abc"[i % 3]) + std::to_string(g);
-        child_result set =
-            run_program(CONFIGCTL, {"configctl", "set", group_name, choice}, in_dir(game.data));
-        child_result get = run_program(CONFIGCTL, {"configctl", "get", group_name}, in_dir(game.data));
-        lost += set.status != 0 || get.out != choice + "\n" ? 1 : 0;
-    }
-    return lost;
-}
+// One writer from the terminal, run as a shell script so that the test
+// program is never forked: switches group G$1 round its choices $2 times,
+// reading back each choice set, and prints how many did not read back.
+const char* const SWITCH_ROUNDS = R"sh(g=$1 rounds=$2 configctl=$3
+lost=0 i=1
+while [ "$i" -le "$rounds" ]; do
+  case $((i % 3)) in 0) choice=a$g ;; 1) choice=b$g ;; *) choice=c$g ;; esac
+  if ! "$configctl" set "G$g" "$choice" >/dev/null 2>&1 \
+     || [ "$("$configctl" get "G$g" 2>/dev/null)" != "$choice" ]; then
+    lost=$((lost + 1))
+  fi
+  i=$((i + 1))
+done
+echo "$lost")sh";
 
 TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
 {
@@ -467,17 +466,17 @@ TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
     desktop_session s(game, SYSTEM_PATH);
     // One writer per group, each switching its group round its choices and
     // reading back what it set; the others touch other groups only, so any
-    // other answer is a switch lost to a concurrent writer. Each writer is a
-    // child of the test that prints how many it lost and ends without the
-    // test program's exit handlers, as a kill would.
+    // other answer is a switch lost to a concurrent writer.
     constexpr int ROUNDS = 60;
     child_process writers[4];
     for (int g = 0; g < 4; ++g)
-        start_in_child(
-            writers[g], "", [&game, g] { std::printf("%d\n", switches_lost(game, g, ROUNDS)); }, false);
+        start_program(writers[g], "/bin/sh",
+                      {"/bin/sh", "-c", SWITCH_ROUNDS, "sh", std::to_string(g), std::to_string(ROUNDS), CONFIGCTL},
+                      in_dir(game.data));
     int lost = 0;
     for (child_process& writer : writers) {
-        const child_result r = finish_child(writer);
+        const child_result r = finish_child(writer, 10 * PATIENCE);
+        EXPECT_EQ(r.status, 0) << r.err;
         lost += r.status == 0 && !r.out.empty() ? std::atoi(r.out.c_str()) : 1000;
     }
     std::printf("%d switches by 4 writers beside the window, %d lost\n", 4 * ROUNDS, lost);
