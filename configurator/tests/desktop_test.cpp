@@ -470,9 +470,10 @@ TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
     constexpr int ROUNDS = 60;
     child_process writers[4];
     for (int g = 0; g < 4; ++g)
-        start_program(writers[g], "/bin/sh",
-                      {"/bin/sh", "-c", SWITCH_ROUNDS, "sh", std::to_string(g), std::to_string(ROUNDS), CONFIGCTL},
-                      in_dir(game.data));
+        start_program(
+            writers[g], "/bin/sh",
+            {"/bin/sh", "-c", SWITCH_ROUNDS, "sh", std::to_string(g), std::to_string(ROUNDS), CONFIGCTL},
+            in_dir(game.data));
     int lost = 0;
     for (child_process& writer : writers) {
         const child_result r = finish_child(writer, 10 * PATIENCE);
