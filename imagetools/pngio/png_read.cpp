@@ -112,6 +112,30 @@ void read_header(png_reader& r, png_uint_32& width, png_uint_32& height, int& bi
     png_get_IHDR(r.png, r.info, &width, &height, &bit_depth, &color_type, interlace, nullptr, nullptr);
 }
 
+// The refusals after each header read. They live outside the frame that
+// calls setjmp, so that no object with a destructor (the status's message)
+// is made there, where a longjmp could find its registers clobbered.
+[[gnu::noinline]] bool refuse_size(png_reader& r, png_uint_32 width, png_uint_32 height)
+{
+    // Refused before libpng sizes its own row buffers for the claimed width.
+    if (uint64_t(width) * height <= max_image_pixels)
+        return false;
+    r.status = png_failed(png_failure::too_large, width, height);
+    return true;
+}
+
+[[gnu::noinline]] bool refuse_layout(png_reader& r, png_uint_32 width, png_uint_32 height, int bit_depth,
+                                     int color_type)
+{
+    r.format = image_format{width, height, bit_depth, color_type};
+    // libpng's own idea of a row must match ours, or it would write past it.
+    if (bit_depth == 8 && format_row_bytes(r.format, r.row_bytes)
+        && png_get_rowbytes(r.png, r.info) == r.row_bytes)
+        return false;
+    r.status = png_failed(png_failure::layout);
+    return true;
+}
+
 // The header, the expansion and the format; false when reading failed or
 // the image is refused (r.status says why).
 bool open_guarded(png_reader& r, bool signature_read)
@@ -125,23 +149,13 @@ bool open_guarded(png_reader& r, bool signature_read)
     png_uint_32 width, height;
     int bit_depth, color_type, interlace;
     read_header(r, width, height, bit_depth, color_type, &interlace);
-    // Refused before libpng sizes its own row buffers for the claimed width.
-    if (uint64_t(width) * height > max_image_pixels) {
-        r.status = png_failed(png_failure::too_large, width, height);
+    if (refuse_size(r, width, height))
         return false;
-    }
     request_expansion(r.png, bit_depth, color_type);
     png_read_update_info(r.png, r.info);
     read_header(r, width, height, bit_depth, color_type, nullptr);
-    r.format = image_format{width, height, bit_depth, color_type};
     r.interlaced = interlace != PNG_INTERLACE_NONE;
-    // libpng's own idea of a row must match ours, or it would write past it.
-    if (bit_depth != 8 || !format_row_bytes(r.format, r.row_bytes)
-        || png_get_rowbytes(r.png, r.info) != r.row_bytes) {
-        r.status = png_failed(png_failure::layout);
-        return false;
-    }
-    return true;
+    return !refuse_layout(r, width, height, bit_depth, color_type);
 }
 
 bool rows_guarded(png_reader& r, unsigned char* rows, uint32_t count)
