@@ -7,7 +7,7 @@
 # llvm-cov of scripts/fuzz_coverage.sh.
 lc_llvm_version=14
 lc_packages=(
-  g++ cmake make pkg-config
+  g++ cmake make ninja-build pkg-config
   libgtest-dev libgtk-3-dev libpng-dev zlib1g-dev
   xvfb xauth xdotool imagemagick less util-linux diffutils
   clang-format-$lc_llvm_version clang-$lc_llvm_version llvm-$lc_llvm_version
@@ -17,6 +17,10 @@ lc_packages=(
   libfftw3-dev
   zsh fish bash-completion strace acl
 )
+
+# The build trees the scripts make use Ninja, which starts a two-core build's
+# steps sooner than make; a tree made before keeps the generator it has.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 lc_install_deps() {
   local missing=() p
