@@ -396,7 +396,7 @@ TEST(Desktop, KillDuringAClickLeavesTheOldFileOrTheNewOne)
 {
     const std::string old_text = padded(DETAIL_HIGH), new_text = padded(DETAIL_LOW);
     const char* trials_env = std::getenv("LC_KILL_TRIALS");
-    const int kills = trials_env != nullptr ? std::atoi(trials_env) : 20;
+    const int kills = trials_env != nullptr ? std::atoi(trials_env) : loop_rounds(20);
     long click_us = 0;
     {
         Game game(old_text);
@@ -467,7 +467,7 @@ TEST(Desktop, ManySwitchesFromTheTerminalBesideTheWindowLoseNothing)
     // One writer per group, each switching its group round its choices and
     // reading back what it set; the others touch other groups only, so any
     // other answer is a switch lost to a concurrent writer.
-    constexpr int ROUNDS = 60;
+    constexpr int ROUNDS = loop_rounds(60);
     child_process writers[4];
     for (int g = 0; g < 4; ++g)
         start_program(

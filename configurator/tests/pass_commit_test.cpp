@@ -222,7 +222,7 @@ TEST(PassCommit, KillAtAnyMomentLeavesOldOrNewContent)
     const std::string new_text = read_file(config);
     ASSERT_NE(new_text, old_text);
 
-    const int kills = 60;
+    const int kills = loop_rounds(60);
     int old_seen = 0, new_seen = 0;
     for (int i = 0; i < kills; ++i) {
         write_file(config, old_text);

@@ -126,7 +126,7 @@ void start_loop(child_process& loop, const std::string& cwd, const std::string& 
 int kill_trials()
 {
     const char* n = std::getenv("LC_KILL_TRIALS");
-    return n != nullptr ? std::atoi(n) : 20;
+    return n != nullptr ? std::atoi(n) : loop_rounds(20);
 }
 
 TEST(Switch, AReaderNeverSeesAHalfSwitchedFile)
@@ -256,7 +256,7 @@ TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
         write_file(data[g] + "/Version.txt", shared + " 1.0\n");
         write_file(data[g] + "/settings.xml", texts[g][0]);
     }
-    const int sets = 300;
+    const int sets = loop_rounds(300);
     child_process loops[2];
     for (int g = 0; g < 2; ++g) {
         // Set i chooses s2 when i is even, s1 when it is odd; after each the

@@ -486,7 +486,7 @@ TEST(SwitchUsers, TwoUsersSwitchingAtOnceLoseNothing)
     struct stat after {};
     stat(game.settings_path().c_str(), &after);
     const bool written_in_place = after.st_uid != u.bob.uid;
-    const int sets = 150;
+    const int sets = loop_rounds(150);
     // Bob alone on H, where a lost switch shows; alice and bob both on G.
     child_process loops[4];
     start_switch_loop(loops[0], game, u.alice, "G", sets, false);

@@ -178,7 +178,7 @@ TEST(ImageFaults, KillAtARandomMomentLeavesTheOldOutputOrTheNewOne)
         long run_us = timed_in_child([&] { run_to_end(argv); });
         run_options for_kill;
         for_kill.leak_check = false;
-        const int kills = 100;
+        const int kills = loop_rounds(100);
         int old_kept = 0, new_written = 0, left_behind = 0, swept = 0;
         for (int i = 0; i < kills; ++i) {
             write_file(dir / "out.png", old_output);

@@ -175,7 +175,7 @@ void click_high()
 int kill_trials()
 {
     const char* n = std::getenv("LC_KILL_TRIALS");
-    return n != nullptr ? std::atoi(n) : 20;
+    return n != nullptr ? std::atoi(n) : loop_rounds(20);
 }
 
 TEST(RewriteFaults, KillDuringAClickLeavesTheOldFileOrTheNewOne)

@@ -22,3 +22,16 @@ bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> dir_entries(const std::string& path);
+
+// How many rounds a test that repeats a race or a kill runs: all of them in
+// a plain build; a quarter, at least one, in a sanitizer build, where every
+// program starts and runs several times slower and the run is there for
+// memory faults, which one pass over a path shows, not for rare timings.
+constexpr int loop_rounds(int plain)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return plain / 4 > 0 ? plain / 4 : 1;
+#else
+    return plain;
+#endif
+}
