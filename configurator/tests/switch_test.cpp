@@ -280,8 +280,10 @@ TEST(Switch, TwoGamesSharingOnePerUserDirectoryEachKeepTheirOwnFile)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "failed 0 wrong 0\n") << "game " << g;
     }
-    EXPECT_EQ(read_file(data[0] + "/settings.xml"), texts[0][0]);
-    EXPECT_EQ(read_file(data[1] + "/settings.xml"), texts[1][0]);
+    // The last set, number sets - 1, chose s2 if even, s1 if odd.
+    const int last = (sets - 1) % 2 == 0 ? 1 : 0;
+    EXPECT_EQ(read_file(data[0] + "/settings.xml"), texts[0][last]);
+    EXPECT_EQ(read_file(data[1] + "/settings.xml"), texts[1][last]);
 }
 
 TEST(Switch, WaitingIsSaidAfterASecondAndEndsAtTheLimit)
