@@ -19,19 +19,42 @@ scripts/format.sh --check
 scripts/check_includes.sh
 stage_done "dependencies and static checks"
 
+# A job run beside the next stage, niced so that the tests keep their pace:
+# it takes the processor time they leave idle while they wait on the X server
+# and on their programs. Its output is shown, and its status judged, when it
+# is waited for; a run that stops early ends it.
+beside_pid=
+beside_log=$(mktemp "${TMPDIR:-/tmp}/lc-beside.XXXXXX")
+trap '[ -z "$beside_pid" ] || kill -- "-$beside_pid" 2>/dev/null; rm -f "$beside_log"' EXIT
+beside_start() {
+  local name=$1
+  shift
+  setsid bash -c 'start=$SECONDS; nice -n 10 "${@:2}"; status=$?
+    echo "== $1, beside: $((SECONDS - start)) s"; exit $status' beside "$name" "$@" >"$beside_log" 2>&1 &
+  beside_pid=$!
+}
+beside_wait() {
+  local status=0
+  wait "$beside_pid" || status=$?
+  beside_pid=
+  cat "$beside_log"
+  return $status
+}
+
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_WERROR=ON
 cmake --build build -j"$jobs"
 stage_done "build"
+
+# The Debian package as a packager builds it, in a tree without tests that
+# must configure and build with GoogleTest hidden, beside the tests.
+beside_start "the package" scripts/package.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 stage_done "tests"
-
-# The desktop entry, its metadata and the man pages as distributions check
-# them; then the Debian package as a packager builds it, in a tree without
-# tests that must configure and build with GoogleTest hidden.
+beside_wait
+# The desktop entry, its metadata and the man pages as distributions check them.
 scripts/check_desktop_files.sh build
-scripts/package.sh
-stage_done "desktop files, man pages and the package"
+stage_done "the package, desktop files and man pages"
 
 # The same suite built again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any sanitizer report fails the run.
@@ -39,10 +62,11 @@ stage_done "desktop files, man pages and the package"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLC_SANITIZE=ON -DLC_WERROR=ON -DLC_BENCHMARKS=OFF
 cmake --build build-asan -j2
 stage_done "sanitizer build"
+# Every fuzz target briefly on its corpus, so a regression in a parser shows
+# here, beside the sanitized tests.
+beside_start "fuzz targets" scripts/fuzz.sh --short
 scripts/sanitized_ctest.sh build-asan 2
 stage_done "sanitizer tests"
-
-# Every fuzz target briefly on its corpus, so a regression in a parser shows here.
-scripts/fuzz.sh --short
-stage_done "fuzz targets"
+beside_wait
+stage_done "fuzz targets, after the tests"
 echo "== total: $SECONDS s"

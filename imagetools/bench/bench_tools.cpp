@@ -10,7 +10,7 @@
 // writer as one segment; and whether one thread writes the same bytes. Then
 // poisson against the default, the goals at 4096 x 4096, and the small
 // images' wall ratios. The load average is printed before and after each
-// size.
+// size. The files go in a scratch folder under $TMPDIR (or /tmp).
 #include "normalmap_gen.h"
 #include "pngio/parallel_deflate.h"
 #include "pngio/png_read.h"
@@ -252,20 +252,23 @@ int main(int argc, char** argv)
         fputs("usage: imagetools_bench [RUNS [SIZE...]]\n", stderr);
         return 2;
     }
-    char dir_template[] = "/tmp/imagetools-bench-XXXXXX";
-    if (!mkdtemp(dir_template)) {
+    // Every program writes on the same file system: $TMPDIR's, or /tmp's.
+    const char* tmp = getenv("TMPDIR");
+    std::string dir = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/imagetools-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) {
         perror("imagetools_bench: mkdtemp");
         return 1;
     }
+    printf("files in %s\n", dir.c_str());
     int status = 0;
     for (uint32_t size : sizes)
-        if (!bench_size(dir_template, size, runs))
+        if (!bench_size(dir, size, runs))
             status = 1;
     if (!small_ratios.empty()) {
         printf("\nsmall images, wall time against the reference (goal 1.25 at most):\n");
         for (const std::string& line : small_ratios)
             printf("  %s\n", line.c_str());
     }
-    rmdir(dir_template);
+    rmdir(dir.c_str());
     return status;
 }
