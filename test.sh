@@ -21,15 +21,18 @@ stage_done "dependencies and static checks"
 
 # A job run beside the next stage, niced so that the tests keep their pace:
 # it takes the processor time they leave idle while they wait on the X server
-# and on their programs. Its output is shown, and its status judged, when it
-# is waited for; a run that stops early ends it.
+# and on their programs. It runs in a session of its own, so that a run that
+# stops early ends it whole; where the kernel groups the scheduling of a
+# session (autogroup), that session is niced too. Its output is shown, and its
+# status judged, when it is waited for.
 beside_pid=
 beside_log=$(mktemp "${TMPDIR:-/tmp}/lc-beside.XXXXXX")
 trap '[ -z "$beside_pid" ] || kill -- "-$beside_pid" 2>/dev/null; rm -f "$beside_log"' EXIT
 beside_start() {
   local name=$1
   shift
-  setsid bash -c 'start=$SECONDS; nice -n 10 "${@:2}"; status=$?
+  setsid bash -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null
+    start=$SECONDS; nice -n 19 "${@:2}"; status=$?
     echo "== $1, beside: $((SECONDS - start)) s"; exit $status' beside "$name" "$@" >"$beside_log" 2>&1 &
   beside_pid=$!
 }
