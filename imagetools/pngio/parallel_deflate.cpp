@@ -316,7 +316,10 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
     j.count = std::max<size_t>(1, total / j.segment_bytes + (total % j.segment_bytes != 0));
     j.write = std::move(write);
     j.filtered = plan.filtered;
-    unsigned threads = unsigned(std::min<size_t>({std::max(plan.threads, 1u), j.count, most_threads}));
+    // A thread for each whole segment at most: a short last one (an image a
+    // few rows over one segment) is deflated sooner than a thread starts.
+    const size_t whole = std::max<size_t>(1, total / j.segment_bytes);
+    unsigned threads = unsigned(std::min<size_t>({std::max(plan.threads, 1u), whole, most_threads}));
     // Enough segments ahead that no thread waits on a slow neighbour, few
     // enough that neither input nor output piles up in memory.
     j.limit = threads == 1 ? 1 : 2 * size_t(threads);
