@@ -39,14 +39,10 @@ if ! { cmake -S . -B "$tree" -DCMAKE_C_COMPILER=clang-$lc_llvm_version -DCMAKE_C
 fi
 mkdir -p "$tree/findings"
 
-# Sanitizer options of one target. The configurator's model never frees its
-# strings and nodes by design, so leak detection is off there; the image
-# tools free everything and keep it on.
+# Sanitizer options of one target: every target frees what it makes, so
+# LeakSanitizer checks them all.
 sanitizer_options() {
-  case "$1" in
-    heightmap|swizzle) echo "detect_leaks=1" ;;
-    *) echo "detect_leaks=0" ;;
-  esac
+  echo "detect_leaks=1"
 }
 
 # libFuzzer options of one target. The image tools accept images of up to
