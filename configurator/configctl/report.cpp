@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "rewrite/switchchoice.h"
 #include "settings/filehandle.h"
 #include "terminal_text.h"
 
@@ -48,16 +49,7 @@ int unreadable(const std::string& path, int reason)
 
 int read_whole(const std::string& path, std::string* text)
 {
-    stream_handle f = open_regular(path);
-    if (!f)
-        return unreadable(path, errno);
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
-        text->append(buffer, got);
-    if (std::ferror(f.get()))
-        return unreadable(path, errno);
-    return 0;
+    return read_whole_file(path, text) ? 0 : unreadable(path, errno);
 }
 
 int fail_unless_read(const read_result& r)

@@ -55,9 +55,10 @@ bool read_whole_file(const std::string& path, std::string* text)
     if (fd < 0)
         return false;
     text->clear();
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int reason = S_ISREG(st.st_mode) ? errno : NOT_REGULAR_FILE;
+    struct stat st {};
+    const bool stated = fstat(fd, &st) == 0;
+    if (!stated || !S_ISREG(st.st_mode)) {
+        const int reason = stated ? NOT_REGULAR_FILE : errno;
         close(fd);
         errno = reason;
         return false;
