@@ -136,6 +136,14 @@ bool open_in_place(const located& target, safe_file& out)
         return true;
     }
     out.target_fd = fd;
+    // The name and its directory, to check at the commit that the name
+    // still leads to the file written.
+    if (target.dir.fd >= 0) {
+        out.name = target.name;
+        out.dir_fd = fcntl(target.dir.fd, F_DUPFD_CLOEXEC, 0);
+        if (out.dir_fd < 0)
+            return false;
+    }
     out.fd = memfd_create("safefile", MFD_CLOEXEC);
     return out.fd >= 0;
 }

@@ -40,10 +40,10 @@ std::string absolute_name(const std::string& path)
 
 } // namespace
 
-bool resolve_links(std::string path, std::string& target)
+bool resolve_links(std::string path, std::string& target, const safe_seam& seam)
 {
     located at;
-    if (!locate(path, at))
+    if (!locate(path, at, seam))
         return false;
     // A name of one of the process's descriptors stands for that descriptor.
     if (at.descriptor >= 0)

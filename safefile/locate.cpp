@@ -89,11 +89,6 @@ bool may_follow(int dir_fd, const struct stat& link)
     return link.st_uid == geteuid() || link.st_uid == dir.st_uid || !links_protected();
 }
 
-bool same_file(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The real name of out.file as /proc tells it; without /proc, the name path
 // ends at by a walk, which must reach the same file.
 bool real_name(const std::string& path, located& out, std::string& real)
@@ -112,16 +107,24 @@ bool real_name(const std::string& path, located& out, std::string& real)
     return true;
 }
 
-// Fills out from the opened target out.file: its status, real name, and for
-// a regular file the directory that holds it under that name. EAGAIN when
-// the name no longer leads to it.
+// Fills out from the opened target out.file: its status, real name, and the
+// directory that holds it under that name. EAGAIN when the name no longer
+// leads to it, ENOENT for a regular file with no name left: another file
+// took its name meanwhile, or the name is another process's descriptor link
+// to a removed file. Either way no name is made from what /proc says of it.
 bool learn(const std::string& path, located& out)
 {
-    if (fstat(out.file.fd, &out.st) != 0 || !real_name(path, out, out.path))
+    if (fstat(out.file.fd, &out.st) != 0)
         return false;
-    // Devices and pipes are written where they are; so is a file no name
-    // leads to any more, behind another process's descriptor.
-    if (!S_ISREG(out.st.st_mode) || out.st.st_nlink == 0)
+    if (S_ISREG(out.st.st_mode) && out.st.st_nlink == 0) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!real_name(path, out, out.path))
+        return false;
+    // A pipe or a socket behind another process's descriptor link has no
+    // name to open it by: it is written where it is.
+    if (out.path.empty() || out.path[0] != '/')
         return true;
     out.name = base_of(out.path);
     out.dir.reset(open(directory_of(out.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -147,7 +150,8 @@ std::string name_in(int dir_fd, const std::string& name)
 // where a dangling link there leads. Each link at the end is first offered to
 // the kernel, which refuses what it would not follow; the same rule is then
 // applied to the link read, which may have been put there since.
-bool locate_missing(const std::string& path, fd_holder& dir, std::string name, located& out)
+bool locate_missing(const std::string& path, fd_holder& dir, std::string name, located& out,
+                    const safe_seam& seam)
 {
     for (int links = 0; links <= max_links; ++links) {
         if (name.empty()) {
@@ -155,8 +159,11 @@ bool locate_missing(const std::string& path, fd_holder& dir, std::string name, l
             return false;
         }
         out.file.reset(openat(dir.fd, name.c_str(), O_PATH | O_CLOEXEC));
-        if (out.file.fd >= 0)
+        if (out.file.fd >= 0) {
+            if (seam)
+                seam(safe_step::name_opened);
             return learn(path, out);
+        }
         if (errno != ENOENT)
             return false;
         fd_holder link(openat(dir.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -196,17 +203,20 @@ bool locate_missing(const std::string& path, fd_holder& dir, std::string name, l
     return false;
 }
 
-bool locate_once(const std::string& path, located& out)
+bool locate_once(const std::string& path, located& out, const safe_seam& seam)
 {
     out.file.reset(open(path.c_str(), O_PATH | O_CLOEXEC));
-    if (out.file.fd >= 0)
+    if (out.file.fd >= 0) {
+        if (seam)
+            seam(safe_step::name_opened);
         return learn(path, out);
+    }
     if (errno != ENOENT)
         return false;
     fd_holder dir(open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0)
         return false;
-    return locate_missing(path, dir, base_of(path), out);
+    return locate_missing(path, dir, base_of(path), out, seam);
 }
 
 void clear(located& out)
@@ -221,7 +231,12 @@ void clear(located& out)
 
 } // namespace
 
-bool locate(const std::string& path, located& out)
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool locate(const std::string& path, located& out, const safe_seam& seam)
 {
     clear(out);
     walked_name walked;
@@ -238,11 +253,14 @@ bool locate(const std::string& path, located& out)
         errno = ENOENT;
         return false;
     }
+    // A name that changes hands while it is looked at (EAGAIN), or that led
+    // to a file which lost its name meanwhile (ENOENT from an open file), is
+    // looked at again.
     for (int tries = 0; tries < max_tries; ++tries) {
         clear(out);
-        if (locate_once(path, out))
+        if (locate_once(path, out, seam))
             return true;
-        if (errno != EAGAIN)
+        if (errno != EAGAIN && !(errno == ENOENT && out.file.fd >= 0))
             return false;
     }
     return false;
@@ -254,8 +272,44 @@ std::string target_name(const located& at)
     return access(name.c_str(), F_OK) == 0 || at.path.empty() ? name : at.path;
 }
 
+namespace {
+
+// Removes again the file that an open with O_CREAT made under name in
+// dir_fd when the located file had gone: an empty file of this user's, with
+// no permission bits (the mode it was made with), still under that name.
+void remove_if_made(int dir_fd, const std::string& name, const struct stat& opened)
+{
+    struct stat named;
+    if (opened.st_uid == geteuid() && S_ISREG(opened.st_mode) && opened.st_size == 0
+        && (opened.st_mode & 07777) == 0 && opened.st_nlink == 1
+        && fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, opened))
+        unlinkat(dir_fd, name.c_str(), 0);
+}
+
+} // namespace
+
 int reopen(const located& at, int flags)
 {
+    if (at.dir.fd >= 0) {
+        // O_NOFOLLOW: the name is the file's own; a link put there since is
+        // a changed name, to be located again under the kernel's rules.
+        fd_holder opened(
+            openat(at.dir.fd, at.name.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
+        if (opened.fd < 0) {
+            if (errno == ELOOP)
+                errno = EAGAIN;
+            return -1;
+        }
+        struct stat st;
+        if (fstat(opened.fd, &st) != 0)
+            return -1;
+        if (!same_file(st, at.st)) {
+            remove_if_made(at.dir.fd, at.name, st);
+            errno = EAGAIN;
+            return -1;
+        }
+        return opened.release();
+    }
     int fd = open(fd_name(at.file.fd).c_str(), flags | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT || at.path.empty())
         return fd;

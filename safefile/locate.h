@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "safefile/safefile.h"
+
 // An open descriptor, closed when the holder goes.
 struct fd_holder {
     int fd = -1;
@@ -26,7 +28,7 @@ struct located {
     fd_holder file;      // the existing target, opened only for its path (O_PATH); -1 when missing
     struct stat st {};   // the existing target's status
     fd_holder dir;       // the directory holding the target's name; -1 for a target that has
-                         // none (a pipe behind another process's descriptor link, a device)
+                         // none (a pipe behind another process's descriptor link)
     std::string name;    // the target's name in dir
     std::string path;    // the target's real path, where it has one
 };
@@ -37,8 +39,13 @@ struct located {
 // links; a target that does not exist yet is located by its directory, and a
 // dangling link at the end by the name it gives, each link followed only
 // where the kernel would follow it. False with errno set (EACCES where the
-// kernel refuses a link).
-bool locate(const std::string& path, located& out);
+// kernel refuses a link). A regular file whose name has gone (its last link
+// removed, or another file renamed over it) between the open and the look
+// at it is never taken for the target: the name is located again a few
+// times, then ENOENT or EAGAIN. seam is called after each open of the name.
+bool locate(const std::string& path, located& out, const safe_seam& seam = {});
+
+bool same_file(const struct stat& a, const struct stat& b);
 
 // The name under /proc through which the kernel reaches the open file fd
 // itself, whatever names it has.
@@ -48,6 +55,11 @@ std::string fd_name(int fd);
 // under /proc, or its real name where there is no /proc.
 std::string target_name(const located& at);
 
-// Opens the located existing target anew with flags, through its descriptor:
-// the very file that was located, never another one put under its name since.
+// Opens the located existing target anew with flags, by its name in its
+// directory and with O_CREAT, as a shell's redirection opens it, so that the
+// kernel applies its rules for existing files in sticky directories; the file
+// opened must be the one located (EAGAIN otherwise: the name changed hands,
+// and a file this open made meanwhile is removed again). A target with no
+// name (a pipe behind another process's descriptor) is opened through its
+// descriptor.
 int reopen(const located& at, int flags);

@@ -18,7 +18,7 @@ int lock_for_change(const request& req, const settings_files& files, writers_loc
 {
     const std::string& path = files.settings_path;
     const lock_attempt got = lock_writers_waiting(
-        path, req.wait_seconds, held, [&path] { note("waiting for another program writing " + path); });
+        files, req.wait_seconds, held, [&path] { note("waiting for another program writing " + path); });
     if (got.status == lock_status::busy)
         return fail(path + " is still being written by another program; nothing changed");
     if (got.status == lock_status::failed)
@@ -49,6 +49,8 @@ int report_problems(const std::vector<std::string>& problems)
 // A switch that could not read or write a file, in configctl's words.
 int report_failure(const switch_result& done, const settings_files& files)
 {
+    if (done.changed)
+        return fail(files.settings_path + " changed while being switched; nothing changed");
     if (!done.writing)
         return unreadable(files.settings_path, done.reason);
     if (done.reason == NOT_REGULAR_FILE)

@@ -32,7 +32,7 @@ switch_result modconfig_pass(const settings_files& files, pass_mode mode, const 
                              const char* group_name)
 {
     writers_lock held;
-    const lock_attempt got = lock_writers_waiting(files.settings_path, PASS_WAIT_SECONDS, &held, [] {});
+    const lock_attempt got = lock_writers_waiting(files, PASS_WAIT_SECONDS, &held, [] {});
     if (got.status != lock_status::held) {
         switch_result r;
         r.message = (got.status == lock_status::busy

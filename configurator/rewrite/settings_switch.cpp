@@ -66,14 +66,24 @@ text_change select(const std::vector<selection>& wanted, const std::string& name
     };
 }
 
-switch_outcome switch_settings(const settings_files& files, const text_change& change,
-                               const writers_lock* held)
+namespace {
+
+// How often the file is read again when another file took its name between
+// the read and the replacement.
+constexpr int switch_tries = 3;
+
+// One read, change and commit.
+switch_outcome switch_once(const settings_files& files, const text_change& change, const writers_lock* held,
+                           const switch_seam& seam)
 {
     switch_outcome out;
-    if (!read_whole_file(files.settings_path, &out.before)) {
+    file_id read_from;
+    if (!read_whole_file(files.settings_path, &out.before, &read_from)) {
         out.result = failed_on("Unable to read from ", files.settings_name);
         return out;
     }
+    if (seam)
+        seam(switch_step::read);
     out.problems = change(out.before, read_model(out.before), &out.after);
     if (!out.problems.empty()) {
         out.after = out.before;
@@ -89,6 +99,22 @@ switch_outcome switch_settings(const settings_files& files, const text_change& c
         out.result.status = switch_status::switched;
         return out;
     }
-    out.result = commit_text(files, out.after);
+    out.result = commit_text(files, out.after, read_from, seam);
+    return out;
+}
+
+} // namespace
+
+switch_outcome switch_settings(const settings_files& files, const text_change& change,
+                               const writers_lock* held, const switch_seam& seam)
+{
+    switch_outcome out;
+    for (int tries = 0; tries < switch_tries; ++tries) {
+        out = switch_once(files, change, held, seam);
+        if (!out.result.changed)
+            return out;
+    }
+    out.result.message = files.settings_name + " changed while being switched; nothing changed\n";
+    out.result.why = "changed while being switched";
     return out;
 }

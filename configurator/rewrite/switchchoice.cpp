@@ -26,18 +26,42 @@ bool same_file(const std::string& a, const std::string& b)
            && sa.st_ino == sb.st_ino;
 }
 
-// Replaces the file at path with text; false when it cannot be done, the
-// file then as it was (unless it had to be written in place).
-bool replace_with(const std::string& path, const std::string& text)
+// The switch's seam as the safe writer's: the name opened to replace it,
+// and the moment before the replacement.
+safe_seam replacing_seam(const switch_seam& seam)
 {
+    if (!seam)
+        return {};
+    return [seam](safe_step step) {
+        if (step == safe_step::name_opened)
+            seam(switch_step::name_opened);
+        else if (step == safe_step::before_replace)
+            seam(switch_step::before_replace);
+    };
+}
+
+// Replaces the file read_from at path with text; false when it cannot be
+// done, the file then as it was (unless it had to be written in place);
+// *changed tells that another file had taken the name.
+bool replace_with(const std::string& path, const std::string& text, const file_id& read_from,
+                  const switch_seam& seam, bool* changed)
+{
+    safe_request request;
+    request.end = shorter_end::blanks;
+    request.expected = read_from;
+    request.seam = replacing_seam(seam);
     safe_file out;
-    if (!safe_open(path, out, shorter_end::blanks))
+    if (!safe_open(path, out, request)) {
+        *changed = out.changed;
         return false;
+    }
     if (!write_all(out.fd, text.data(), text.size())) {
         safe_discard(out);
         return false;
     }
-    return safe_commit(out);
+    const bool done = safe_commit(out);
+    *changed = out.changed;
+    return done;
 }
 
 // Whether a place of the temporary file is the settings file itself or its
@@ -49,7 +73,7 @@ bool clashes(const std::string& temp, const settings_files& files)
 
 } // namespace
 
-bool read_whole_file(const std::string& path, std::string* text)
+bool read_whole_file(const std::string& path, std::string* text, file_id* read_from)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -63,6 +87,8 @@ bool read_whole_file(const std::string& path, std::string* text)
         errno = reason;
         return false;
     }
+    if (read_from != nullptr)
+        *read_from = file_id{st.st_dev, st.st_ino, true};
     if (st.st_size > 0)
         text->reserve(static_cast<std::size_t>(st.st_size) + 1);
     char buffer[1 << 16];
@@ -84,7 +110,8 @@ bool read_whole_file(const std::string& path, std::string* text)
     return true;
 }
 
-switch_result commit_text(const settings_files& files, const std::string& result)
+switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
+                          const switch_seam& seam)
 {
     switch_result r;
     for (const std::string& temp : files.temp_paths) {
@@ -111,8 +138,14 @@ switch_result commit_text(const settings_files& files, const std::string& result
         errno = first_reason;
         return failed_on("Unable to write to ", files.temp_name);
     }
-    if (!replace_with(files.settings_path, result))
-        return failed_on("Unable to write  to ", files.settings_name);
+    if (seam)
+        seam(switch_step::temp_written);
+    bool changed = false;
+    if (!replace_with(files.settings_path, result, read_from, seam, &changed)) {
+        switch_result failed = failed_on("Unable to write  to ", files.settings_name);
+        failed.changed = changed;
+        return failed;
+    }
     r.status = switch_status::switched;
     return r;
 }

@@ -131,12 +131,16 @@ lock_attempt refused(lock_attempt attempt, const struct stat& found)
 // regular file of one of the settings file's writers, and puts its mode,
 // group and list right; lock.fd stays -1, and attempt says why, when it
 // cannot be had.
-lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
+lock_attempt open_lock(const settings_files& files, writers_lock* lock)
 {
     lock_attempt attempt;
-    attempt.lock_path = lock_path_of(settings_path);
+    attempt.lock_path = files.lock_path;
+    if (attempt.lock_path.empty()) {
+        attempt.lock_path = files.settings_path + ".lock";
+        return cannot_lock(attempt, files.lock_error != 0 ? files.lock_error : ENOENT);
+    }
     file_rights settings;
-    const bool known = read_rights(settings_path, &settings);
+    const bool known = read_rights(files.settings_path, &settings);
     // Looked at before it is opened: opening a device may do something of
     // its own. A link is left to the open, which refuses it.
     struct stat found;
@@ -174,7 +178,7 @@ lock_attempt open_lock(const std::string& settings_path, writers_lock* lock)
 
 // One try of the lock on the open lock file: held (moved into *held), busy
 // (the file stays open for the next try) or failed.
-lock_attempt try_flock(writers_lock* lock, lock_attempt attempt, writers_lock* held)
+lock_attempt try_flock(writers_lock* lock, lock_attempt attempt, writers_lock* held, const switch_seam& seam)
 {
     while (flock(lock->fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) {
@@ -186,31 +190,42 @@ lock_attempt try_flock(writers_lock* lock, lock_attempt attempt, writers_lock* h
     }
     *held = std::move(*lock);
     attempt.status = lock_status::held;
+    if (seam)
+        seam(switch_step::locked);
     return attempt;
+}
+
+// The lock file opened, the seam told.
+lock_attempt open_lock_told(const settings_files& files, writers_lock* lock, const switch_seam& seam)
+{
+    lock_attempt opened = open_lock(files, lock);
+    if (lock->fd >= 0 && seam)
+        seam(switch_step::lock_opened);
+    return opened;
 }
 
 } // namespace
 
-lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held)
+lock_attempt try_lock_writers(const settings_files& files, writers_lock* held, const switch_seam& seam)
 {
     writers_lock lock;
-    lock_attempt attempt = open_lock(settings_path, &lock);
-    return lock.fd < 0 ? attempt : try_flock(&lock, attempt, held);
+    lock_attempt attempt = open_lock_told(files, &lock, seam);
+    return lock.fd < 0 ? attempt : try_flock(&lock, attempt, held, seam);
 }
 
-lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_seconds, writers_lock* held,
-                                  const std::function<void()>& waiting)
+lock_attempt lock_writers_waiting(const settings_files& files, double wait_seconds, writers_lock* held,
+                                  const std::function<void()>& waiting, const switch_seam& seam)
 {
     using clock = std::chrono::steady_clock;
     const auto start = clock::now();
     bool told = false;
     // The lock file stays open while this process waits on it.
     writers_lock lock;
-    const lock_attempt opened = open_lock(settings_path, &lock);
+    const lock_attempt opened = open_lock_told(files, &lock, seam);
     if (lock.fd < 0)
         return opened;
     for (;;) {
-        lock_attempt attempt = try_flock(&lock, opened, held);
+        lock_attempt attempt = try_flock(&lock, opened, held, seam);
         const double waited = std::chrono::duration<double>(clock::now() - start).count();
         if (attempt.status != lock_status::busy || waited >= wait_seconds)
             return attempt;

@@ -2,12 +2,19 @@
 // names and the data directory.
 #include "settings/settings_files.h"
 
+#include <cerrno>
+
 #include "safefile/safefile.h"
 
-std::string lock_path_of(const std::string& settings_path)
+int lock_path_of(const std::string& settings_path, std::string* lock_path,
+                 const std::function<void(safe_step)>& seam)
 {
     std::string target;
-    return (resolve_links(settings_path, target) ? target : settings_path) + ".lock";
+    lock_path->clear();
+    if (!resolve_links(settings_path, target, seam))
+        return errno != 0 ? errno : ENOENT;
+    *lock_path = target + ".lock";
+    return 0;
 }
 
 settings_files files_at(const std::string& settings_path, const std::string& data_dir,
@@ -17,7 +24,7 @@ settings_files files_at(const std::string& settings_path, const std::string& dat
     files.data_dir = data_dir;
     files.settings_path = settings_path;
     files.settings_name = config_file;
-    files.lock_path = lock_path_of(settings_path);
+    files.lock_error = lock_path_of(settings_path, &files.lock_path);
     files.temp_paths = {temp_file, data_dir + "/" + temp_file};
     files.temp_name = temp_file;
     return files;

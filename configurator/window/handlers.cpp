@@ -129,6 +129,14 @@ void commit(const shown_choice& choice, const writers_lock& held)
 {
     const switch_outcome done = switch_settings(
         shown_files(), select({{choice.group, choice.name}}, shown_files().settings_name), &held);
+    if (done.result.changed) {
+        // Another program kept renaming files over the settings file: nothing
+        // was written, and the window shows the file as it is.
+        show_status_for(shown_files().settings_path + " changed while being switched; nothing changed",
+                        MESSAGE_SECONDS);
+        show_file_choice(choice.group);
+        return;
+    }
     if (done.result.status == switch_status::failed) {
         stop_window(message_with_reason(done.result.message, done.result.reason));
         return;
@@ -154,7 +162,7 @@ void commit(const shown_choice& choice, const writers_lock& held)
 bool try_switch(const shown_choice& choice, bool give_up)
 {
     writers_lock held;
-    const lock_attempt got = try_lock_writers(shown_files().settings_path, &held);
+    const lock_attempt got = try_lock_writers(shown_files(), &held);
     if (got.status == lock_status::busy && !give_up)
         return false;
     clear_status();

@@ -166,7 +166,7 @@ void click_high()
 {
     const settings_files files = make_settings_files(".", CONFIG.config_file, CONFIG.temp_file, false);
     writers_lock held;
-    if (try_lock_writers(files.settings_path, &held).status != lock_status::held)
+    if (try_lock_writers(files, &held).status != lock_status::held)
         std::exit(3);
     // A failure ends the child as the window's does.
     end_if_failed(switch_settings(files, select({{"G", "high"}}, files.settings_name), &held).result);

@@ -212,7 +212,7 @@ void click(const char* group, const char* choice)
     const settings_files files =
         make_settings_files(origpath, CONFIG.config_file, CONFIG.temp_file, origconfig);
     writers_lock held;
-    try_lock_writers(files.settings_path, &held);
+    try_lock_writers(files, &held);
     switch_settings(files, select({{group, choice}}, files.settings_name), &held);
 }
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     files.temp_paths = {argv[2]};
     for (int i = 0; i < clicks; ++i) {
         writers_lock held;
-        const lock_attempt got = lock_writers_waiting(argv[1], 60, &held, [] {});
+        const lock_attempt got = lock_writers_waiting(files, 60, &held, [] {});
         if (got.status != lock_status::held) {
             std::fprintf(stderr, "no lock: %s\n", got.reason.c_str());
             return 1;

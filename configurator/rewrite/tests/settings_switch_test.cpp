@@ -41,7 +41,7 @@ TEST(SettingsSwitch, OneReadOneCommitOrNothing)
         write_file(path, DETAIL_HIGH);
         const settings_files files = files_at(path, dir.path, "settings.xml", temp);
         writers_lock held;
-        ASSERT_EQ(try_lock_writers(path, &held).status, lock_status::held);
+        ASSERT_EQ(try_lock_writers(files, &held).status, lock_status::held);
         const switch_outcome done =
             switch_settings(files, select(c.wanted, "settings.xml"), c.dry_run ? nullptr : &held);
         EXPECT_EQ(done.result.status, c.status) << c.name;
@@ -59,7 +59,7 @@ TEST(SettingsSwitch, AFileThatCannotBeReadChangesNothing)
     temp_dir dir;
     const settings_files files = files_at(dir / "gone.xml", dir.path, "gone.xml", dir / "settings.tmp");
     writers_lock held;
-    ASSERT_EQ(try_lock_writers(files.settings_path, &held).status, lock_status::held);
+    ASSERT_EQ(try_lock_writers(files, &held).status, lock_status::held);
     const switch_outcome done = switch_settings(files, select({{"Detail", "low"}}, "gone.xml"), &held);
     EXPECT_EQ(done.result.status, switch_status::failed);
     EXPECT_EQ(done.result.message, "Unable to read from gone.xml\n");

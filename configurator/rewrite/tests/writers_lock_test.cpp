@@ -98,6 +98,7 @@ TEST(WritersLock, BusyWhileHeldFreeWhenTheHolderDies)
     temp_dir dir;
     std::string config = dir / "settings.xml", temp = dir / "settings.tmp";
     write_file(config, two_groups());
+    const settings_files files = files_at(config, dir.path, config, temp);
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     child_process holder;
@@ -105,7 +106,7 @@ TEST(WritersLock, BusyWhileHeldFreeWhenTheHolderDies)
         holder, dir.path,
         [&] {
             writers_lock held;
-            char byte = try_lock_writers(config, &held).status == lock_status::held ? 'y' : 'n';
+            char byte = try_lock_writers(files, &held).status == lock_status::held ? 'y' : 'n';
             if (write(ready[1], &byte, 1) != 1)
                 _exit(1);
             pause();
@@ -115,9 +116,9 @@ TEST(WritersLock, BusyWhileHeldFreeWhenTheHolderDies)
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
     writers_lock mine;
-    EXPECT_EQ(try_lock_writers(config, &mine).status, lock_status::busy);
+    EXPECT_EQ(try_lock_writers(files, &mine).status, lock_status::busy);
     kill_child(holder);
-    EXPECT_EQ(try_lock_writers(config, &mine).status, lock_status::held);
+    EXPECT_EQ(try_lock_writers(files, &mine).status, lock_status::held);
     close(ready[0]);
     close(ready[1]);
     EXPECT_EQ(dir_entries(dir.path), (std::vector<std::string>{"settings.xml", "settings.xml.lock"}));

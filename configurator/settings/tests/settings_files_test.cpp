@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ TEST(SettingsFiles, PlainNameOrDataDirectory)
     const settings_files there = make_settings_files("/opt/game/data", "settings.xml", "settings.tmp", true);
     EXPECT_EQ(there.settings_path, "/opt/game/data/settings.xml");
     EXPECT_EQ(there.settings_name, "settings.xml");
-    EXPECT_EQ(there.lock_path, "/opt/game/data/settings.xml.lock");
+    // No such directory here: no lock's name, and the reason why.
+    EXPECT_EQ(there.lock_path, "");
+    EXPECT_EQ(there.lock_error, ENOENT);
 }
 
 // The lock file lies beside the file the links end at, so every name of the

@@ -21,4 +21,7 @@ struct switch_result {
     bool writing = false;
     int reason = 0;
     std::string why; // a reason of the switch's own, where the system gave none
+    // For failed: the settings file kept changing hands while it was being
+    // switched (another file renamed over it each time); the callers word it.
+    bool changed = false;
 };

@@ -10,6 +10,7 @@
 
 #include "rewrite/result.h"
 #include "rewrite/rewrite.h"
+#include "rewrite/switch_seam.h"
 #include "rewrite/writers_lock.h"
 #include "settings/settings_files.h"
 #include "settings/settings_model.h"
@@ -40,9 +41,13 @@ struct switch_outcome {
 // (a dry run) nothing is committed and after tells what would be written.
 // Status unchanged when the text stays as it was, undeclared when change
 // found problems; failed, with the message, when a file cannot be read or
-// written.
+// written. The file replaced is the one the text was read from: where
+// another file has taken its name meanwhile (a program that writes without
+// the lock), the new file is read again, up to three times, and then the
+// switch fails with changed set, nothing written. seam is called at each
+// step.
 switch_outcome switch_settings(const settings_files& files, const text_change& change,
-                               const writers_lock* held);
+                               const writers_lock* held, const switch_seam& seam = {});
 
 // The change that switches each group in turn to its choice, as one click
 // each would, after checking every one against the model: "no group 'G' in

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "rewrite/result.h"
+#include "rewrite/switch_seam.h"
 #include "rewrite/writers_lock.h"
+#include "safefile/safefile.h"
 #include "settings/settings_files.h"
 
 // The choices a switch of the group gives up, from the file's text: the one
@@ -24,10 +26,14 @@ std::string current_choice(const std::string& text, const std::string& group,
 
 // Commits a new text of the settings file: the temporary file, then the
 // settings file replaced once. The caller holds the writers' lock and has
-// made sure the text differs from the file's.
-switch_result commit_text(const settings_files& files, const std::string& result);
+// made sure the text differs from the file's. read_from is the file the text
+// was read from, which must be the one replaced: where another file has
+// taken its name, nothing is replaced and the result's changed is set.
+switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
+                          const switch_seam& seam = {});
 
 // Reads the whole file when it is a regular one (opened without blocking, so
 // a FIFO never hangs the reader); false with errno set when it cannot be
-// read, NOT_REGULAR_FILE when it is no regular file.
-bool read_whole_file(const std::string& path, std::string* text);
+// read, NOT_REGULAR_FILE when it is no regular file. *read_from, where given,
+// tells which file was read.
+bool read_whole_file(const std::string& path, std::string* text, file_id* read_from = nullptr);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "rewrite/switch_seam.h"
 #include "settings/settings_files.h"
 
 // A held lock; released when it goes out of scope.
@@ -48,10 +49,12 @@ struct lock_attempt {
     std::string message;
 };
 
-// One try, without waiting.
-lock_attempt try_lock_writers(const std::string& settings_path, writers_lock* held);
+// One try, without waiting, at the lock files.lock_path names (failed, with
+// "cannot lock SETTINGS.lock: REASON", where no name could be worked out).
+// seam is called once the lock file is open and once it is locked.
+lock_attempt try_lock_writers(const settings_files& files, writers_lock* held, const switch_seam& seam = {});
 
 // Tries until the lock is had or wait_seconds have passed (0: one try).
 // waiting is called once, when a second has passed without the lock.
-lock_attempt lock_writers_waiting(const std::string& settings_path, double wait_seconds, writers_lock* held,
-                                  const std::function<void()>& waiting);
+lock_attempt lock_writers_waiting(const settings_files& files, double wait_seconds, writers_lock* held,
+                                  const std::function<void()>& waiting, const switch_seam& seam = {});
