@@ -3,8 +3,11 @@
 // directory lead alice's heightmap, swizzle and configctl nowhere: each is
 // refused with the kernel's reason and nothing is written, as her shell's
 // redirection is refused; her own links and those of the directory's owner
-// still lead to their files. These tests set the sysctl, so they run alone
-// and put back what it was however they end.
+// still lead to their files. With fs.protected_regular=2 and
+// fs.protected_fifos=1, mallory's file and FIFO in such a directory are
+// refused to alice's programs as to her shell's redirection, and with both at
+// 0 written as the redirection writes them. These tests set the sysctls, so
+// they run alone and put back what was there however they end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,67 +20,9 @@
 #include <vector>
 
 #include "shared_tree.h"
+#include "sysctl_guard.h"
 
 namespace {
-
-constexpr char sysctl_path[] = "/proc/sys/fs/protected_symlinks";
-
-// Writes text to the sysctl; false when it cannot.
-bool set_sysctl(const std::string& text)
-{
-    int fd = open(sysctl_path, O_WRONLY | O_CLOEXEC);
-    bool done = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    if (fd >= 0)
-        close(fd);
-    return done;
-}
-
-// fs.protected_symlinks set to 1 while the guard lives; why_not says why it
-// could not be set (empty when it is). A watcher process puts the old value
-// back should the test die without its destructor (a crash, a kill): it
-// waits for the end of a pipe that only the test holds open.
-struct protected_symlinks_on {
-    std::string before;
-    std::string why_not;
-    pid_t watcher = -1;
-    int alive = -1;
-
-    protected_symlinks_on()
-    {
-        if (!file_exists(sysctl_path)) {
-            why_not = "no fs.protected_symlinks to set in this kernel";
-            return;
-        }
-        before = read_file(sysctl_path);
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
-        watcher = fork();
-        if (watcher == 0) {
-            close(ends[1]);
-            char byte;
-            while (read(ends[0], &byte, 1) != 0 && errno == EINTR) {
-            }
-            set_sysctl(before);
-            _exit(0);
-        }
-        close(ends[0]);
-        alive = ends[1];
-        if (!set_sysctl("1\n"))
-            why_not = std::string("cannot set fs.protected_symlinks (needs root and a writable /proc/sys): ")
-                      + std::strerror(errno);
-    }
-    ~protected_symlinks_on()
-    {
-        if (why_not.empty() && !set_sysctl(before))
-            ADD_FAILURE() << "cannot put back fs.protected_symlinks " << before;
-        close(alive);
-        if (watcher > 0)
-            waitpid(watcher, nullptr, 0);
-    }
-    protected_symlinks_on(const protected_symlinks_on&) = delete;
-    protected_symlinks_on& operator=(const protected_symlinks_on&) = delete;
-};
 
 // The text of the link at path, or "" where it is no link.
 std::string link_text(const std::string& path)
@@ -122,7 +67,7 @@ TEST(ProtectedLinks, LinksTheKernelRefusesAreRefusedAndNothingIsWritten)
         GTEST_SKIP() << tree.why_not;
     const std::string sticky = tree.shared_dir("sticky", nullptr, 01777);
     const std::string alices = tree.shared_dir("alices", &tree.users.alice, 0755);
-    protected_symlinks_on protection;
+    fs_sysctl_set protection("protected_symlinks", "1");
     if (!protection.why_not.empty())
         GTEST_SKIP() << protection.why_not;
     const std::string refused = ": Permission denied\n";
@@ -197,7 +142,7 @@ TEST(ProtectedLinks, SettingsFileBehindALinkIsSwitchedOnlyWhereTheKernelFollowsI
     write_file(data + "/setup.config",
                "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
     write_file(data + "/Version.txt", sticky + " 1.0\n");
-    protected_symlinks_on protection;
+    fs_sysctl_set protection("protected_symlinks", "1");
     if (!protection.why_not.empty())
         GTEST_SKIP() << protection.why_not;
     struct settings_case {
@@ -226,6 +171,123 @@ TEST(ProtectedLinks, SettingsFileBehindALinkIsSwitchedOnlyWhereTheKernelFollowsI
         // The switch's temporary file aside, the link is all there is.
         std::remove((sticky + "/settings.tmp").c_str());
         EXPECT_EQ(state_of(tree, sticky), links);
+    }
+}
+
+// What alice's program and her shell do with mallory's file and FIFO in the
+// sticky directory, under one setting of the two sysctls.
+struct planted_case {
+    std::string regular, fifos; // the sysctls' values
+    std::string program, name;  // the program and the name it writes
+    std::string err;            // its whole standard error
+    std::string file;           // out.png afterwards
+    std::string read;           // what mallory read from the FIFO
+    std::string shell;          // what the shell says to "printf x > name"
+};
+
+TEST(ProtectedFiles, PlantedFilesAndFifosAreWrittenOnlyWhereTheShellWould)
+{
+    shared_tree tree;
+    if (!tree.why_not.empty())
+        GTEST_SKIP() << tree.why_not;
+    const std::string sticky = tree.shared_dir("sticky", nullptr, 01777);
+    const std::string refused = ": Permission denied\n";
+    const std::string shell_refused = "/bin/sh: 1: cannot create ";
+    const std::string malloys = "mallory's file\n";
+    const planted_case cases[] = {
+        {"2", "1", "swizzle", "out.png", "swizzle: out.png" + refused, malloys, "",
+         shell_refused + "out.png" + refused},
+        {"2", "1", "heightmap", "out.png", "heightmap: out.png" + refused, malloys, "",
+         shell_refused + "out.png" + refused},
+        {"2", "1", "swizzle", "fifo.png", "swizzle: fifo.png" + refused, malloys, "",
+         shell_refused + "fifo.png" + refused},
+        {"0", "0", "swizzle", "out.png", "", "<swizzle>", "", ""},
+        {"0", "0", "heightmap", "out.png", "", "<heightmap>", "", ""},
+        {"0", "0", "swizzle", "fifo.png", "", malloys, "<swizzle>", ""},
+    };
+    for (const planted_case& c : cases) {
+        SCOPED_TRACE(c.program + " " + c.name + " with protected_regular=" + c.regular);
+        fs_sysctl_set regular("protected_regular", c.regular), fifos("protected_fifos", c.fifos);
+        if (!regular.why_not.empty() || !fifos.why_not.empty())
+            GTEST_SKIP() << regular.why_not << fifos.why_not;
+        for (const std::string& name : dir_entries(sticky))
+            std::remove((sticky + "/" + name).c_str());
+        tree.give(sticky + "/out.png", malloys, &tree.users.mallory, 0666);
+        std::vector<std::string> mkfifo =
+            as_user(tree.users.mallory, {"/usr/bin/mkfifo", "-m", "666", "fifo.png"});
+        ASSERT_EQ(run_program(mkfifo[0], mkfifo, in_dir(sticky)).status, 0);
+        // mallory reads what comes through her FIFO, where anything may.
+        const std::string dump = tree.root / "dump";
+        write_file(dump, "");
+        chown(dump.c_str(), tree.users.mallory.uid, tree.users.mallory.gid);
+        child_process reader;
+        if (c.name == "fifo.png" && c.err.empty()) {
+            std::vector<std::string> cat =
+                as_user(tree.users.mallory, {"/bin/sh", "-c", "cat fifo.png > " + dump});
+            start_program(reader, cat[0], cat, in_dir(sticky));
+        }
+        std::vector<std::string> argv = {tree.bin(c.program), tree.input, c.name};
+        if (c.program == "swizzle")
+            argv.push_back("bgrA");
+        // A writer that opens the FIFO with nobody reading waits for good:
+        // that is a failure here, not a hang.
+        std::vector<std::string> full = as_user(tree.users.alice, argv);
+        child_process writer;
+        start_program(writer, full[0], full, in_dir(sticky));
+        child_result r = finish_child(writer, 60);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        if (reader.pid > 0)
+            finish_child(reader, 60);
+        std::string file = read_file(sticky + "/out.png"), read = read_file(dump);
+        for (std::string* what : {&file, &read})
+            for (const char* tool : {"heightmap", "swizzle"})
+                if (!what->empty() && *what == tree.tool_output(tool))
+                    *what = std::string("<") + tool + ">";
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(dir_entries(sticky), (std::vector<std::string>{"fifo.png", "out.png"}));
+        // Her shell agrees, where it cannot block on the FIFO.
+        if (c.name != "fifo.png" || !c.err.empty()) {
+            full = as_user(tree.users.alice, {"/bin/sh", "-c", "printf x > " + c.name});
+            EXPECT_EQ(run_program(full[0], full, in_dir(sticky)).err, c.shell);
+        }
+    }
+}
+
+// The settings file the same way: bob, in alice's group, switches her file
+// in the sticky directory only where his shell could write it.
+TEST(ProtectedFiles, AnotherUsersSettingsFileIsSwitchedOnlyWhereTheShellCouldWriteIt)
+{
+    shared_tree tree;
+    if (!tree.why_not.empty())
+        GTEST_SKIP() << tree.why_not;
+    const std::string sticky = tree.shared_dir("sticky", nullptr, 01777);
+    const std::string data = tree.root / "data";
+    make_dirs(data);
+    write_file(data + "/setup.config",
+               "program_name Demo\nconfig_file settings.xml\ntemp_file settings.tmp\ncolumns 2\n");
+    write_file(data + "/Version.txt", sticky + " 1.0\n");
+    struct settings_case {
+        std::string regular, err, settings;
+    } cases[] = {
+        {"2", "configctl: cannot write settings.xml: Permission denied\n", DETAIL_HIGH},
+        {"0", "", DETAIL_LOW},
+    };
+    for (const settings_case& c : cases) {
+        SCOPED_TRACE("protected_regular=" + c.regular);
+        fs_sysctl_set regular("protected_regular", c.regular);
+        if (!regular.why_not.empty())
+            GTEST_SKIP() << regular.why_not;
+        for (const std::string& name : dir_entries(sticky))
+            std::remove((sticky + "/" + name).c_str());
+        tree.give(sticky + "/settings.xml", DETAIL_HIGH, &tree.users.alice, 0664);
+        std::vector<std::string> set =
+            as_user(tree.users.bob, {tree.bin("configctl"), "--data", data, "set", "Detail", "low"});
+        child_result r = run_program(set[0], set, in_dir(sticky));
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+        EXPECT_EQ(read_file(sticky + "/settings.xml"), c.settings);
     }
 }
 
