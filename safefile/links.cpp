@@ -43,8 +43,12 @@ std::string absolute_name(const std::string& path)
 bool resolve_links(std::string path, std::string& target, const safe_seam& seam)
 {
     located at;
-    if (!locate(path, at, seam))
-        return false;
+    if (!locate(path, at, seam)) {
+        // Other files renamed over the name each time it was looked at: the
+        // name itself still says where it is, where it is no link.
+        if (errno != ENOENT || at.file.fd < 0 || !locate_place(path, at.path))
+            return false;
+    }
     // A name of one of the process's descriptors stands for that descriptor.
     if (at.descriptor >= 0)
         at.path = fd_name(at.descriptor);

@@ -266,6 +266,20 @@ bool locate(const std::string& path, located& out, const safe_seam& seam)
     return false;
 }
 
+bool locate_place(const std::string& path, std::string& real)
+{
+    fd_holder dir(open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat named;
+    if (dir.fd < 0 || fstatat(dir.fd, base_of(path).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISREG(named.st_mode)) {
+        errno = ENOENT;
+        return false;
+    }
+    real = name_in(dir.fd, base_of(path));
+    return !real.empty();
+}
+
 std::string target_name(const located& at)
 {
     std::string name = fd_name(at.file.fd);

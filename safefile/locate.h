@@ -47,6 +47,12 @@ bool locate(const std::string& path, located& out, const safe_seam& seam = {});
 
 bool same_file(const struct stat& a, const struct stat& b);
 
+// The real name of the place path names, where its last part is a regular
+// file's own name (no link): its directory as the kernel reaches it, and that
+// part. For a name that other files keep being renamed over, whichever file
+// holds it at the moment: the place is the same. False with errno set.
+bool locate_place(const std::string& path, std::string& real);
+
 // The name under /proc through which the kernel reaches the open file fd
 // itself, whatever names it has.
 std::string fd_name(int fd);
