@@ -42,13 +42,10 @@ bool open_descriptor(int fd, safe_file& out)
     return out.fd >= 0;
 }
 
-// A staging file in out.dir_fd: nameless where the file system allows it.
+// A staging file in out.dir_fd: nameless where it can be named later.
 int open_staging(safe_file& out)
 {
-    int fd = open_nameless(out.dir_fd);
-    if (fd < 0 && errno == EOPNOTSUPP)
-        fd = open_named(out.dir_fd, out.staging);
-    return fd;
+    return open_staging_in(out.dir_fd, out.staging);
 }
 
 void release(safe_file& out)

@@ -137,6 +137,20 @@ int open_named(int dir_fd, std::string& name)
     return -1;
 }
 
+int open_staging_in(int dir_fd, std::string& name)
+{
+    name.clear();
+    // A nameless file is named through /proc, or by a process that may
+    // link any descriptor (AT_EMPTY_PATH); without either it could never
+    // take the name.
+    if (access("/proc/self/fd", X_OK) == 0 || geteuid() == 0) {
+        int fd = open_nameless(dir_fd);
+        if (fd >= 0 || errno != EOPNOTSUPP)
+            return fd;
+    }
+    return open_named(dir_fd, name);
+}
+
 bool name_nameless(int fd, int dir_fd, std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);

@@ -20,6 +20,12 @@ int open_named(int dir_fd, std::string& name);
 // removal on a signal. False with errno set.
 bool name_nameless(int fd, int dir_fd, std::string& name);
 
+// A staging file in dir_fd: one with no name where the file system allows
+// it and the process can give it a name later (through /proc, or with the
+// privilege to link a descriptor), else a new one named in name. -1 with
+// errno set.
+int open_staging_in(int dir_fd, std::string& name);
+
 // Removes the staging files of this user's writers that died in dir_fd: the
 // regular files of this user whose names have exactly the generated form.
 // Each writer holds a lock on its staging file until it is done, so a file

@@ -110,6 +110,14 @@ void safe_discard(safe_file& out);
 // opened.
 bool resolve_links(std::string path, std::string& target, const safe_seam& seam = {});
 
+// Puts text under path's last name as a new file of the process's own, with
+// the usual permission bits of a new file: it is written whole in a file of
+// its own beside the name, which then takes the name by a rename. Whatever
+// had the name, a link included, is replaced, never written through; in a
+// sticky directory another user's file there is not (EPERM). Works without
+// /proc. False with errno set, the name then as it was.
+bool safe_put_new(const std::string& path, const std::string& text);
+
 // The directory part of path ("." when it has none) and its last part.
 std::string directory_of(const std::string& path);
 std::string base_of(const std::string& path);
