@@ -52,6 +52,11 @@ bool resolve_links(std::string path, std::string& target, const safe_seam& seam)
     // A name of one of the process's descriptors stands for that descriptor.
     if (at.descriptor >= 0)
         at.path = fd_name(at.descriptor);
+    // A real path too long to take back from the kernel: the name as given.
+    if (at.path == path) {
+        target = path;
+        return true;
+    }
     if (at.path.empty() || at.path[0] != '/') {
         errno = ENOENT; // a pipe, a socket: no name leads to it
         return false;

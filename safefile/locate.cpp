@@ -107,6 +107,20 @@ bool real_name(const std::string& path, located& out, std::string& real)
     return true;
 }
 
+// The directory of path, opened as path gives it, when the entry path names
+// there is out.file itself (no link).
+bool given_place(const std::string& path, located& out)
+{
+    fd_holder dir(open(directory_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat named;
+    if (dir.fd < 0 || fstatat(dir.fd, base_of(path).c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !same_file(named, out.st))
+        return false;
+    out.name = base_of(path);
+    out.dir.reset(dir.release());
+    return true;
+}
+
 // Fills out from the opened target out.file: its status, real name, and the
 // directory that holds it under that name. EAGAIN when the name no longer
 // leads to it, ENOENT for a regular file with no name left: another file
@@ -119,6 +133,15 @@ bool learn(const std::string& path, located& out)
     if (S_ISREG(out.st.st_mode) && out.st.st_nlink == 0) {
         errno = ENOENT;
         return false;
+    }
+    // Where the name's last part is the file's own name, its directory is
+    // opened as the name gives it, relative to the working directory: a real
+    // path too long for the kernel to take back in (over 4096 bytes) then
+    // does not matter.
+    if (given_place(path, out)) {
+        if (!real_name(path, out, out.path))
+            out.path = path;
+        return true;
     }
     if (!real_name(path, out, out.path))
         return false;

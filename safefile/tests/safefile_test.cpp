@@ -382,4 +382,35 @@ TEST(SafeFile, GroupOfTheUsersOwnFileIsKept)
     EXPECT_EQ(read_file(file), "new");
 }
 
+// A short name whose real path is longer than the kernel takes back in
+// (over 4096 bytes): the file is replaced from the directory the name gives,
+// as the shell's ">" would write it.
+TEST(SafeFile, AShortNameWithARealPathOverTheLimitIsReplaced)
+{
+    temp_dir dir;
+    const std::string part(200, 'd');
+    const int start = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(start, 0);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    int depth = 0;
+    for (; depth < 25 && mkdir(part.c_str(), 0755) == 0 && chdir(part.c_str()) == 0; ++depth) {
+    }
+    write_file("out", "old");
+    const bool done = depth == 25 && write_through("out", "new");
+    const std::string text = read_file("out");
+    const std::vector<std::string> entries = dir_entries(".");
+    // Taken apart from the inside, since no name reaches the bottom whole.
+    unlink("out");
+    for (int up = 0; up < depth; ++up) {
+        if (chdir("..") != 0 || rmdir(part.c_str()) != 0)
+            break;
+    }
+    EXPECT_EQ(fchdir(start), 0);
+    close(start);
+    EXPECT_EQ(depth, 25);
+    EXPECT_TRUE(done) << std::strerror(errno);
+    EXPECT_EQ(text, "new");
+    EXPECT_EQ(entries, std::vector<std::string>{"out"});
+}
+
 } // namespace
