@@ -253,6 +253,8 @@ std::string kind_of(mode_t mode)
         return "a device";
     if (S_ISSOCK(mode))
         return "a socket";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
     return "a file";
 }
 

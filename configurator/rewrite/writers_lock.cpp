@@ -127,6 +127,25 @@ lock_attempt refused(lock_attempt attempt, const struct stat& found)
     return attempt;
 }
 
+// A lock file that could not be opened (error): something put in its place
+// meanwhile, or a file of somebody who may not write the settings file, is
+// refused as such; a lock of one of the writers that this writer may not
+// read yet (rights given on the settings file after the lock was made) says
+// when that mends.
+lock_attempt unopened(lock_attempt attempt, const file_rights* settings, int error)
+{
+    struct stat now;
+    if (lstat(attempt.lock_path.c_str(), &now) != 0)
+        return cannot_lock(attempt, error);
+    if (!S_ISREG(now.st_mode) || (settings != nullptr && !may_write(now.st_uid, *settings)))
+        return refused(attempt, now);
+    attempt = cannot_lock(attempt, error);
+    if (error == EACCES && settings != nullptr && now.st_uid != geteuid() && may_write(geteuid(), *settings))
+        attempt.message += " (its rights follow the settings file at the next switch by "
+                           + user_name(now.st_uid) + ", who owns the lock)";
+    return attempt;
+}
+
 // Opens (or makes) the lock file of the settings file, makes sure it is a
 // regular file of one of the settings file's writers, and puts its mode,
 // group and list right; lock.fd stays -1, and attempt says why, when it
@@ -142,14 +161,14 @@ lock_attempt open_lock(const settings_files& files, writers_lock* lock)
     file_rights settings;
     const bool known = read_rights(files.settings_path, &settings);
     // Looked at before it is opened: opening a device may do something of
-    // its own. A link is left to the open, which refuses it.
+    // its own, and a link is nobody's lock.
     struct stat found;
     const bool there = lstat(attempt.lock_path.c_str(), &found) == 0;
-    if (there && !S_ISREG(found.st_mode) && !S_ISLNK(found.st_mode))
+    if (there && !S_ISREG(found.st_mode))
         return refused(attempt, found);
     lock->fd = open_lock_file(attempt.lock_path, known ? lock_mode(settings.st) : S_IRUSR);
     if (lock->fd < 0)
-        return cannot_lock(attempt, errno);
+        return unopened(attempt, known ? &settings : nullptr, errno);
     // What was opened is what counts: the name may have changed hands meanwhile.
     if (fstat(lock->fd, &found) != 0)
         return cannot_lock(attempt, errno);

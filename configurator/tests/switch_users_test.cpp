@@ -316,6 +316,26 @@ TEST(SwitchUsers, WritersByAnAclEntryShareTheLock)
     }
 }
 
+// A writer let write after the lock was made may not read the lock until its
+// owner's next switch mends it: the refusal says so, and after that switch
+// the new writer switches.
+TEST(SwitchUsers, AWriterAddedAfterTheLockWasMadeIsToldWhenItMends)
+{
+    NEED_USERS(u);
+    shared_game game(u, 0755, 0644);
+    EXPECT_EQ(game.set(u.alice, "G", "g2").status, 0);
+    set_acl(game.settings_path(), "user:" + std::to_string(u.carol.uid) + ":rw");
+    child_result r = game.set(u.carol, "H", "h2");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path()
+                         + ": Permission denied (its rights follow the settings file at the next switch by "
+                         + u.alice.name + ", who owns the lock)\n");
+    EXPECT_EQ(game.set(u.alice, "G", "g1").status, 0);
+    r = game.set(u.carol, "H", "h2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(game.settings_path()), text_for("12"));
+}
+
 TEST(SwitchUsers, ALockMadeByAWriterWhoIsNotTheOwnerServesTheOwnerToo)
 {
     NEED_USERS(u);
@@ -368,6 +388,12 @@ TEST(SwitchUsers, ALockPlantedByAnotherIsRefusedAtOnce)
          [](const std::string& p) {
              write_file(p, "");
              chmod(p.c_str(), 0444);
+         }},
+        // One that nobody else may even open.
+        {"a file",
+         [](const std::string& p) {
+             write_file(p, "");
+             chmod(p.c_str(), 0600);
          }},
     };
     for (const planted_lock& c : cases) {
@@ -428,7 +454,10 @@ TEST(SwitchUsers, ALockOfAWriterIsTakenAndOfNobodyNamedByNumber)
     ASSERT_EQ(symlink(game.settings_path().c_str(), game.lock_path().c_str()), 0);
     r = game.set(u.alice, "H", "h1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "configctl: cannot lock " + game.lock_path() + ": Too many levels of symbolic links\n");
+    EXPECT_EQ(
+        r.err,
+        "configctl: " + game.lock_path()
+            + " is not a lock of this file's writers (a symbolic link owned by root); nothing changed\n");
     EXPECT_EQ(read_file(game.settings_path()), text_for("22"));
 }
 
