@@ -30,6 +30,12 @@ std::vector<std::string> without_proc(const test_user& user, const std::vector<s
 
 TEST(NoProc, EveryProgramReplacesItsFileWithoutProc)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime reads its options, and LeakSanitizer the
+    // threads it stops, from /proc: without it every program reports a
+    // failure of its own at exit.
+    GTEST_SKIP() << "a sanitizer build's programs cannot run without /proc";
+#endif
     shared_tree tree;
     if (!tree.why_not.empty())
         GTEST_SKIP() << tree.why_not;
