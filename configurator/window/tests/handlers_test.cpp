@@ -309,8 +309,10 @@ TEST_F(MainWindow, NoLockNoSwitch)
             choose("low");
             std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
         });
-    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
-                     "cannot lock settings.xml.lock: Too many levels of symbolic links\n");
+    EXPECT_EQ(r.out,
+              "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
+              "settings.xml.lock is not a lock of this file's writers (a symbolic link owned by root); "
+              "nothing changed\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
 }
 
