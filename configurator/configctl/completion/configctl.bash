@@ -164,21 +164,23 @@ _configctl_path()
 
 # Sets _configctl_char to byte $1 quoted for the shell outside quotes: as
 # itself where nothing in it is special, else after a backslash, a control
-# byte as $'\NNN'. With $2 set a special byte is put between single quotes
-# instead: the shell takes a backquote, ';', '|', '&', '{' or '(' that ends
-# a word for the start of a command, and two candidates quoted the same way
-# would share the start of their quoting.
+# byte as $'\NNN'. With $2 "last", a backquote, ';', '|', '&', '{' or '(' is
+# written as $'\NNN' too: bash takes a word that ends in one of them, quoted
+# or not, for the end of a command, and would not complete the word after
+# it. With $2 "other", a special byte goes between single quotes: two
+# candidates quoted the same way would share the start of their quoting.
 _configctl_quote_byte()
 {
     if [[ $1 == [[:alnum:]_./:@%+=-] || $1 != [[:print:][:cntrl:]] ]]; then
         _configctl_char=$1
-    elif [[ -n $2 ]]; then
+    elif [[ $2 == other ]]; then
         [[ $1 == "'" ]] && _configctl_char=\"\'\" || _configctl_char="'$1'"
-    elif [[ $1 == [[:cntrl:]] ]]; then
+    elif [[ $1 == [[:cntrl:]] || ($2 == last && $1 == [\`\;\|\&\{\(]) ]]; then
         printf -v _configctl_char "\$'\\\\%03o'" "'$1"
     else
         _configctl_char=\\$1
     fi
+    return 0
 }
 
 # Sets _configctl_word to text $1 quoted so that the shell reads it back as
@@ -216,8 +218,10 @@ _configctl_quote()
         *)
             for ((i = 0; i < ${#text}; i++)); do
                 c=${text:i:1}
-                if [[ $i == "${2-}" ]] || { ((i == ${#text} - 1)) && [[ $c == [\`\;\|\&\{\(] ]]; }; then
-                    _configctl_quote_byte "$c" 1
+                if [[ $i == "${2-}" ]]; then
+                    _configctl_quote_byte "$c" other
+                elif ((i == ${#text} - 1)); then
+                    _configctl_quote_byte "$c" last
                 else
                     _configctl_quote_byte "$c" ""
                 fi
