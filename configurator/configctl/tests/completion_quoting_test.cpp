@@ -233,16 +233,16 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 TEST(CompletionQuoting, Bash)
 {
     expect_transcript(BASH, false, R"--(line: []
-offered: \$\(id\>X\)|\`id\>X'`'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
+offered: \$\(id\>X\)|\`id\>X$'\140'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
 line: [configctl --data {H} set ]
 offered: q\"uo\'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: \$\(id\>X\)|\`id\>X'`'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
+offered: \$\(id\>X\)|\`id\>X$'\140'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: \$\(id\>X\)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
-offered: \`id\>X'`'
-line: [configctl --data {H} set q\"uo\'te \`id\>X'`' ]
+offered: \`id\>X$'\140'
+line: [configctl --data {H} set q\"uo\'te \`id\>X$'\140' ]
 offered: \(id\>X\)
 line: [configctl --data {H} reset \(id\>X\) ]
 offered: \*
