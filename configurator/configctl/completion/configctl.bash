@@ -3,9 +3,12 @@
 # directory typed earlier on the line, as configctl itself would take it).
 #
 # Names come from a settings file that others may write, so they are only
-# ever text here: matched as strings, offered quoted with printf %q, never
-# handed to compgen -W or to an unquoted expansion, which would run, split or
-# glob them. Words typed on the line are unquoted the same way, by hand.
+# ever text here: read NUL-separated from "configctl list --null", matched
+# as strings byte for byte, offered quoted byte by byte, never handed to
+# compgen -W or to an unquoted expansion, which would run, split or glob
+# them. Words typed on the line are unquoted the same way, by hand. The
+# user's shell options are the user's: _configctl sets those its words rely
+# on for its own run only.
 
 # Reads the names of "configctl [--data DIR] list --null" for the line being
 # completed into _configctl_groups, and the choices of group $1 (if given)
@@ -442,11 +445,11 @@ _configctl_complete()
 # The entry point. The user's shell options stay the user's: those that
 # would end the shell at a failed test (errexit, nounset, pipefail) or make
 # a match ignore case are off while it runs, the bytes of names are read as
-# bytes (LC_ALL=C) and words are split as the scripts expects (IFS).
+# bytes (LC_ALL=C) and words are split as this script expects (IFS).
 _configctl()
 {
     local - _configctl_nocasematch=
-    set +o errexit +o nounset +o pipefail
+    set +o errexit +o errtrace +o nounset +o pipefail
     if shopt -q nocasematch; then
         _configctl_nocasematch=1
         shopt -u nocasematch

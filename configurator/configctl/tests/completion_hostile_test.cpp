@@ -92,7 +92,8 @@ std::vector<std::string> lines_of(const hostile_row& row, bool fish)
             start + quoted + "=" + row.choice_start + "\t" + end};
 }
 
-// The shells' start-up files: {T} is the transcript, {OPTIONS} the option set.
+// The shells' start-up files: {T} is the transcript (also in the option
+// set), {OPTIONS} the option set.
 struct shell_kind {
     std::vector<std::string> argv; // argv[0] is the shell's path; {RC} the start-up file
     std::string rc;                // its name
@@ -205,7 +206,7 @@ std::string walk_rows(const shell_kind& shell, const std::string& options, hosti
 {
     const std::string rc = g.root + "/rc/" + shell.rc;
     make_dirs(g.root + "/rc");
-    write_file(rc, replaced(replaced(shell.rc_text, "{T}", "'" + g.transcript + "'"), "{OPTIONS}", options));
+    write_file(rc, replaced(replaced(shell.rc_text, "{OPTIONS}", options), "{T}", "'" + g.transcript + "'"));
     std::vector<std::string> argv = shell.argv;
     for (std::string& arg : argv)
         arg = replaced(arg, "{RC}", rc);
@@ -256,11 +257,13 @@ void expect_walk(const shell_kind& shell, const std::vector<std::string>& option
 
 TEST(CompletionHostile, Bash)
 {
-    expect_walk(BASH,
-                {"", "set -euo pipefail; shopt -s failglob extglob; IFS=:",
-                 "shopt -s nullglob nocasematch dotglob globstar; set -o noglob; IFS=x",
-                 "POSIXLY_CORRECT=1; set -o posix"},
-                R"--(line: []
+    expect_walk(
+        BASH,
+        {"",
+         "set -euo pipefail -o errtrace; trap 'echo ERR trap >>{T}' ERR; shopt -s failglob extglob; IFS=:",
+         "shopt -s nullglob nocasematch dotglob globstar; set -o noglob; IFS=x",
+         "POSIXLY_CORRECT=1; set -o posix"},
+        R"--(line: []
 line: [configctl --data {H} set --dry-run g01\$\(id\>X\) c01\$\(id\>X\) ]
 argv [--data] [{H}] [set] [--dry-run] [g01$(id>X)] [c01$(id>X)] status 0
 line: []
