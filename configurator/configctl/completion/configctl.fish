@@ -68,6 +68,8 @@ end
 
 # The names it can offer, one a line: those with no control character.
 function __configctl_offerable
+    # With no names, string would read names from standard input.
+    set -q argv[1]; or return
     string match -rv -- '[\x00-\x1f\x7f-\x9f]' $argv
 end
 
