@@ -56,6 +56,7 @@ const std::vector<hostile_row> ROWS = {
      false},
     {"g13;x|y&(", {"c13("}, "g13", "g13\\;x\\|y\\&\\(", "c13", "", ""},
     {"g14\xc3\xa9", {"c14\xc3\xa9"}, "g14", "g14\xc3\xa9", "c14", "", ""},
+    {"g15!!$x", {"c15!!$x"}, "g15", "'g15!!$x", "c15", "", ""},
 };
 
 std::string settings_text()
@@ -340,6 +341,12 @@ line: []
 line: [configctl --data {H} set --dry-run g14{xc3}{xa9}=c14{xc3}{xa9} ]
 argv [--data] [{H}] [set] [--dry-run] [g14{xc3}{xa9}=c14{xc3}{xa9}]
 line: []
+line: [configctl --data {H} set --dry-run g15\!\!\$x c15\!\!\$x ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x] [c15!!$x]
+line: []
+line: [configctl --data {H} set --dry-run 'g15!!$x=c15!!$x' ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x=c15!!$x]
+line: []
 )--");
 }
 
@@ -425,6 +432,12 @@ line: []
 line: [configctl --data {H} set --dry-run g14{xc3}{xa9}=c14{xc3}{xa9} ]
 argv [--data] [{H}] [set] [--dry-run] [g14{xc3}{xa9}=c14{xc3}{xa9}]
 line: []
+line: [configctl --data {H} set --dry-run g15\!\!\$x c15\!\!\$x ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x] [c15!!$x]
+line: []
+line: [configctl --data {H} set --dry-run 'g15!!$x=c15!!$x' ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x=c15!!$x]
+line: []
 )--");
 }
 
@@ -506,6 +519,12 @@ argv [--data] [{H}] [set] [--dry-run] [g14{xc3}{xa9}] [c14{xc3}{xa9}]
 line: []
 line: [configctl --data {H} set --dry-run g14{xc3}{xa9}=c14{xc3}{xa9} ]
 argv [--data] [{H}] [set] [--dry-run] [g14{xc3}{xa9}=c14{xc3}{xa9}]
+line: []
+line: [configctl --data {H} set --dry-run g15!!\$x c15!!\$x ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x] [c15!!$x]
+line: []
+line: [configctl --data {H} set --dry-run 'g15!!$x=c15!!$x' ]
+argv [--data] [{H}] [set] [--dry-run] [g15!!$x=c15!!$x]
 line: []
 )--");
 }
