@@ -102,6 +102,10 @@ std::string read_command(std::vector<std::string> words, request* req)
     words.erase(end_of_options, words.end());
     if (req->command == "list" || req->command == "get" || req->command == "export")
         req->json = take_flag(&words, "--json");
+    if (req->command == "list")
+        req->names = take_flag(&words, "--null");
+    if (req->json && req->names)
+        return "--json and --null exclude each other";
     if (req->command == "set" || req->command == "import" || req->command == "reset")
         req->dry_run = take_flag(&words, "--dry-run");
     for (const std::string& w : words) {

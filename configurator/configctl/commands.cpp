@@ -167,7 +167,9 @@ int show_command(const request& req, const settings_files& files)
         return status;
     if (req.command == "get")
         return get_command(req, files.settings_path, model, current);
-    if (req.command == "list" && req.json)
+    if (req.command == "list" && req.names)
+        put_out(list_names(model));
+    else if (req.command == "list" && req.json)
         put_out(list_json(model, current));
     else if (req.command == "list")
         put_shown(list_table(model, current));

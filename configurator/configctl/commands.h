@@ -15,6 +15,7 @@ struct request {
     std::string data_dir;              // --data: empty to search
     std::string settings_file;         // --file: check this file alone
     bool json = false;
+    bool names = false; // list --null: the names for shell completion
     bool dry_run = false;
     bool verbose = false;
     double wait_seconds = 10; // --wait: how long a change waits for another writer

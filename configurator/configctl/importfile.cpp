@@ -71,7 +71,13 @@ std::vector<selection> read_selections(const std::string& text, const std::strin
 std::string selections_text(const std::vector<selection>& all)
 {
     std::string out;
-    for (const selection& s : all)
+    for (const selection& s : all) {
+        // A group no line can name (the empty name, or one holding a tab,
+        // carriage return or NUL that the words would split at) has no line:
+        // import could not read it back.
+        if (s.group.empty() || s.group.find_first_of(std::string(" \t\r\0", 4)) != std::string::npos)
+            continue;
         out += s.group + " " + (s.choice.empty() ? "none" : s.choice) + "\n";
+    }
     return out;
 }

@@ -14,5 +14,7 @@
 std::vector<selection> read_selections(const std::string& text, const std::string& name,
                                        const settings_model& model, std::vector<std::string>* problems);
 
-// The export text: one "GROUP CHOICE" line per group, "GROUP none" for none.
+// The export text: one "GROUP CHOICE" line per group, "GROUP none" for none;
+// a group whose name no line can carry (empty, or holding a tab, carriage
+// return or NUL) is left out.
 std::string selections_text(const std::vector<selection>& all);

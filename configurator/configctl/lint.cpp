@@ -80,6 +80,8 @@ void take_header_line(linter* l, const header_line& line)
     string_view rest = line.rest, word;
     if (line.kind == header_kind::groups) {
         while (next_word(&rest, &word)) {
+            if (word.empty())
+                l->error(number, "#groups declares a group with the empty name (two blanks in a row)");
             if (!l->groups.emplace(word, number).second)
                 l->error(number, "group " + quoted(word) + " is declared twice");
         }

@@ -69,6 +69,22 @@ std::string group_json(const settings_model& model, const selection& current)
     return object_json(model, current.group, current.choice) + "\n";
 }
 
+std::string list_names(const settings_model& model)
+{
+    const auto usable = [](const std::string& name) { return !name.empty() && name.find('\0') == name.npos; };
+    std::string out;
+    for (const model_group& g : model.groups) {
+        if (!g.first || !usable(g.name))
+            continue;
+        out += "G" + g.name + '\0';
+        for (const std::string& choice : choices_of(model, g.name)) {
+            if (usable(choice))
+                out += "C" + choice + '\0';
+        }
+    }
+    return out;
+}
+
 std::string export_json(const std::vector<selection>& current)
 {
     std::string out = "[";

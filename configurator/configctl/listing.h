@@ -22,5 +22,11 @@ std::string list_json(const settings_model& model, const std::vector<selection>&
 // The one group's object of list_json, and a line feed.
 std::string group_json(const settings_model& model, const selection& current);
 
+// The names for shell completion, byte for byte: for each group in header
+// order "G" and its name, then "C" and the name of each of its choices, each
+// record ended by a NUL byte. Names that no argument can carry (empty, or
+// holding a NUL byte) are left out, a group's choices with it.
+std::string list_names(const settings_model& model);
+
 // [{"group": NAME, "current": NAME or null}, ...] and a line feed.
 std::string export_json(const std::vector<selection>& current);

@@ -22,6 +22,7 @@ const char USAGE[] =
     "\n"
     "Commands:\n"
     "  list [--json]                        every group with its choices; * marks the current one\n"
+    "  list --null                          the names for shell completion, each ended by a NUL byte\n"
     "  get GROUP [--json]                   the group's current choice\n"
     "  export [--json]                      every group's current choice, one GROUP CHOICE line each\n"
     "  set GROUP CHOICE [--dry-run]         switch the group to the choice, as a click in the window does\n"

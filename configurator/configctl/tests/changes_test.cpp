@@ -76,6 +76,12 @@ TEST(ConfigctlChanges, ExportPipedIntoImportWritesNothing)
     // A group declared twice is exported once.
     const std::string twice = "#groups A A\n#cat A x y\n#set A y\n#endheader\n<!-- #y -->\n<!-- #end -->\n";
     EXPECT_EQ(install_tree(twice).run({"export"}).out, "A y\n");
+    // No line can name a group with the empty name (two blanks) or a tab in
+    // its name: export gives it none, so import never meets it.
+    const std::string unnamed =
+        "#groups  A a\tb\n#cat  e\n#cat a\tb t\n#cat A x y\n#set A y\n#set  e\n#endheader\n"
+        "<!-- #y -->\n<!-- #end -->\n<!-- #e -->\n<!-- #end -->\n";
+    EXPECT_EQ(install_tree(unnamed).run({"export"}).out, "A y\n");
     // Shapes whose current choice is not what their #set line says: two live
     // blocks and no #set line (none), a #set naming no choice (the live
     // block's), #set none with one live block (that block's).
@@ -91,8 +97,9 @@ TEST(ConfigctlChanges, ExportPipedIntoImportWritesNothing)
     EXPECT_EQ(install_tree(both_live).run({"export"}).out, "Resolution 800x600\nDetail none\n");
     EXPECT_EQ(install_tree(set_names_nothing).run({"export"}).out, "Resolution 800x600\nDetail high\n");
     EXPECT_EQ(install_tree(none_but_live).run({"export"}).out, "Resolution 800x600\nDetail low\n");
-    for (const std::string& text : {read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), DETAIL_UNSET,
-                                    DETAIL_NONE, twice, both_live, set_names_nothing, none_but_live}) {
+    for (const std::string& text :
+         {read_file(std::string(EXAMPLE_DATA) + "/settings.xml"), DETAIL_UNSET, DETAIL_NONE, twice, unnamed,
+          both_live, set_names_nothing, none_but_live}) {
         install_tree game(text);
         const std::string before = stamp(game.user + "/settings.xml");
         child_result r = shell(game, "\"$C\" --data \"$D\" export | \"$C\" --data \"$D\" import");

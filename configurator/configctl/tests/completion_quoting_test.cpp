@@ -233,16 +233,16 @@ void expect_transcript(const shell_setup& shell, bool offer_key, const std::stri
 TEST(CompletionQuoting, Bash)
 {
     expect_transcript(BASH, false, R"--(line: []
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|$'e\Esc'|--dry-run
+offered: \$\(id\>X\)|\`id\>X$'\140'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
 line: [configctl --data {H} set ]
 offered: q\"uo\'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: \$\(id\>X\)|\`id\>X\`|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-x|a:b|$'e\Esc'|--dry-run
+offered: \$\(id\>X\)|\`id\>X$'\140'|\(id\>X\)|\*|\~root|\{a\,b\}|q\"uo\'te|\!x|-- -x|a:b|e$'\033'sc|--dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: \$\(id\>X\)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
-offered: \`id\>X\`
-line: [configctl --data {H} set q\"uo\'te \`id\>X\` ]
+offered: \`id\>X$'\140'
+line: [configctl --data {H} set q\"uo\'te \`id\>X$'\140' ]
 offered: \(id\>X\)
 line: [configctl --data {H} reset \(id\>X\) ]
 offered: \*
@@ -253,14 +253,14 @@ offered: \{a\,b\}
 line: [configctl --data {H} set \{a\,b\} ]
 offered: \!x
 line: [configctl --data {H} set \!x ]
-offered: -x|--dry-run
-line: [configctl --data {H} set q\"uo\'te -]
-offered: -x
-line: [configctl --data {H} set q\"uo\'te -x ]
+offered: -- -x|--dry-run
+line: [configctl --data {H} set q\"uo\'te --]
+offered: -- -x
+line: [configctl --data {H} set q\"uo\'te -- -x ]
 offered: b
 line: [configctl --data {H} set a:b ]
-offered: $'e\Esc'
-line: [configctl --data {H} set $'e\Esc' ]
+offered: e$'\033'sc
+line: [configctl --data {H} set e$'\033'sc ]
 offered: e\033sc
 line: [configctl --data {H} set $'e\033sc' ]
 offered: q"uo'\''te
@@ -291,11 +291,15 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Zsh)
 {
     expect_transcript(ZSH, false, R"--(line: []
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|e{ESC}sc|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|a:b|e{ESC}sc
+offered: -x
+offered: --dry-run
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|-x|a:b|e{ESC}sc|--dry-run
+offered: $(id>X)|`id>X`|(id>X)|*|~root|{a,b}|q"uo'te|!x|a:b|e{ESC}sc
+offered: -x
+offered: --dry-run
 line: [configctl --data {H} set q\"uo\'te ]
 offered: $(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -311,10 +315,11 @@ offered: {a,b}
 line: [configctl --data {H} set \{a,b\} ]
 offered: !x
 line: [configctl --data {H} set \!x ]
-offered: -x|--dry-run
-line: [configctl --data {H} set q\"uo\'te -]
 offered: -x
-line: [configctl --data {H} set q\"uo\'te -x ]
+offered: --dry-run
+line: [configctl --data {H} set q\"uo\'te --]
+offered: -x
+line: [configctl --data {H} set q\"uo\'te -- -x ]
 offered: a:b
 line: [configctl --data {H} set a:b ]
 offered: e{ESC}sc
@@ -353,11 +358,11 @@ line: [configctl --data {U}{R}/home/my\ game/data get ]
 TEST(CompletionQuoting, Fish)
 {
     expect_transcript(FISH, true, R"--(line: []
-offered: !x|$(id>X)|(id>X)|*|a:b|e{ESC}sc|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|--|`id>X`|{a,b}|~root
 line: [configctl --data {H} set ]
 offered: q"uo'te
 line: [configctl --data {H} set q\"uo\'te ]
-offered: !x|$(id>X)|(id>X)|*|a:b|e{ESC}sc|q"uo'te|-x|`id>X`|{a,b}|~root
+offered: !x|$(id>X)|(id>X)|*|a:b|q"uo'te|--|`id>X`|{a,b}|~root
 line: [configctl --data {H} set q\"uo\'te ]
 offered: q"uo'te=$(id>X)
 line: [configctl --data {H} set q\"uo\'te=\$\(id\>X\) ]
@@ -373,14 +378,14 @@ offered: {a,b}
 line: [configctl --data {H} set \{a,b\} ]
 offered: !x
 line: [configctl --data {H} set \!x ]
-offered: -x|--dry-run
-line: [configctl --data {H} set q\"uo\'te -]
-offered: -x
-line: [configctl --data {H} set q\"uo\'te -x ]
+offered: --|--dry-run
+line: [configctl --data {H} set q\"uo\'te --]
+offered:
+line: [configctl --data {H} set q\"uo\'te -x]
 offered: a:b
 line: [configctl --data {H} set a:b ]
-offered: e{ESC}sc
-line: [configctl --data {H} set e\esc ]
+offered: q"uo'te|--
+line: [configctl --data {H} set e]
 offered:
 line: [configctl --data {H} set $'e\E]
 offered: q"uo'te

@@ -648,6 +648,35 @@ TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
                      "    high     high\n");
 }
 
+TEST(Configctl, CheckReportsAGroupWithTheEmptyName)
+{
+    install_tree game(
+        "#groups  Detail\n#cat Detail low\n#set Detail low\n#endheader\n<!-- #low -->\n<!-- #end -->\n");
+    child_result r = game.run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              game.user
+                  + "/settings.xml:1: error: #groups declares a group with the empty name (two blanks in a "
+                    "row)\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 1 error\n");
+}
+
+// list --null: each name as it is, for the shell completions; none that no
+// argument could carry.
+TEST(Configctl, ListNullGivesEveryNameByteForByte)
+{
+    const std::string nul(1, '\0');
+    install_tree game("#groups  A\t$(x) A B\xff -g\n#cat A\t$(x) \x1b[31m  *\n#cat B\xff c" + nul
+                      + "d\n#cat -g -x -x\n#cat  e\n#endheader\n");
+    child_result r = game.run({"list", "--null"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "GA\t$(x)" + nul + "C\x1b[31m" + nul + "C*" + nul + "GA" + nul + "GB\xff" + nul + "G-g"
+                         + nul + "C-x" + nul + "C-x" + nul);
+    r = game.run({"list", "--null", "--json"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "configctl: --json and --null exclude each other");
+}
+
 TEST(Configctl, NamesEachPlaceItLookedInOnce)
 {
     install_tree game;
