@@ -46,7 +46,6 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
     } cases[] = {
         {{"rgba.png", "bgrA"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
         {{"rgba.png", "bgrAxyz"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
-        {{"rgba.png", "bgrA", "ignored"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
         {{"rgba.png", "gb"}, 6, {20, 30, 10, 10, 2, 3, 1, 1}},
         {{"rgb.png", "Gbrx"}, 2, {235, 30, 10, 253, 3, 1}},
     };
@@ -164,6 +163,8 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         {{"--filter=best", in, out, "rgba"}, "invalid argument 'best' for '--filter'"},
         {{"--filter"}, "option '--filter' requires an argument"},
         {{"--filter=auto", "--", in, out}, "missing operand"},
+        {{in, out, "rgba", "ignored"}, "extra operand 'ignored'"},
+        {{in, out, "-rgb", "--x"}, "extra operand '--x'"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -174,13 +175,30 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{in, out, "-rgb"}, {"--", in, out, "-rgb"}, {in, out, "-rgb", "--x"}}) {
+         {std::vector<std::string>{in, out, "-rgb"}, {"--", in, out, "-rgb"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         child_result run = swizzle(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(written(out).pixels, (bytes{1, 1, 2}));
     }
+}
+
+// A batch typed with one operand too many names two sources: the second
+// one, taken for OUTPUT, stays as it was.
+TEST(SwizzleProgram, AnOperandAfterThePatternLeavesEveryFileAlone)
+{
+    temp_dir dir;
+    write_fixture(dir / "a.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
+    write_fixture(dir / "b.png", fixture_8bit(1, 1, 3, {4, 5, 6}));
+    mkdir((dir / "outdir").c_str(), 0755);
+    const std::string b = read_file(dir / "b.png");
+    child_result run = swizzle({dir / "a.png", dir / "b.png", dir / "outdir/", "rgba"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "swizzle: extra operand 'rgba'\nTry 'swizzle --help' for more information.\n");
+    EXPECT_EQ(read_file(dir / "b.png"), b);
+    EXPECT_EQ(dir_entries(dir / "outdir"), std::vector<std::string>{});
 }
 
 // The pixels of a PNG file as libpng reads them, rows filtered or not.
