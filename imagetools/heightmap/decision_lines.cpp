@@ -17,6 +17,9 @@ std::string figure(double value)
 std::string DecisionLines(const height_decisions& d)
 {
     std::string lines;
+    if (d.mask_measured && d.left_out > 0)
+        lines +=
+            "heightmap: normals: " + std::to_string(d.left_out) + " pixels are no normal and were left out\n";
     if (d.codes_measured)
         lines += std::string("heightmap: codes: ")
                  + (d.codes == normal_codes::truncated ? "truncated" : "rounded") + ", flat "

@@ -39,7 +39,8 @@ bool start_job(const pixel_image& image, const height_options& options, poisson_
     const slope_source slopes{
         f.width,         f.height, image.pixels.get(), image.row_bytes, size_t(channels_of(f.color_type)),
         options.encoding};
-    height_status status = StartPoisson(slopes, options.threads, options.convention_auto, job);
+    height_status status =
+        StartPoisson(slopes, options.threads, {options.convention_auto, options.codes}, job);
     if (!status.ok)
         fprintf(stderr, "%s\n", status.message.c_str());
     return status.ok;
@@ -90,9 +91,8 @@ int make_poisson_map(const char* program, const char* input, const char* output,
         fprintf(stderr, "%s\n", status.message.c_str());
         return 1;
     }
-    const bool grey = options.depth == output_depth::grey16;
     row_source rows;
-    rows.format = image_format{image.format.width, image.format.height, grey ? 16 : 8, grey ? 0 : 6};
+    rows.format = OutputFormat(image.format.width, image.format.height, options.depth);
     uint32_t next_row = 0;
     rows.next = [&](unsigned char* out, uint32_t count) {
         PoissonRows(job, options.depth, next_row, count, out);

@@ -38,15 +38,18 @@ void StretchToRgba(const height_view<T>& v, level_rounding rounding, const slope
 }
 
 template <typename T>
-void StretchToGrey16(const height_view<T>& v, level_rounding rounding, unsigned char* out)
+void StretchToGrey(const height_view<T>& v, level_rounding rounding, int bits, unsigned char* out)
 {
+    const T top = bits == 16 ? T(65535) : T(255);
+    const size_t bytes = bits == 16 ? 2 : 1;
     for (uint32_t y = 0; y < v.height; y++) {
         const T* row = v.values + y * v.stride;
         for (uint32_t x = 0; x < v.width; x++) {
-            const unsigned value = level(v, row[x], T(65535), rounding);
-            unsigned char* o = out + 2 * (size_t(y) * v.width + x);
-            o[0] = static_cast<unsigned char>(value >> 8);
-            o[1] = static_cast<unsigned char>(value);
+            const unsigned value = level(v, row[x], top, rounding);
+            unsigned char* o = out + bytes * (size_t(y) * v.width + x);
+            if (bytes == 2)
+                *o++ = static_cast<unsigned char>(value >> 8);
+            *o = static_cast<unsigned char>(value);
         }
     }
 }
@@ -55,5 +58,5 @@ template void StretchToRgba<float>(const height_view<float>&, level_rounding, co
                                    unsigned char*);
 template void StretchToRgba<double>(const height_view<double>&, level_rounding, const slope_source&,
                                     unsigned char*);
-template void StretchToGrey16<float>(const height_view<float>&, level_rounding, unsigned char*);
-template void StretchToGrey16<double>(const height_view<double>&, level_rounding, unsigned char*);
+template void StretchToGrey<float>(const height_view<float>&, level_rounding, int, unsigned char*);
+template void StretchToGrey<double>(const height_view<double>&, level_rounding, int, unsigned char*);

@@ -16,14 +16,19 @@ enum class height_method { scan, poisson };
 enum class edge_choice { automatic, tile, free };
 
 // rgba8 is the tool's usual output: red the height, green and blue the
-// source's, alpha the source red. grey16 is the height alone, 0..65535.
-enum class output_depth { rgba8, grey16 };
+// source's, alpha the source red. grey8 and grey16 are the height alone,
+// 0..255 (the bytes of rgba8's red) or 0..65535.
+enum class output_depth { rgba8, grey8, grey16 };
+
+// The PNG layout of a width x height output of depth.
+image_format OutputFormat(uint32_t width, uint32_t height, output_depth depth);
 
 struct height_options {
     height_method method = height_method::scan;
     edge_choice edges = edge_choice::automatic;
     slope_encoding encoding = slope_encoding::bytes;
-    bool convention_auto = false; // a unit normal map, gl or dx by its curl
+    bool convention_auto = false;               // a unit normal map, gl or dx by its curl
+    code_choice codes = code_choice::automatic; // of a unit normal map
     output_depth depth = output_depth::rgba8;
     unsigned threads = 1;                 // for the transforms of poisson
     row_filter filter = row_filter::none; // of the output's rows

@@ -27,12 +27,21 @@ struct slope_source {
     size_t bytes_per_pixel = 3;
     slope_encoding encoding = slope_encoding::bytes;
     normal_codes codes = normal_codes::rounded;
+    // For a unit normal map, width x height flags, 0 where a pixel is no
+    // normal (MarkNormals): its slopes read as 0. Null when all are.
+    const unsigned char* mask = nullptr;
 };
 
 // The bytes of pixel (x, y).
 inline const unsigned char* source_pixel(const slope_source& s, uint32_t x, uint32_t y)
 {
     return s.pixels + size_t(y) * s.row_bytes + size_t(x) * s.bytes_per_pixel;
+}
+
+// Whether pixel (x, y) of a unit normal map holds a normal.
+inline bool is_normal(const slope_source& s, uint32_t x, uint32_t y)
+{
+    return !s.mask || s.mask[size_t(y) * s.width + x];
 }
 
 // The component n of a normal map code c. A truncating encoder's c stands
@@ -62,6 +71,8 @@ inline double slope_x(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[0]) - 127;
+    if (!is_normal(s, x, y))
+        return 0;
     double nz = normal_component(p[2], s.codes);
     return -normal_tilt(p[0], s.codes) / (nz > normal_z_floor ? nz : normal_z_floor);
 }
@@ -73,6 +84,8 @@ inline double slope_y(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[1]) - 127;
+    if (!is_normal(s, x, y))
+        return 0;
     double nz = normal_component(p[2], s.codes);
     double ny = normal_tilt(p[1], s.codes);
     if (s.encoding == slope_encoding::normals_dx)

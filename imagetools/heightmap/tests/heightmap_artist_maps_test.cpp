@@ -1,0 +1,159 @@
+// Normal maps as artists have them: atlases with unused space black or
+// transparent, flat panels stored in one code among relief of another, and
+// seamless textures on a slope; each run through the real program.
+#include "pngtest/fixture_png.h"
+#include "pngtest/png_chunks.h"
+#include "surfaces.h"
+#include "testing/process.h"
+#include "testing/testsupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+child_result heightmap(std::vector<std::string> args)
+{
+    args.insert(args.begin(), HEIGHTMAP_PROGRAM);
+    return run_program(HEIGHTMAP_PROGRAM, args);
+}
+
+// Runs heightmap on source with args and --verbose; the heights, its
+// standard error in err.
+std::vector<double> verbose_heights(const temp_dir& dir, const fixture_image& source,
+                                    std::vector<std::string> args, std::string& err)
+{
+    write_fixture(dir / "in.png", source);
+    args.insert(args.begin(), "--verbose");
+    args.insert(args.end(), {dir / "in.png", dir / "out.png"});
+    child_result run = heightmap(args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    err = run.err;
+    return output_heights(read_file(dir / "out.png"), source.width, source.height);
+}
+
+// The pixels of a w x h map whose top left quarter is left empty.
+std::vector<bool> outside_quarter(uint32_t w, uint32_t h)
+{
+    std::vector<bool> region(size_t(w) * h);
+    for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = 0; x < w; x++)
+            region[size_t(y) * w + x] = x >= w / 2 || y >= h / 2;
+    return region;
+}
+
+// An atlas whose top left quarter is unused: black (0, 0, 0), or
+// transparent over colours that would read as steep normals. Those pixels
+// decide nothing and take no part in the least squares: the codes and the
+// convention come out as written, and the heights of the rest match the
+// surface as closely as a whole map's. The scan counts their slopes as 0.
+TEST(HeightmapArtistMaps, UnusedSpaceOfAnAtlasIsLeftOut)
+{
+    const uint32_t w = 128, h = 128;
+    const surface s = scaled(bumps_and_tilt(w, h), 1.0 / 20);
+    const std::vector<unsigned char> rgb = encode_normals(s, normal_writer{false, false, 1, 4});
+    const std::vector<bool> used = outside_quarter(w, h);
+    std::vector<unsigned char> black = rgb, transparent;
+    for (size_t i = 0; i < used.size(); i++) {
+        if (!used[i])
+            black[3 * i] = black[3 * i + 1] = black[3 * i + 2] = 0;
+        // Unit normals lying almost flat, a slope of 16 to the left.
+        const unsigned char* p = used[i] ? &rgb[3 * i] : (const unsigned char*)"\xff\x80\x88";
+        transparent.insert(transparent.end(),
+                           {p[0], p[1], p[2], used[i] ? (unsigned char)255 : (unsigned char)0});
+    }
+    temp_dir dir;
+    const std::string args[] = {"--normals=auto", "--method=poisson", "--depth=16"};
+    std::string err;
+    const std::vector<double> heights =
+        verbose_heights(dir, fixture_8bit(w, h, 3, black), {args[0], args[1], args[2]}, err);
+    const std::string left_out = "heightmap: normals: 4096 pixels are no normal and were left out\n";
+    ASSERT_EQ(err.rfind(left_out, 0), 0u) << err;
+    const std::string rest = err.substr(left_out.size());
+    EXPECT_EQ(rest, "heightmap: codes: rounded, flat 128\n" + expected_line(rest, "normals", "gl")
+                        + expected_line(rest, "edges", "free"));
+    // The whole map comes within 0.08 of the surface there.
+    EXPECT_LE(region_rms(s, heights, used), 0.15);
+
+    std::string transparent_err;
+    EXPECT_EQ(verbose_heights(dir, fixture_8bit(w, h, 4, transparent), {args[0], args[1], args[2]},
+                              transparent_err),
+              heights);
+    EXPECT_EQ(transparent_err, err);
+
+    // The scan: every slope of the empty quarter is 0, so it stays at the
+    // height of the corner, 0.
+    const std::vector<double> scan =
+        verbose_heights(dir, fixture_8bit(w, h, 3, black), {"--normals=gl"}, err);
+    for (size_t i = 0; i < used.size(); i++) {
+        if (!used[i]) {
+            ASSERT_EQ(scan[i], scan[0]) << i;
+        }
+    }
+    EXPECT_NE(scan.back(), scan[0]);
+}
+
+// The spread of heights (in levels of 0..255 of the whole range) over the
+// pixels where region is set.
+double spread(const std::vector<double>& heights, const std::vector<bool>& region)
+{
+    double low = HUGE_VAL, high = -HUGE_VAL, all_low = HUGE_VAL, all_high = -HUGE_VAL;
+    for (size_t i = 0; i < heights.size(); i++) {
+        all_low = std::min(all_low, heights[i]);
+        all_high = std::max(all_high, heights[i]);
+        if (region[i]) {
+            low = std::min(low, heights[i]);
+            high = std::max(high, heights[i]);
+        }
+    }
+    return (high - low) / (all_high - all_low) * 255;
+}
+
+// Flat panels stored as (127, 127, 255) on 40 % of a map whose encoder
+// truncates red and green but rounds blue up, so that its relief is read
+// closer to unit length as if rounded: the flat pixels tell the codes,
+// though they are fewer than half, and the panels stay flat. Read as
+// rounded, each 127 is a tilt of half a code and the panels become a ramp;
+// --codes says which.
+TEST(HeightmapArtistMaps, FlatPixelsTellTheCodesWhenFewerThanHalf)
+{
+    const uint32_t w = 120, h = 96, edge = w * 2 / 5;
+    // Flat left of edge, swells of slope up to about 1 to the right.
+    surface s{w, h, false, [](double x, double y) {
+                  const double u = std::max(0.0, x - edge) / (w - edge);
+                  return 6 * std::pow(std::sin(M_PI * u), 2) * std::sin(2 * M_PI * y / h);
+              }};
+    std::vector<unsigned char> pixels = encode_normals(s, normal_writer{false, true, 0, 6});
+    std::vector<bool> panel(size_t(w) * h);
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            unsigned char* p = &pixels[3 * (size_t(y) * w + x)];
+            panel[size_t(y) * w + x] = p[0] == 127 && p[1] == 127 && p[2] == 255;
+            if (!panel[size_t(y) * w + x] && p[2] < 255)
+                p[2]++;
+        }
+    }
+    ASSERT_GE(std::count(panel.begin(), panel.end(), true), long(w * h * 2 / 5));
+    ASSERT_LE(std::count(panel.begin(), panel.end(), true), long(w * h / 2));
+    const fixture_image source = fixture_8bit(w, h, 3, pixels);
+    temp_dir dir;
+    std::string err;
+    const std::vector<double> automatic =
+        verbose_heights(dir, source, {"--normals=gl", "--method=poisson", "--edges=free", "--depth=16"}, err);
+    EXPECT_EQ(err, "heightmap: codes: truncated, flat 127\n");
+    EXPECT_LE(spread(automatic, panel), 0.5);
+    EXPECT_EQ(verbose_heights(
+                  dir, source,
+                  {"--normals=gl", "--codes=truncated", "--method=poisson", "--edges=free", "--depth=16"},
+                  err),
+              automatic);
+    EXPECT_EQ(err, "");
+    const std::vector<double> rounded = verbose_heights(
+        dir, source, {"--normals=gl", "--codes=rounded", "--method=poisson", "--edges=free", "--depth=16"},
+        err);
+    EXPECT_GE(spread(rounded, panel), 5.0);
+}
+
+} // namespace
