@@ -1,48 +1,113 @@
 // The tiling test of the edges=auto choice.
 #include "heightmap/edges.h"
 
-void AddTilingRow(tiling_sums& sums, const double* gx, const double* gy, const double* gx_above)
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+double step2(double ax, double ay, double bx, double by)
 {
-    const size_t width = sums.column_sums.size();
-    double row_sum = 0;
-    for (size_t x = 0; x < width; x++) {
-        row_sum += gx[x];
-        sums.column_sums[x] += gy[x];
-        if (x > 0 && gx_above) {
-            const double curl = gx[x] - gx_above[x] - gy[x] + gy[x - 1];
-            sums.curl_squares += curl * curl;
-        }
-    }
-    sums.row_squares += row_sum * row_sum;
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
 }
 
-tiling_figures TilingFigures(const tiling_sums& sums, uint32_t width, uint32_t height, double quantum)
+// The wrap-around line's step (index 0) over the inner lines' 99th
+// percentile, floored at floor2. A wrap-around without a pair says
+// nothing continues.
+double line_ratio(const std::vector<double>& steps, const std::vector<double>& pairs, double floor2)
 {
-    double column_squares = 0;
-    for (double sum : sums.column_sums)
-        column_squares += sum * sum;
-    const double inner = double(width - 1) * (height - 1);
+    if (pairs.empty() || pairs[0] == 0)
+        return HUGE_VAL;
+    std::vector<double> inner;
+    for (size_t i = 1; i < steps.size(); i++)
+        if (pairs[i] > 0)
+            inner.push_back(steps[i] / pairs[i]);
+    double typical = 0;
+    if (!inner.empty()) {
+        const size_t at = size_t(0.99 * double(inner.size() - 1));
+        std::nth_element(inner.begin(), inner.begin() + ptrdiff_t(at), inner.end());
+        typical = inner[at];
+    }
+    return steps[0] / pairs[0] / std::max(typical, floor2);
+}
+
+} // namespace
+
+bool StartTiling(tiling_sums& sums, uint32_t width, uint32_t height)
+{
+    try {
+        sums = tiling_sums{};
+        for (std::vector<double>* v :
+             {&sums.column_steps, &sums.column_pairs, &sums.first_gx, &sums.first_gy})
+            v->assign(width, 0.0);
+        sums.row_steps.assign(height, 0.0);
+        sums.row_pairs.assign(height, 0.0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const double* gx, const double* gy,
+                  const double* gx_above, const double* gy_above)
+{
+    const uint32_t w = s.width;
+    if (y == 0) {
+        std::copy(gx, gx + w, sums.first_gx.begin());
+        std::copy(gy, gy + w, sums.first_gy.begin());
+    }
+    for (uint32_t x = 0; x < w; x++) {
+        const bool here = is_normal(s, x, y);
+        const uint32_t left = x == 0 ? w - 1 : x - 1;
+        if (here && is_normal(s, left, y)) {
+            sums.column_steps[x] += step2(gx[x], gy[x], gx[left], gy[left]);
+            sums.column_pairs[x]++;
+        }
+        if (y > 0 && here && is_normal(s, x, y - 1)) {
+            sums.row_steps[y] += step2(gx[x], gy[x], gx_above[x], gy_above[x]);
+            sums.row_pairs[y]++;
+        }
+        if (y > 0 && x > 0 && here && is_normal(s, x, y - 1) && is_normal(s, left, y)) {
+            const double curl = gx[x] - gx_above[x] - gy[x] + gy[x - 1];
+            sums.curl_squares += curl * curl;
+            sums.curls++;
+        }
+        if (y + 1 == s.height && here && is_normal(s, x, 0)) {
+            sums.row_steps[0] += step2(sums.first_gx[x], sums.first_gy[x], gx[x], gy[x]);
+            sums.row_pairs[0]++;
+        }
+    }
+}
+
+tiling_figures TilingFigures(const tiling_sums& sums, const slope_source& s)
+{
+    const double quantum = slope_quantum(s);
     tiling_figures f;
-    f.noise2 = (inner > 0 ? sums.curl_squares / inner / 4 : 0) + quantum * quantum / 12;
-    // Each row sum adds width slopes, each column sum height slopes.
-    f.closure = (sums.row_squares / width + column_squares / height) / (height + width) / f.noise2;
+    f.noise2 = (sums.curls > 0 ? sums.curl_squares / sums.curls / 4 : 0) + quantum * quantum / 12;
+    const double floor2 = quantum * quantum / 6;
+    f.column_ratio = line_ratio(sums.column_steps, sums.column_pairs, floor2);
+    f.row_ratio = line_ratio(sums.row_steps, sums.row_pairs, floor2);
     return f;
 }
 
 tiling_figures MeasureTiling(const slope_source& s)
 {
     tiling_sums sums;
-    sums.column_sums.assign(s.width, 0.0);
-    std::vector<double> gx(s.width), gy(s.width), gx_above(s.width);
+    if (!StartTiling(sums, s.width, s.height))
+        return {};
+    std::vector<double> gx(s.width), gy(s.width), gx_above(s.width), gy_above(s.width);
     for (uint32_t y = 0; y < s.height; y++) {
         slope_row(s, y, gx.data(), gy.data());
-        AddTilingRow(sums, gx.data(), gy.data(), y > 0 ? gx_above.data() : nullptr);
+        AddTilingRow(sums, s, y, gx.data(), gy.data(), y > 0 ? gx_above.data() : nullptr,
+                     y > 0 ? gy_above.data() : nullptr);
         gx.swap(gx_above);
+        gy.swap(gy_above);
     }
-    return TilingFigures(sums, s.width, s.height, slope_quantum(s));
+    return TilingFigures(sums, s);
 }
 
 bool SlopesTile(const slope_source& source)
 {
-    return MeasureTiling(source).closure <= tileable_closure;
+    return figures_tile(MeasureTiling(source));
 }

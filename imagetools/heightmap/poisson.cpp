@@ -78,7 +78,7 @@ void mean_slope(const poisson_job& job, double& mx, double& my)
     if (job.normals == 0)
         return;
     const slope_source& s = job.source;
-    const double noise2 = TilingFigures(job.tiling, s.width, s.height, slope_quantum(s)).noise2;
+    const double noise2 = TilingFigures(job.tiling, s).noise2;
     const double error = std::sqrt(noise2 / job.normals);
     mx = job.slope_sums[0] / job.normals;
     my = job.slope_sums[1] / job.normals;
@@ -125,10 +125,11 @@ edge_kind edges_for(poisson_job& job, edge_choice choice)
 {
     if (choice == edge_choice::automatic) {
         const slope_source& s = job.source;
-        const tiling_figures f = TilingFigures(job.tiling, s.width, s.height, slope_quantum(s));
+        const tiling_figures f = TilingFigures(job.tiling, s);
         job.decisions.edges_measured = true;
-        job.decisions.closure = f.closure;
-        job.decisions.edges = f.closure <= tileable_closure ? edge_kind::tile : edge_kind::free;
+        job.decisions.tiling_ratio = tiling_ratio(f);
+        job.decisions.columns_decide = f.column_ratio >= f.row_ratio;
+        job.decisions.edges = figures_tile(f) ? edge_kind::tile : edge_kind::free;
         return job.decisions.edges;
     }
     return choice == edge_choice::tile ? edge_kind::tile : edge_kind::free;
@@ -149,8 +150,9 @@ height_status StartPoisson(const slope_source& source, unsigned threads, const n
     if (image_alloc a = make_solved_heights(source.width, source.height, stride, job.heights);
         a != image_alloc::ok)
         return allocation_failed(a, source.width, source.height);
+    if (!StartTiling(job.tiling, source.width, source.height))
+        return allocation_failed(image_alloc::out_of_memory, source.width, source.height);
     try {
-        job.tiling.column_sums.assign(source.width, 0.0);
         for (std::vector<double>* row : {&job.gx, &job.gy, &job.gx_above, &job.gy_above})
             row->resize(source.width);
     } catch (const std::bad_alloc&) {
@@ -175,7 +177,8 @@ void AddPoissonRows(poisson_job& job, uint32_t rows_in)
         std::swap(job.gy, job.gy_above);
         slope_row(job.source, y, job.gx.data(), job.gy.data());
         add_slope_sums(job, y);
-        AddTilingRow(job.tiling, job.gx.data(), job.gy.data(), y > 0 ? job.gx_above.data() : nullptr);
+        AddTilingRow(job.tiling, job.source, y, job.gx.data(), job.gy.data(),
+                     y > 0 ? job.gx_above.data() : nullptr, y > 0 ? job.gy_above.data() : nullptr);
         if (y >= 2)
             fill_inner_row(job, y - 1);
     }

@@ -156,4 +156,28 @@ TEST(HeightmapArtistMaps, FlatPixelsTellTheCodesWhenFewerThanHalf)
     EXPECT_GE(spread(rounded, panel), 5.0);
 }
 
+// A seamless texture on a slope: waves that tile, on a plane rising 0.05 a
+// pixel to the right and 0.03 downwards. Its normals continue across every
+// edge though its heights do not wrap around, so the edges tile, and the
+// plane comes back on top of the periodic heights: no seam, no lost tilt.
+// Summing to zero, the test took it for a map that does not tile.
+TEST(HeightmapArtistMaps, SeamlessTextureOnASlopeTiles)
+{
+    const uint32_t w = 96, h = 80;
+    const surface waves = scaled(tileable_waves(w, h), 1.0 / 20);
+    surface s = waves;
+    s.at = [waves](double x, double y) { return waves.at(x, y) + 0.05 * x + 0.03 * y; };
+    const fixture_image source = fixture_8bit(w, h, 3, encode_normals(s, normal_writer{false, true, 1, 8}));
+    temp_dir dir;
+    std::string err;
+    const std::vector<double> heights =
+        verbose_heights(dir, source, {"--normals=gl", "--method=poisson", "--depth=16"}, err);
+    EXPECT_EQ(err, "heightmap: codes: truncated, flat 127\n" + expected_line(err, "edges", "tile"));
+    const height_errors e = compare_heights(s, heights);
+    // Without the plane the heights would be periodic, 4.8 and 2.4 off
+    // across the map; with free edges the seam came to 0.24.
+    EXPECT_LE(e.rms, 0.2);
+    EXPECT_LE(e.seam, 0.2);
+}
+
 } // namespace

@@ -259,10 +259,15 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
 // with its figure, and nothing else; without it nothing is said. The source
 // is a 40 x 32 tileable unit normal map whose relief runs along y only, a
 // zigzag of slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the
-// flat 128 everywhere: both conventions leave no curl, and every column's
-// slopes add up to 0. Read as slope bytes, every red slope is 1, so each
-// row adds up to 40, and the columns' green slopes (58 and -57) to 16:
-// closure (32 x 40^2 / 40 + 40 x 16^2 / 32) / (32 + 40) / (1 / 12) = 266.67.
+// flat 128 everywhere: both conventions leave no curl. Its slopes do not
+// change from column to column, and from the last row to the first they
+// change as from row 3 to 4, among the largest steps inside: ratio 1.00.
+// Read as slope bytes, every red slope is 1, a plane rising to the right,
+// which continues across the edges all the same. The same bytes with a
+// flat step in the first column (red 127) do not continue: their slope
+// changes by 1 from the last column to the first, and inside only from
+// column 0 to 1, 1 of 39 lines, under the 99th percentile: 1 over the floor
+// of 1 / 6, 6.00.
 TEST(HeightmapOptions, VerboseTellsEachDecision)
 {
     std::vector<unsigned char> zigzag;
@@ -277,10 +282,10 @@ TEST(HeightmapOptions, VerboseTellsEachDecision)
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (0.00)\n"},
+        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (1.00)\n"},
         {{"--normals=auto"}, codes + within},
         {{"--normals=dx", "--method=poisson", "--edges=tile", "--depth=16"}, codes},
-        {{"--method=poisson"}, "heightmap: edges: free (266.67)\n"},
+        {{"--method=poisson"}, "heightmap: edges: tile (1.00)\n"},
         {{"--method=poisson", "--edges=free"}, ""},
         {{}, ""},
     };
@@ -299,6 +304,12 @@ TEST(HeightmapOptions, VerboseTellsEachDecision)
         EXPECT_EQ(told.err, c.err);
         EXPECT_EQ(read_file(dir / "told.png"), read_file(dir / "quiet.png"));
     }
+    for (uint32_t y = 0; y < 32; y++)
+        zigzag[size_t(y) * 40 * 3] = 127;
+    write_fixture(dir / "in.png", fixture_8bit(40, 32, 3, zigzag));
+    child_result stepped = heightmap({"--verbose", "--method=poisson", dir / "in.png", dir / "out.png"});
+    EXPECT_EQ(stepped.status, 0);
+    EXPECT_EQ(stepped.err, "heightmap: edges: free (columns do not continue: 6.00)\n");
 }
 
 // Every option works on sources of width or height 1.

@@ -1,45 +1,64 @@
-// Whether a slope image tiles: its slopes across the wrap-around edges
-// agree with the rest of the image.
+// Whether a slope image tiles: whether its slopes continue across the
+// wrap-around edges as they do from one pixel to the next inside. A texture
+// that tiles on a slope (its heights rising from one edge to the other)
+// still continues there, though its slopes do not add up to zero.
 #pragma once
 
 #include "heightmap/slopes.h"
 
 #include <vector>
 
-// The figures of the test. The slopes of a tileable image sum to zero along
-// every row (red, the step at x = 0 included) and every column (green), up
-// to the noise of the slopes. The noise per slope is estimated from the
-// curl of the slopes, which is zero for any true height field:
-//   noise^2 = mean(curl^2) / 4 + quantum^2 / 12
-// (a quarter because the curl adds four slopes; quantum^2 / 12 is the
-// rounding of the encoding). closure is the mean square of the row and
-// column sums divided by the number of slopes in each, per noise^2: about
-// 1 for a tileable image, the square of a height step across the edge for
-// one that is not.
+// Per direction, the step of the slopes across a line of pixels is the
+// mean over the line of |(gx, gy) here - (gx, gy) of the neighbour|^2, over
+// the pairs whose pixels both hold a normal: for columns, from column x - 1
+// to x (x = 0: from the last column, the wrap-around); for rows, from row
+// y - 1 to y. The wrap-around's step is set against the 99th percentile of
+// the inner lines' steps, so that a tile whose edge runs along a feature
+// repeated inside (a brick's edge) still continues, with a floor of the
+// rounding of the encoding (quantum^2 / 6, two rounded slopes): its ratio
+// is about 1 or below for a tile, far above 1 for a map that does not tile.
 struct tiling_figures {
-    double noise2 = 0;  // estimated noise variance of one slope
-    double closure = 0; // mean square closure per slope, in units of noise2
+    double noise2 = 0; // estimated noise variance of one slope, from the curl
+    double column_ratio = 0, row_ratio = 0;
 };
 
-// The largest closure taken as tileable.
-inline constexpr double tileable_closure = 4;
+// The largest ratio, in either direction, taken as continuing.
+inline constexpr double continuing_ratio = 2;
+
+// The direction that decides: the one with the larger ratio.
+inline double tiling_ratio(const tiling_figures& f)
+{
+    return f.column_ratio > f.row_ratio ? f.column_ratio : f.row_ratio;
+}
+
+// Both directions continue.
+inline bool figures_tile(const tiling_figures& f)
+{
+    return f.column_ratio <= continuing_ratio && f.row_ratio <= continuing_ratio;
+}
 
 tiling_figures MeasureTiling(const slope_source& source);
 
 // The sums behind the figures, gathered a row at a time as the rows of a
-// source arrive. column_sums holds one sum per column.
+// source arrive.
 struct tiling_sums {
-    std::vector<double> column_sums;
-    double row_squares = 0, curl_squares = 0;
+    std::vector<double> column_steps, column_pairs; // by x
+    std::vector<double> row_steps, row_pairs;       // by y
+    std::vector<double> first_gx, first_gy;         // row 0, for the wrap-around
+    double curl_squares = 0, curls = 0;
 };
 
-// Adds a row of width slopes (gx, gy as slope_row gives them) and gx of the
-// row above it, null for the first row.
-void AddTilingRow(tiling_sums& sums, const double* gx, const double* gy, const double* gx_above);
+// Makes room for a width x height source; false when there is none.
+bool StartTiling(tiling_sums& sums, uint32_t width, uint32_t height);
 
-// The figures of a width x height source of the given quantum whose rows
-// have all been added.
-tiling_figures TilingFigures(const tiling_sums& sums, uint32_t width, uint32_t height, double quantum);
+// Adds row y (its slopes gx, gy as slope_row gives them) of s, the rows
+// above it added before; gx_above and gy_above are row y - 1's, null for
+// the first row.
+void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const double* gx, const double* gy,
+                  const double* gx_above, const double* gy_above);
 
-// closure at most tileable_closure.
+// The figures of s once all its rows have been added.
+tiling_figures TilingFigures(const tiling_sums& sums, const slope_source& s);
+
+// Both directions continue (figures_tile of MeasureTiling).
 bool SlopesTile(const slope_source& source);

@@ -28,7 +28,8 @@ struct height_decisions {
     convention_choice convention;
     bool edges_measured = false; // with --edges=auto, for poisson
     edge_kind edges = edge_kind::free;
-    double closure = 0; // as tiling_figures gives it
+    double tiling_ratio = 0;    // the larger of tiling_figures' ratios
+    bool columns_decide = true; // the columns' ratio is that one
 };
 
 // For a unit normal map: marks the pixels that are no normal (MarkNormals,
