@@ -112,7 +112,9 @@ int make_height_map(const char* input, const char* output, const height_options&
     if (options.method == height_method::poisson)
         return make_poisson_map(program, input, output, options, verbose);
     pixel_image source, out;
-    if (!load_png(program, input, {}, source))
+    png_read_options reading;
+    reading.keep_16 = keeps_16_bits(options);
+    if (!load_png(program, input, reading, source))
         return 1;
     height_decisions decisions;
     height_status status = MakeHeightMap(source, options, out, decisions);

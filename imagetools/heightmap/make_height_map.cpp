@@ -76,6 +76,24 @@ image_format OutputFormat(uint32_t width, uint32_t height, output_depth depth)
     return {width, height, depth == output_depth::grey16 ? 16 : 8, 0};
 }
 
+bool keeps_16_bits(const height_options& options)
+{
+    return options.encoding != slope_encoding::bytes;
+}
+
+slope_source SourceSlopes(const pixel_image& image, slope_encoding encoding)
+{
+    const image_format& f = image.format;
+    slope_source s{f.width,
+                   f.height,
+                   image.pixels.get(),
+                   image.row_bytes,
+                   size_t(channels_of(f.color_type)) * size_t(f.bit_depth / 8),
+                   encoding};
+    s.sixteen = f.bit_depth == 16;
+    return s;
+}
+
 bool default_height_options(const height_options& options)
 {
     return options.method == height_method::scan && options.encoding == slope_encoding::bytes
@@ -95,9 +113,7 @@ height_status MakeHeightMap(const pixel_image& source, const height_options& opt
     const image_format format = OutputFormat(in.width, in.height, options.depth);
     if (image_alloc a = make_image(format, out); a != image_alloc::ok)
         return allocation_failed(a, in.width, in.height);
-    slope_source slopes{
-        in.width,        in.height, source.pixels.get(), source.row_bytes, size_t(channels_of(in.color_type)),
-        options.encoding};
+    slope_source slopes = SourceSlopes(source, options.encoding);
     decisions = height_decisions{};
     if (options.method == height_method::poisson)
         return poisson(slopes, options, out.pixels.get(), decisions);

@@ -8,10 +8,12 @@ namespace {
 
 bool holds_normal(const slope_source& s, const unsigned char* p)
 {
-    if (s.bytes_per_pixel == 4 && p[3] == 0)
+    if (s.bytes_per_pixel == (s.sixteen ? 8 : 4) && sample(s, p, 3) == 0)
         return false;
-    const double x = normal_component(p[0], s.codes), y = normal_component(p[1], s.codes),
-                 z = normal_component(p[2], s.codes);
+    const unsigned top = sample_top(s);
+    const double x = normal_component(sample(s, p, 0), top, s.codes),
+                 y = normal_component(sample(s, p, 1), top, s.codes),
+                 z = normal_component(sample(s, p, 2), top, s.codes);
     return std::fabs(std::sqrt(x * x + y * y + z * z) - 1) <= normal_length_tolerance;
 }
 

@@ -6,10 +6,11 @@
 
 namespace {
 
-double unit_error(const unsigned char* p, normal_codes codes)
+double unit_error(const slope_source& s, const unsigned char* p, normal_codes codes)
 {
-    const double x = normal_tilt(p[0], codes), y = normal_tilt(p[1], codes),
-                 z = normal_component(p[2], codes);
+    const unsigned top = sample_top(s);
+    const double x = normal_tilt(sample(s, p, 0), top, codes), y = normal_tilt(sample(s, p, 1), top, codes),
+                 z = normal_component(sample(s, p, 2), top, codes);
     const double e = x * x + y * y + z * z - 1;
     return e * e;
 }
@@ -20,18 +21,21 @@ code_figures MeasureCodes(const slope_source& s)
 {
     code_figures f;
     double rounded = 0, truncated = 0;
+    // The two flat codes: 127 and 128, or 32767 and 32768.
+    const unsigned top = sample_top(s), low = top / 2, high = top / 2 + 1;
     for (uint32_t y = 0; y < s.height; y++) {
         const unsigned char* p = source_pixel(s, 0, y);
         for (uint32_t x = 0; x < s.width; x++, p += s.bytes_per_pixel) {
             if (!is_normal(s, x, y))
                 continue;
             f.normals++;
-            rounded += unit_error(p, normal_codes::rounded);
-            truncated += unit_error(p, normal_codes::truncated);
-            if (p[2] == 255 && (p[0] == 127 || p[0] == 128) && (p[1] == 127 || p[1] == 128)) {
+            rounded += unit_error(s, p, normal_codes::rounded);
+            truncated += unit_error(s, p, normal_codes::truncated);
+            const unsigned r = sample(s, p, 0), g = sample(s, p, 1);
+            if (sample(s, p, 2) == top && (r == low || r == high) && (g == low || g == high)) {
                 f.flat_pixels++;
-                f.flat_truncated += size_t(p[0] == 127) + size_t(p[1] == 127);
-                f.flat_rounded += size_t(p[0] == 128) + size_t(p[1] == 128);
+                f.flat_truncated += size_t(r == low) + size_t(g == low);
+                f.flat_rounded += size_t(r == high) + size_t(g == high);
             }
         }
     }

@@ -35,10 +35,7 @@ bool start_image(const image_format& format, pixel_image& image)
 
 bool start_job(const pixel_image& image, const height_options& options, poisson_job& job)
 {
-    const image_format& f = image.format;
-    const slope_source slopes{
-        f.width,         f.height, image.pixels.get(), image.row_bytes, size_t(channels_of(f.color_type)),
-        options.encoding};
+    const slope_source slopes = SourceSlopes(image, options.encoding);
     height_status status =
         StartPoisson(slopes, options.threads, {options.convention_auto, options.codes}, job);
     if (!status.ok)
@@ -74,13 +71,15 @@ int make_poisson_map(const char* program, const char* input, const char* output,
     pixel_image image;
     poisson_job job;
     bool plain;
-    if (!open_plain_source(program, input, {}, source, plain))
+    png_read_options reading;
+    reading.keep_16 = keeps_16_bits(options);
+    if (!open_plain_source(program, input, reading, source, plain))
         return 1;
     if (plain && decode_plain(source.taken, image)) {
         if (!start_job(image, options, job))
             return 1;
         AddPoissonRows(job, image.format.height);
-    } else if ((plain && !reopen_with_libpng(source, {})) || !read_source(source, options, image, job)) {
+    } else if ((plain && !reopen_with_libpng(source, reading)) || !read_source(source, options, image, job)) {
         return 1;
     }
     source = png_source{};

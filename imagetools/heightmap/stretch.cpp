@@ -30,9 +30,9 @@ void StretchToRgba(const height_view<T>& v, level_rounding rounding, const slope
             const unsigned char* pixel = source_pixel(source, x, y);
             unsigned char* o = out + 4 * (size_t(y) * v.width + x);
             o[0] = static_cast<unsigned char>(level(v, row[x], T(255), rounding));
-            o[1] = pixel[1];
-            o[2] = pixel[2];
-            o[3] = pixel[0];
+            o[1] = sample_byte(source, pixel, 1);
+            o[2] = sample_byte(source, pixel, 2);
+            o[3] = sample_byte(source, pixel, 0);
         }
     }
 }

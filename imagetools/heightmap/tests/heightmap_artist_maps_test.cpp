@@ -180,4 +180,48 @@ TEST(HeightmapArtistMaps, SeamlessTextureOnASlopeTiles)
     EXPECT_LE(e.seam, 0.2);
 }
 
+// A dome baked at 16 bits, and its 8-bit copy (each sample rounded to
+// v / 257): read at 16 bits the heights come much closer to the dome, where
+// they once were the 8-bit copy's to the byte. The output's RGBA keeps the
+// 8-bit reading of the copied channels.
+TEST(HeightmapArtistMaps, SixteenBitNormalMapsAreReadAtSixteenBits)
+{
+    const uint32_t w = 96, h = 96;
+    const surface dome{w, h, false, [](double x, double y) {
+                           const double u = ((x - 48) * (x - 48) + (y - 48) * (y - 48)) / (40.0 * 40);
+                           return u < 1 ? 20 * (1 - u) * (1 - u) : 0;
+                       }};
+    fixture_image deep = fixture_8bit(w, h, 3, {});
+    deep.bit_depth = 16;
+    std::vector<unsigned char> copy;
+    for (uint32_t y = 0; y < h; y++) {
+        for (uint32_t x = 0; x < w; x++) {
+            const double gx = dome.at(x, y) - dome.at(x - 1.0, y), gy = dome.at(x, y) - dome.at(x, y - 1.0);
+            const double length = std::sqrt(gx * gx + gy * gy + 1);
+            for (double n : {-gx / length, gy / length, 1 / length}) {
+                const auto v = static_cast<unsigned>(std::lround((n + 1) / 2 * 65535));
+                deep.data.insert(deep.data.end(),
+                                 {static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+                copy.push_back(static_cast<unsigned char>(std::lround(v / 257.0)));
+            }
+        }
+    }
+    temp_dir dir;
+    std::string err;
+    const std::vector<std::string> args = {"--normals=gl", "--method=poisson", "--edges=free", "--depth=16"};
+    const double rms16 = compare_heights(dome, verbose_heights(dir, deep, args, err)).rms;
+    EXPECT_EQ(err, "heightmap: codes: rounded, flat 128\n");
+    const double rms8 =
+        compare_heights(dome, verbose_heights(dir, fixture_8bit(w, h, 3, copy), args, err)).rms;
+    printf("RMS of the heights: 16-bit source %.4f, its 8-bit copy %.4f\n", rms16, rms8);
+    EXPECT_LE(rms16 * 4, rms8);
+    // RGBA: green, blue and alpha hold the high bytes of the samples.
+    write_fixture(dir / "in.png", deep);
+    ASSERT_EQ(heightmap({"--normals=gl", dir / "in.png", dir / "out.png"}).status, 0);
+    const png_file out = parse_png(read_file(dir / "out.png"));
+    EXPECT_EQ(out.scanlines[2], deep.data[2]);
+    EXPECT_EQ(out.scanlines[3], deep.data[4]);
+    EXPECT_EQ(out.scanlines[4], deep.data[0]);
+}
+
 } // namespace

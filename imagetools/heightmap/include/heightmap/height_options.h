@@ -34,11 +34,20 @@ struct height_options {
     row_filter filter = row_filter::none; // of the output's rows
 };
 
+// Whether the source is to be read with its 16-bit samples kept: a unit
+// normal map's are; slope bytes keep the 8-bit reading.
+bool keeps_16_bits(const height_options& options);
+
+// The slopes of image (8-bit, or 16-bit for a unit normal map), read as
+// encoding says.
+slope_source SourceSlopes(const pixel_image& image, slope_encoding encoding);
+
 // Whether options make the tool's default heights, which stream their rows
 // through integrate_row and height_rows instead; the filter has no say.
 bool default_height_options(const height_options& options);
 
-// The height map of source (8-bit RGB or RGBA as the reader gives it) as
+// The height map of source (RGB or RGBA as the reader gives it, 16-bit
+// only where keeps_16_bits) as
 // options say, in out: RGBA (colour type 6, 8 bits) or grey (colour type 0,
 // 16 bits, most significant byte first). The default options give the
 // bytes of the streaming scan. What was decided from the source goes in
