@@ -66,7 +66,7 @@ height_status allocation_failed(image_alloc failure, uint32_t width, uint32_t he
     if (failure == image_alloc::too_large)
         return {false,
                 "Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
-    return {false, "Out of memory"};
+    return {false, "Out of memory", true};
 }
 
 image_format OutputFormat(uint32_t width, uint32_t height, output_depth depth)

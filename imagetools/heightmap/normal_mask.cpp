@@ -37,7 +37,7 @@ height_status MarkNormals(const slope_source& s, std::vector<unsigned char>& mas
         }
     } catch (const std::bad_alloc&) {
         mask.clear();
-        return {false, "Out of memory"};
+        return allocation_failed(image_alloc::out_of_memory, s.width, s.height);
     }
     return {};
 }

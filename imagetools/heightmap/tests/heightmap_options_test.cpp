@@ -451,7 +451,7 @@ TEST(HeightmapOptions, PoissonWithoutMemoryEndsWithStatusOne)
         child_result run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(run.err, "heightmap: " + dir / "in.png" + ": out of memory\n");
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -420,6 +421,31 @@ TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
 #else
 #define UNDER_ADDRESS_SANITIZER 0
 #endif
+
+// A source whose header claims 8000 x 8000 pixels (256 MB) under a data
+// limit: read whole, as for standard output, its pixels find no room, and
+// the file is named as a failed read is.
+TEST(SwizzleProgram, ASourceTooLargeForMemoryIsNamed)
+{
+    if (UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    temp_dir dir;
+    write_fixture(dir / "small.png", fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
+    std::string file = read_file(dir / "small.png");
+    const std::string claim = std::string("\0\0\x1f\x40", 4);
+    file.replace(16, 4, claim);
+    file.replace(20, 4, claim);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17);
+    for (int i = 0; i < 4; i++)
+        file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    write_file(dir / "in.png", file);
+    run_options limits;
+    limits.data_limit = 100L << 20;
+    child_result run = run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / "in.png", "-", "rgba"}, limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "swizzle: " + (dir / "in.png") + ": out of memory\n");
+}
 
 // Under a data limit some deflate threads, their stacks or their buffers
 // cannot be had. A run either writes the same file as without the limit,
