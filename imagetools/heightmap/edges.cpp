@@ -42,6 +42,7 @@ bool StartTiling(tiling_sums& sums, uint32_t width, uint32_t height)
              {&sums.column_steps, &sums.column_pairs, &sums.first_gx, &sums.first_gy})
             v->assign(width, 0.0);
         sums.row_steps.assign(height, 0.0);
+        sums.column_sums.assign(width, 0.0);
         sums.row_pairs.assign(height, 0.0);
     } catch (const std::bad_alloc&) {
         return false;
@@ -57,7 +58,10 @@ void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const do
         std::copy(gx, gx + w, sums.first_gx.begin());
         std::copy(gy, gy + w, sums.first_gy.begin());
     }
+    double row_sum = 0;
     for (uint32_t x = 0; x < w; x++) {
+        row_sum += gx[x];
+        sums.column_sums[x] += gy[x];
         const bool here = is_normal(s, x, y);
         const uint32_t left = x == 0 ? w - 1 : x - 1;
         if (here && is_normal(s, left, y)) {
@@ -78,6 +82,7 @@ void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const do
             sums.row_pairs[0]++;
         }
     }
+    sums.row_squares += row_sum * row_sum;
 }
 
 tiling_figures TilingFigures(const tiling_sums& sums, const slope_source& s)
@@ -88,6 +93,12 @@ tiling_figures TilingFigures(const tiling_sums& sums, const slope_source& s)
     const double floor2 = quantum * quantum / 6;
     f.column_ratio = line_ratio(sums.column_steps, sums.column_pairs, floor2);
     f.row_ratio = line_ratio(sums.row_steps, sums.row_pairs, floor2);
+    double column_squares = 0;
+    for (double sum : sums.column_sums)
+        column_squares += sum * sum;
+    // Each row sum adds width slopes, each column sum height slopes.
+    const double w = s.width, h = s.height;
+    f.closure = (sums.row_squares / w + column_squares / h) / (h + w) / f.noise2;
     return f;
 }
 

@@ -17,13 +17,21 @@
 // repeated inside (a brick's edge) still continues, with a floor of the
 // rounding of the encoding (quantum^2 / 6, two rounded slopes): its ratio
 // is about 1 or below for a tile, far above 1 for a map that does not tile.
+// Between continuing_ratio and doubtful_ratio the slopes may continue or
+// not (seamless textures on 71 real maps came up to 4.8, atlases down to
+// 2.7): there the map tiles when its slopes also close, adding up along
+// every row and column to about zero (closure: the mean square of those
+// sums over the number of slopes in each, in units of the noise of one
+// slope, at most tileable_closure), as a seamless texture on no slope does.
 struct tiling_figures {
     double noise2 = 0; // estimated noise variance of one slope, from the curl
     double column_ratio = 0, row_ratio = 0;
+    double closure = 0;
 };
 
-// The largest ratio, in either direction, taken as continuing.
 inline constexpr double continuing_ratio = 2;
+inline constexpr double doubtful_ratio = 5;
+inline constexpr double tileable_closure = 4;
 
 // The direction that decides: the one with the larger ratio.
 inline double tiling_ratio(const tiling_figures& f)
@@ -31,10 +39,11 @@ inline double tiling_ratio(const tiling_figures& f)
     return f.column_ratio > f.row_ratio ? f.column_ratio : f.row_ratio;
 }
 
-// Both directions continue.
+// Both directions continue, or may and the slopes close.
 inline bool figures_tile(const tiling_figures& f)
 {
-    return f.column_ratio <= continuing_ratio && f.row_ratio <= continuing_ratio;
+    const double ratio = tiling_ratio(f);
+    return ratio <= continuing_ratio || (ratio <= doubtful_ratio && f.closure <= tileable_closure);
 }
 
 tiling_figures MeasureTiling(const slope_source& source);
@@ -45,6 +54,8 @@ struct tiling_sums {
     std::vector<double> column_steps, column_pairs; // by x
     std::vector<double> row_steps, row_pairs;       // by y
     std::vector<double> first_gx, first_gy;         // row 0, for the wrap-around
+    std::vector<double> column_sums;                // of gy, by x
+    double row_squares = 0;                         // the squares of the rows' sums of gx
     double curl_squares = 0, curls = 0;
 };
 
