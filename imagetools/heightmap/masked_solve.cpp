@@ -118,15 +118,22 @@ height_status SolveMasked(solved_heights& field, const slope_source& source, edg
     for (size_t i = 0; i < n; i++)
         mean += f.x[i];
     mean /= double(n);
+    // The extremes of the pixels that hold normals: a filled gap, as around
+    // the steep rim of an object on a transparent ground, may reach past
+    // them, and would take the range from the relief.
     minimum = HUGE_VAL;
     maximum = -HUGE_VAL;
     for (uint32_t y = 0; y < field.height; y++) {
         double* row = &field.at(0, y);
         for (uint32_t x = 0; x < field.width; x++) {
             row[x] = f.x[size_t(y) * field.width + x] - mean;
+            if (!is_normal(source, x, y))
+                continue;
             minimum = std::min(minimum, row[x]);
             maximum = std::max(maximum, row[x]);
         }
     }
+    if (minimum > maximum)
+        minimum = maximum = 0;
     return {};
 }

@@ -104,7 +104,8 @@ void take_mean_slope(poisson_job& job, double mx, double my)
     }
 }
 
-// Adds the plane of slopes (mx, my) to the solved heights, mean 0 kept.
+// Adds the plane of slopes (mx, my) to the solved heights, mean 0 kept,
+// with the extremes of the pixels that are normals.
 void add_plane(poisson_job& job, double mx, double my)
 {
     const solved_heights& h = job.heights;
@@ -115,10 +116,14 @@ void add_plane(poisson_job& job, double mx, double my)
         for (uint32_t x = 0; x < h.width; x++) {
             double& v = job.heights.at(x, y);
             v += mx * double(x) - cx + my * double(y) - cy;
+            if (!is_normal(job.source, x, y))
+                continue; // as the weighted solve keeps them
             job.minimum = std::min(job.minimum, v);
             job.maximum = std::max(job.maximum, v);
         }
     }
+    if (job.minimum > job.maximum)
+        job.minimum = job.maximum = 0;
 }
 
 edge_kind edges_for(poisson_job& job, edge_choice choice)

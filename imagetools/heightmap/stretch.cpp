@@ -14,7 +14,10 @@ template <typename T> unsigned level(const height_view<T>& v, T h, T top, level_
     }
     if (span == 0)
         return unsigned(top) / 2;
+    // Heights beyond the extremes (filled in where no normal was) clamp.
     const T scaled = top * ((h - v.minimum) / span) + T(0.5);
+    if (!(scaled >= T(0)))
+        return 0;
     return scaled >= top ? unsigned(top) : unsigned(static_cast<int>(scaled));
 }
 

@@ -28,7 +28,8 @@ struct masked_figures {
 
 // Solves D^T W D h = b by conjugate gradients, each step preconditioned by
 // the plain solve (TransformPoisson, W = 1): field holds b on entry and h
-// (mean 0) on return, with its extremes. source.mask gives W. Each step's
+// (mean 0) on return, with the extremes of the pixels that are normals
+// (heights filled in beyond them are clamped when stretched). source.mask gives W. Each step's
 // sums run in a fixed order, so the heights do not depend on the thread
 // count. Fails with "Out of memory" when the four work fields find no room.
 height_status SolveMasked(solved_heights& field, const slope_source& source, edge_kind edges,
