@@ -32,6 +32,13 @@ double line_ratio(const std::vector<double>& steps, const std::vector<double>& p
     return steps[0] / pairs[0] / std::max(typical, floor2);
 }
 
+// Whether a slope is more than flat and its rounding.
+bool sloped(const slope_source& s, double gx, double gy)
+{
+    const double q = 1.5 * slope_quantum(s);
+    return gx * gx + gy * gy > q * q;
+}
+
 } // namespace
 
 bool StartTiling(tiling_sums& sums, uint32_t width, uint32_t height)
@@ -67,6 +74,8 @@ void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const do
         if (here && is_normal(s, left, y)) {
             sums.column_steps[x] += step2(gx[x], gy[x], gx[left], gy[left]);
             sums.column_pairs[x]++;
+            if (x == 0 && (sloped(s, gx[0], gy[0]) || sloped(s, gx[left], gy[left])))
+                sums.column_sloped++;
         }
         if (y > 0 && here && is_normal(s, x, y - 1)) {
             sums.row_steps[y] += step2(gx[x], gy[x], gx_above[x], gy_above[x]);
@@ -80,6 +89,8 @@ void AddTilingRow(tiling_sums& sums, const slope_source& s, uint32_t y, const do
         if (y + 1 == s.height && here && is_normal(s, x, 0)) {
             sums.row_steps[0] += step2(sums.first_gx[x], sums.first_gy[x], gx[x], gy[x]);
             sums.row_pairs[0]++;
+            if (sloped(s, gx[x], gy[x]) || sloped(s, sums.first_gx[x], sums.first_gy[x]))
+                sums.row_sloped++;
         }
     }
     sums.row_squares += row_sum * row_sum;
@@ -93,6 +104,7 @@ tiling_figures TilingFigures(const tiling_sums& sums, const slope_source& s)
     const double floor2 = quantum * quantum / 6;
     f.column_ratio = line_ratio(sums.column_steps, sums.column_pairs, floor2);
     f.row_ratio = line_ratio(sums.row_steps, sums.row_pairs, floor2);
+    f.flat_edges = sums.column_sloped * 2 < sums.column_pairs[0] || sums.row_sloped * 2 < sums.row_pairs[0];
     double column_squares = 0;
     for (double sum : sums.column_sums)
         column_squares += sum * sum;

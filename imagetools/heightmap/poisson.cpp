@@ -134,6 +134,8 @@ edge_kind edges_for(poisson_job& job, edge_choice choice)
         job.decisions.edges_measured = true;
         job.decisions.tiling_ratio = tiling_ratio(f);
         job.decisions.columns_decide = f.column_ratio >= f.row_ratio;
+        job.decisions.flat_edges = f.flat_edges;
+        job.decisions.closure = f.closure;
         job.decisions.edges = figures_tile(f) ? edge_kind::tile : edge_kind::free;
         return job.decisions.edges;
     }

@@ -27,6 +27,7 @@ struct tiling_figures {
     double noise2 = 0; // estimated noise variance of one slope, from the curl
     double column_ratio = 0, row_ratio = 0;
     double closure = 0;
+    bool flat_edges = false; // see figures_tile
 };
 
 inline constexpr double continuing_ratio = 2;
@@ -39,9 +40,14 @@ inline double tiling_ratio(const tiling_figures& f)
     return f.column_ratio > f.row_ratio ? f.column_ratio : f.row_ratio;
 }
 
-// Both directions continue, or may and the slopes close.
+// Both directions continue, or may and the slopes close. Where most of
+// the pairs across the wrap-around in either direction are flat (no slope
+// beyond 1.5 steps of the rounding), as the empty margins of an atlas are,
+// continuing says nothing, and the slopes must close.
 inline bool figures_tile(const tiling_figures& f)
 {
+    if (f.flat_edges)
+        return f.closure <= tileable_closure;
     const double ratio = tiling_ratio(f);
     return ratio <= continuing_ratio || (ratio <= doubtful_ratio && f.closure <= tileable_closure);
 }
@@ -55,6 +61,7 @@ struct tiling_sums {
     std::vector<double> row_steps, row_pairs;       // by y
     std::vector<double> first_gx, first_gy;         // row 0, for the wrap-around
     std::vector<double> column_sums;                // of gy, by x
+    double column_sloped = 0, row_sloped = 0;       // wrap-around pairs not flat
     double row_squares = 0;                         // the squares of the rows' sums of gx
     double curl_squares = 0, curls = 0;
 };

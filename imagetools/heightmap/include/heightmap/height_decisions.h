@@ -30,6 +30,8 @@ struct height_decisions {
     edge_kind edges = edge_kind::free;
     double tiling_ratio = 0;    // the larger of tiling_figures' ratios
     bool columns_decide = true; // the columns' ratio is that one
+    bool flat_edges = false;    // decided by the closure alone
+    double closure = 0;
 };
 
 // For a unit normal map: marks the pixels that are no normal (MarkNormals,
