@@ -29,7 +29,10 @@ std::string DecisionLines(const height_decisions& d)
         lines += std::string("heightmap: normals: ") + (dx ? "dx" : "gl") + " (" + figure(d.convention.ratio)
                  + (d.convention.within_margin ? ", within the margin" : "") + ")\n";
     }
-    if (d.edges_measured && d.flat_edges)
+    if (d.edges_measured && d.quarter_decides)
+        lines += std::string("heightmap: edges: free (") + (d.columns_decide ? "columns" : "rows")
+                 + " do not continue along a quarter: " + figure(d.tiling_ratio) + ")\n";
+    else if (d.edges_measured && d.flat_edges)
         lines += std::string("heightmap: edges: ") + (d.edges == edge_kind::tile ? "tile" : "free")
                  + " (flat edges, slopes " + (d.edges == edge_kind::tile ? "close" : "do not close") + ": "
                  + figure(d.closure) + ")\n";

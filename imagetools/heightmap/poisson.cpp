@@ -132,8 +132,10 @@ edge_kind edges_for(poisson_job& job, edge_choice choice)
         const slope_source& s = job.source;
         const tiling_figures f = TilingFigures(job.tiling, s);
         job.decisions.edges_measured = true;
-        job.decisions.tiling_ratio = tiling_ratio(f);
-        job.decisions.columns_decide = f.column_ratio >= f.row_ratio;
+        job.decisions.quarter_decides = lines_tile(f) && !quarters_continue(f);
+        job.decisions.tiling_ratio = job.decisions.quarter_decides ? quarter_ratio(f) : tiling_ratio(f);
+        job.decisions.columns_decide =
+            job.decisions.quarter_decides ? f.column_quarter >= f.row_quarter : f.column_ratio >= f.row_ratio;
         job.decisions.flat_edges = f.flat_edges;
         job.decisions.closure = f.closure;
         job.decisions.edges = figures_tile(f) ? edge_kind::tile : edge_kind::free;

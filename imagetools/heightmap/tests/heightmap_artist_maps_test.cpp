@@ -1,6 +1,7 @@
 // Normal maps as artists have them: atlases with unused space black or
 // transparent, flat panels stored in one code among relief of another, and
 // seamless textures on a slope; each run through the real program.
+#include "heightmap/edges.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
 #include "surfaces.h"
@@ -178,6 +179,58 @@ TEST(HeightmapArtistMaps, SeamlessTextureOnASlopeTiles)
     // across the map; with free edges the seam came to 0.24.
     EXPECT_LE(e.rms, 0.2);
     EXPECT_LE(e.seam, 0.2);
+}
+
+// Atlases whose edges continue along three quarters of their length, so
+// that as a whole the columns continue or may, and every row and column
+// still adds up to zero: the map was taken to tile. One has tileable waves
+// but, across the second quarter of the rows, a trough whose slopes run
+// from -0.15 at the left edge to 0.15 at the right, blended into the waves
+// over 6 rows on either side: inside that quarter the slopes hardly change,
+// across the wrap-around they jump by 0.3 (the columns as a whole: 3.38).
+// The other is the waves with its first two columns black over that
+// quarter, empty space at the border (as a whole: 0.96).
+TEST(HeightmapArtistMaps, AnAtlasWhoseEdgesContinueOnlyInPartIsFree)
+{
+    const uint32_t w = 96, h = 96;
+    const surface waves = scaled(tileable_waves(w, h), 1.0 / 20);
+    // The trough's weight by row: 1 over rows 24 to 47, none from 6 rows off.
+    const auto trough_weight = [](double y) {
+        const double off = std::max({24 - y, y - 47, 0.0}) / 6;
+        return off >= 1 ? 0.0 : 0.5 + 0.5 * std::cos(M_PI * off);
+    };
+    surface trough{w, h, false, [waves, trough_weight](double x, double y) {
+                       // Its slopes 0.15 / 95 x (2 x - 95): the rows add up to 0.
+                       const double t = trough_weight(y);
+                       return t * 0.15 / 95 * (x - 47) * (x - 47) + (1 - t) * waves.at(x, y);
+                   }};
+    std::vector<unsigned char> gutter = encode_normals(waves, normal_writer{false, true, 1, 8});
+    for (uint32_t y = 24; y < 48; y++)
+        std::fill_n(gutter.begin() + ptrdiff_t(y) * w * 3, 6, 0);
+    const struct {
+        const char* name;
+        std::vector<unsigned char> rgb;
+        std::string left_out;
+    } cases[] = {
+        {"trough", encode_normals(trough, normal_writer{false, true, 1, 8}), ""},
+        {"gutter", gutter, "heightmap: normals: 48 pixels are no normal and were left out\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        std::string err;
+        verbose_heights(dir, fixture_8bit(w, h, 3, c.rgb), {"--normals=gl", "--method=poisson", "--depth=16"},
+                        err);
+        EXPECT_EQ(err, c.left_out + "heightmap: codes: truncated, flat 127\n"
+                           + expected_line(err, "edges", "free"));
+        const std::string start = "free (columns do not continue along a quarter: ";
+        const std::string edges = decided(err, "edges");
+        if (edges.rfind(start, 0) != 0) {
+            ADD_FAILURE() << err;
+            continue;
+        }
+        EXPECT_GT(std::stod(edges.substr(start.size())), broken_quarter_ratio);
+    }
 }
 
 // A dome baked at 16 bits, and its 8-bit copy (each sample rounded to

@@ -23,9 +23,20 @@
 // every row and column to about zero (closure: the mean square of those
 // sums over the number of slopes in each, in units of the noise of one
 // slope, at most tileable_closure), as a seamless texture on no slope does.
+//
+// An atlas's edges may continue along part of their length (an island that
+// happens to reach the wrap-around on both sides), a seamless texture's
+// continue along all of it. So each quarter of the wrap-around is also set
+// against the 99th percentile of the same quarter of the inner lines: a
+// quarter above broken_quarter_ratio, or one where fewer than half the
+// pairs hold normals on both sides (empty space at the border), does not
+// continue, and the map does not tile. Seamless textures on the 71 maps
+// came up to 5.8 in a quarter, atlases that continued as a whole went up
+// to 30.
 struct tiling_figures {
     double noise2 = 0; // estimated noise variance of one slope, from the curl
     double column_ratio = 0, row_ratio = 0;
+    double column_quarter = 0, row_quarter = 0; // the largest ratio of a quarter
     double closure = 0;
     bool flat_edges = false; // see figures_tile
 };
@@ -33,6 +44,8 @@ struct tiling_figures {
 inline constexpr double continuing_ratio = 2;
 inline constexpr double doubtful_ratio = 5;
 inline constexpr double tileable_closure = 4;
+inline constexpr double broken_quarter_ratio = 10;
+inline constexpr unsigned edge_quarters = 4;
 
 // The direction that decides: the one with the larger ratio.
 inline double tiling_ratio(const tiling_figures& f)
@@ -40,11 +53,22 @@ inline double tiling_ratio(const tiling_figures& f)
     return f.column_ratio > f.row_ratio ? f.column_ratio : f.row_ratio;
 }
 
+// The larger of the quarters' ratios, and whether every quarter continues.
+inline double quarter_ratio(const tiling_figures& f)
+{
+    return f.column_quarter > f.row_quarter ? f.column_quarter : f.row_quarter;
+}
+
+inline bool quarters_continue(const tiling_figures& f)
+{
+    return quarter_ratio(f) <= broken_quarter_ratio;
+}
+
 // Both directions continue, or may and the slopes close. Where most of
 // the pairs across the wrap-around in either direction are flat (no slope
 // beyond 1.5 steps of the rounding), as the empty margins of an atlas are,
 // continuing says nothing, and the slopes must close.
-inline bool figures_tile(const tiling_figures& f)
+inline bool lines_tile(const tiling_figures& f)
 {
     if (f.flat_edges)
         return f.closure <= tileable_closure;
@@ -52,17 +76,25 @@ inline bool figures_tile(const tiling_figures& f)
     return ratio <= continuing_ratio || (ratio <= doubtful_ratio && f.closure <= tileable_closure);
 }
 
+// The lines tile and every quarter continues.
+inline bool figures_tile(const tiling_figures& f)
+{
+    return lines_tile(f) && quarters_continue(f);
+}
+
 tiling_figures MeasureTiling(const slope_source& source);
 
 // The sums behind the figures, gathered a row at a time as the rows of a
 // source arrive.
 struct tiling_sums {
-    std::vector<double> column_steps, column_pairs; // by x
-    std::vector<double> row_steps, row_pairs;       // by y
-    std::vector<double> first_gx, first_gy;         // row 0, for the wrap-around
-    std::vector<double> column_sums;                // of gy, by x
-    double column_sloped = 0, row_sloped = 0;       // wrap-around pairs not flat
-    double row_squares = 0;                         // the squares of the rows' sums of gx
+    // By line and quarter of it: column x's quarter k at x * edge_quarters
+    // + k, row y's at y * edge_quarters + k.
+    std::vector<double> column_steps, column_pairs;
+    std::vector<double> row_steps, row_pairs;
+    std::vector<double> first_gx, first_gy;   // row 0, for the wrap-around
+    std::vector<double> column_sums;          // of gy, by x
+    double column_sloped = 0, row_sloped = 0; // wrap-around pairs not flat
+    double row_squares = 0;                   // the squares of the rows' sums of gx
     double curl_squares = 0, curls = 0;
 };
 

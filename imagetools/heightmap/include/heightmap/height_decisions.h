@@ -28,9 +28,10 @@ struct height_decisions {
     convention_choice convention;
     bool edges_measured = false; // with --edges=auto, for poisson
     edge_kind edges = edge_kind::free;
-    double tiling_ratio = 0;    // the larger of tiling_figures' ratios
-    bool columns_decide = true; // the columns' ratio is that one
-    bool flat_edges = false;    // decided by the closure alone
+    double tiling_ratio = 0;      // the larger of tiling_figures' ratios, or quarters'
+    bool columns_decide = true;   // the columns' ratio is that one
+    bool quarter_decides = false; // the lines tile, a quarter does not continue
+    bool flat_edges = false;      // decided by the closure alone
     double closure = 0;
 };
 
