@@ -23,11 +23,11 @@ mkdir -p "$scratch/home/.lumencrest"
 cp examples/data/readme.txt "$scratch/home/.lumencrest/"
 sed -i "1s|^[^[:space:]]*|$scratch/home/.lumencrest|" "$scratch/data/Version.txt"
 
+"$bin/heightmap" --normals=auto --method=poisson --format=grey examples/normalmap_unit.png "$scratch/heightmap-unit.png"
 "$bin/heightmap" examples/normalmap.png "$scratch/heightmap.png"
-"$bin/heightmap" --normals=auto --method=poisson examples/normalmap_unit.png "$scratch/heightmap-unit.png"
 "$bin/swizzle" examples/normalmap.png "$scratch/swizzled-bgrA.png" bgrA
+echo "heightmap --normals=auto --method=poisson --format=grey wrote $scratch/heightmap-unit.png (unit normal map, grey height map)"
 echo "heightmap wrote $scratch/heightmap.png (slope bytes, row scan)"
-echo "heightmap --normals=auto --method=poisson wrote $scratch/heightmap-unit.png (unit normal map)"
 echo "swizzle (pattern bgrA) wrote $scratch/swizzled-bgrA.png"
 
 cd "$scratch/data"

@@ -17,6 +17,9 @@ std::string figure(double value)
 std::string DecisionLines(const height_decisions& d)
 {
     std::string lines;
+    if (d.mask_measured && d.left_out > 0)
+        lines +=
+            "heightmap: normals: " + std::to_string(d.left_out) + " pixels are no normal and were left out\n";
     if (d.codes_measured)
         lines += std::string("heightmap: codes: ")
                  + (d.codes == normal_codes::truncated ? "truncated" : "rounded") + ", flat "
@@ -26,8 +29,17 @@ std::string DecisionLines(const height_decisions& d)
         lines += std::string("heightmap: normals: ") + (dx ? "dx" : "gl") + " (" + figure(d.convention.ratio)
                  + (d.convention.within_margin ? ", within the margin" : "") + ")\n";
     }
-    if (d.edges_measured)
-        lines += std::string("heightmap: edges: ") + (d.edges == edge_kind::tile ? "tile" : "free") + " ("
+    if (d.edges_measured && d.quarter_decides)
+        lines += std::string("heightmap: edges: free (") + (d.columns_decide ? "columns" : "rows")
+                 + " do not continue along a quarter: " + figure(d.tiling_ratio) + ")\n";
+    else if (d.edges_measured && d.flat_edges)
+        lines += std::string("heightmap: edges: ") + (d.edges == edge_kind::tile ? "tile" : "free")
+                 + " (flat edges, slopes " + (d.edges == edge_kind::tile ? "close" : "do not close") + ": "
                  + figure(d.closure) + ")\n";
+    else if (d.edges_measured && d.edges == edge_kind::tile)
+        lines += "heightmap: edges: tile (" + figure(d.tiling_ratio) + ")\n";
+    else if (d.edges_measured)
+        lines += std::string("heightmap: edges: free (") + (d.columns_decide ? "columns" : "rows")
+                 + " do not continue: " + figure(d.tiling_ratio) + ")\n";
     return lines;
 }

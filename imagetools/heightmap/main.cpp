@@ -10,6 +10,7 @@
 #include "cli/usage.h"
 #include "cli/version.h"
 #include "decision_lines.h"
+#include "height_failures.h"
 #include "options.h"
 #include "poisson_file.h"
 #include "toolio/read_ahead.h"
@@ -24,7 +25,7 @@ namespace {
 
 const char* const program = "heightmap";
 
-bool start_field(const image_format& format, height_field& field)
+bool start_field(const char* input, const image_format& format, height_field& field)
 {
     switch (start_height_field(format.width, format.height, field)) {
     case image_alloc::ok:
@@ -33,25 +34,25 @@ bool start_field(const image_format& format, height_field& field)
         report_read_failure(png_failed(png_failure::too_large, format.width, format.height));
         return false;
     default:
-        fputs("Out of memory\n", stderr);
+        report_out_of_memory(program, input);
         return false;
     }
 }
 
 // Integrates every row of source; false, the reason printed, when the
 // source is bad or memory runs out. An interlaced source comes whole.
-bool integrate_source(png_source& source, height_field& field)
+bool integrate_source(const char* input, png_source& source, height_field& field)
 {
     size_t bytes_per_pixel = size_t(channels_of(source.format.color_type));
     if (png_read_interlaced(source.stream)) {
         pixel_image image;
-        if (!read_rest(source, image) || !start_field(source.format, field))
+        if (!read_rest(source, image) || !start_field(input, source.format, field))
             return false;
         for (uint32_t y = 0; y < source.format.height; y++)
             integrate_row(field, image_row(image, y), bytes_per_pixel);
         return true;
     }
-    if (!start_field(source.format, field))
+    if (!start_field(input, source.format, field))
         return false;
     // Decoding, about three quarters of the reading, runs beside the
     // integration of the rows already decoded.
@@ -77,14 +78,14 @@ bool integrate_file(const char* input, png_source& source, height_field& field)
                 png_failed(png_failure::too_large, source.format.width, source.format.height));
             return false;
         case plain_heights::out_of_memory:
-            fputs("Out of memory\n", stderr);
+            report_out_of_memory(program, input);
             return false;
         case plain_heights::not_decoded:
             if (!reopen_with_libpng(source, {}))
                 return false;
         }
     }
-    return integrate_source(source, field);
+    return integrate_source(input, source, field);
 }
 
 int make_height_map(const char* input, const char* output, row_filter filter)
@@ -112,14 +113,16 @@ int make_height_map(const char* input, const char* output, const height_options&
     if (options.method == height_method::poisson)
         return make_poisson_map(program, input, output, options, verbose);
     pixel_image source, out;
-    if (!load_png(program, input, {}, source))
+    png_read_options reading;
+    reading.keep_16 = keeps_16_bits(options);
+    if (!load_png(program, input, reading, source))
         return 1;
     height_decisions decisions;
     height_status status = MakeHeightMap(source, options, out, decisions);
     if (verbose)
         fputs(DecisionLines(decisions).c_str(), stderr);
     if (!status.ok) {
-        fprintf(stderr, "%s\n", status.message.c_str());
+        ReportHeightFailure(program, input, status);
         return 1;
     }
     source = pixel_image{};

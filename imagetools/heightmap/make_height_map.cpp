@@ -12,10 +12,10 @@ template <typename T>
 void stretch(const height_view<T>& view, level_rounding rounding, const slope_source& source,
              output_depth depth, unsigned char* out)
 {
-    if (depth == output_depth::grey16)
-        StretchToGrey16(view, rounding, out);
-    else
+    if (depth == output_depth::rgba8)
         StretchToRgba(view, rounding, source, out);
+    else
+        StretchToGrey(view, rounding, depth == output_depth::grey16 ? 16 : 8, out);
 }
 
 // Slope bytes go through the tool's own scan, row by row.
@@ -47,7 +47,8 @@ height_status poisson(const slope_source& source, const height_options& options,
                       height_decisions& decisions)
 {
     poisson_job job;
-    height_status status = StartPoisson(source, options.threads, options.convention_auto, job);
+    height_status status =
+        StartPoisson(source, options.threads, {options.convention_auto, options.codes}, job);
     if (!status.ok)
         return status;
     AddPoissonRows(job, source.height);
@@ -65,7 +66,32 @@ height_status allocation_failed(image_alloc failure, uint32_t width, uint32_t he
     if (failure == image_alloc::too_large)
         return {false,
                 "Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
-    return {false, "Out of memory"};
+    return {false, "Out of memory", true};
+}
+
+image_format OutputFormat(uint32_t width, uint32_t height, output_depth depth)
+{
+    if (depth == output_depth::rgba8)
+        return {width, height, 8, 6};
+    return {width, height, depth == output_depth::grey16 ? 16 : 8, 0};
+}
+
+bool keeps_16_bits(const height_options& options)
+{
+    return options.encoding != slope_encoding::bytes;
+}
+
+slope_source SourceSlopes(const pixel_image& image, slope_encoding encoding)
+{
+    const image_format& f = image.format;
+    slope_source s{f.width,
+                   f.height,
+                   image.pixels.get(),
+                   image.row_bytes,
+                   size_t(channels_of(f.color_type)) * size_t(f.bit_depth / 8),
+                   encoding};
+    s.sixteen = f.bit_depth == 16;
+    return s;
 }
 
 bool default_height_options(const height_options& options)
@@ -84,18 +110,18 @@ height_status MakeHeightMap(const pixel_image& source, const height_options& opt
                             height_decisions& decisions)
 {
     const image_format& in = source.format;
-    const bool grey = options.depth == output_depth::grey16;
-    const image_format format{in.width, in.height, grey ? 16 : 8, grey ? 0 : 6};
+    const image_format format = OutputFormat(in.width, in.height, options.depth);
     if (image_alloc a = make_image(format, out); a != image_alloc::ok)
         return allocation_failed(a, in.width, in.height);
-    slope_source slopes{
-        in.width,        in.height, source.pixels.get(), source.row_bytes, size_t(channels_of(in.color_type)),
-        options.encoding};
+    slope_source slopes = SourceSlopes(source, options.encoding);
     decisions = height_decisions{};
     if (options.method == height_method::poisson)
         return poisson(slopes, options, out.pixels.get(), decisions);
     if (options.encoding == slope_encoding::bytes)
         return scan_bytes(slopes, options.depth, out.pixels.get());
-    DecideNormals(slopes, options.convention_auto, decisions);
+    std::vector<unsigned char> mask;
+    height_status status = DecideNormals(slopes, {options.convention_auto, options.codes}, decisions, mask);
+    if (!status.ok)
+        return status;
     return scan_normals(slopes, options.depth, out.pixels.get());
 }

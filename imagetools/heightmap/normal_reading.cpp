@@ -6,10 +6,11 @@
 
 namespace {
 
-double unit_error(const unsigned char* p, normal_codes codes)
+double unit_error(const slope_source& s, const unsigned char* p, normal_codes codes)
 {
-    const double x = normal_tilt(p[0], codes), y = normal_tilt(p[1], codes),
-                 z = normal_component(p[2], codes);
+    const unsigned top = sample_top(s);
+    const double x = normal_tilt(sample(s, p, 0), top, codes), y = normal_tilt(sample(s, p, 1), top, codes),
+                 z = normal_component(sample(s, p, 2), top, codes);
     const double e = x * x + y * y + z * z - 1;
     return e * e;
 }
@@ -18,31 +19,43 @@ double unit_error(const unsigned char* p, normal_codes codes)
 
 code_figures MeasureCodes(const slope_source& s)
 {
-    std::vector<size_t> reds(256, 0);
+    code_figures f;
     double rounded = 0, truncated = 0;
+    // The two flat codes: 127 and 128, or 32767 and 32768.
+    const unsigned top = sample_top(s), low = top / 2, high = top / 2 + 1;
     for (uint32_t y = 0; y < s.height; y++) {
         const unsigned char* p = source_pixel(s, 0, y);
         for (uint32_t x = 0; x < s.width; x++, p += s.bytes_per_pixel) {
-            reds[p[0]]++;
-            rounded += unit_error(p, normal_codes::rounded);
-            truncated += unit_error(p, normal_codes::truncated);
+            if (!is_normal(s, x, y))
+                continue;
+            f.normals++;
+            rounded += unit_error(s, p, normal_codes::rounded);
+            truncated += unit_error(s, p, normal_codes::truncated);
+            const unsigned r = sample(s, p, 0), g = sample(s, p, 1);
+            if (sample(s, p, 2) == top && (r == low || r == high) && (g == low || g == high)) {
+                f.flat_pixels++;
+                f.flat_truncated += size_t(r == low) + size_t(g == low);
+                f.flat_rounded += size_t(r == high) + size_t(g == high);
+            }
         }
     }
-    const double pixels = double(s.width) * s.height;
-    code_figures f;
-    for (unsigned code = 1; code < 256; code++)
-        if (reds[code] > reds[f.common_red])
-            f.common_red = code;
-    f.common_share = pixels > 0 ? double(reds[f.common_red]) / pixels : 0;
-    f.unit_rounded = pixels > 0 ? rounded / pixels : 0;
-    f.unit_truncated = pixels > 0 ? truncated / pixels : 0;
+    f.unit_rounded = f.normals > 0 ? rounded / double(f.normals) : 0;
+    f.unit_truncated = f.normals > 0 ? truncated / double(f.normals) : 0;
     return f;
+}
+
+bool FlatCodesDecide(const code_figures& f)
+{
+    if (f.flat_pixels < flat_least_pixels || double(f.flat_pixels) < flat_least_share * double(f.normals))
+        return false;
+    const double t = double(f.flat_truncated), r = double(f.flat_rounded);
+    return t >= flat_majority * r || r >= flat_majority * t;
 }
 
 normal_codes CodesOf(const code_figures& f)
 {
-    if (f.common_share > flat_share && (f.common_red == 127 || f.common_red == 128))
-        return f.common_red == 127 ? normal_codes::truncated : normal_codes::rounded;
+    if (FlatCodesDecide(f))
+        return f.flat_truncated > f.flat_rounded ? normal_codes::truncated : normal_codes::rounded;
     return f.unit_truncated < f.unit_rounded ? normal_codes::truncated : normal_codes::rounded;
 }
 
@@ -110,8 +123,11 @@ convention_figures MeasureConvention(const slope_source& source)
         slope_row(s, y, gx.data(), gy.data());
         if (y > 0) {
             for (uint32_t x = 1; x < s.width; x++) {
-                a[x] = gx[x] - gx_above[x];
-                b[x] = gy[x] - gy[x - 1];
+                // A curl that takes a slope of a pixel that is no normal
+                // says nothing of the convention.
+                const bool all = is_normal(s, x, y) && is_normal(s, x, y - 1) && is_normal(s, x - 1, y);
+                a[x] = all ? gx[x] - gx_above[x] : 0;
+                b[x] = all ? gy[x] - gy[x - 1] : 0;
             }
             for (square_sums& q : sums) {
                 q.add(a.data(), b.data());

@@ -18,8 +18,12 @@ const char heightmap_usage[] =
     "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
     "                         down (dx), or whichever fits its slopes (auto), not\n"
     "                         slope bytes\n"
-    "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
-    "                         height alone as 16-bit grey\n"
+    "  --codes=auto|rounded|truncated\n"
+    "                         how the encoder of a unit normal map rounded: auto\n"
+    "                         (the default) tells by its flat pixels or unit length\n"
+    "  --format=rgba|grey     rgba (the default): the height in red, the source's\n"
+    "                         green and blue, its red as alpha; grey: the height alone\n"
+    "  --depth=8|16           bits of the height; 16 is grey (the default is 8)\n"
     "  --verbose              tell on standard error what was decided from the source\n"
     "  --filter=none|auto     none (the default) stores the output's rows as they\n"
     "                         are; auto filters each row for a smaller file\n"
@@ -36,7 +40,9 @@ enum option_id {
     opt_help,
     opt_version,
     opt_verbose,
-    opt_filter
+    opt_filter,
+    opt_codes,
+    opt_format
 };
 
 const option long_options[] = {
@@ -48,12 +54,20 @@ const option long_options[] = {
     {"version", no_argument, nullptr, opt_version},
     {"verbose", no_argument, nullptr, opt_verbose},
     {"filter", required_argument, nullptr, opt_filter},
+    {"codes", required_argument, nullptr, opt_codes},
+    {"format", required_argument, nullptr, opt_format},
     {nullptr, 0, nullptr, 0},
+};
+
+// What --format and --depth said, put together once all are read.
+struct layout_words {
+    const char* format = nullptr; // "rgba" or "grey", or none given
+    const char* depth = nullptr;  // "8" or "16"
 };
 
 // Sets options from one option's value; false when the value is not one
 // of the option's words.
-bool take_value(int id, const char* value, height_options& o)
+bool take_value(int id, const char* value, height_options& o, layout_words& layout)
 {
     auto is = [value](const char* word) { return strcmp(value, word) == 0; };
     switch (id) {
@@ -79,8 +93,20 @@ bool take_value(int id, const char* value, height_options& o)
         o.convention_auto = is("auto");
         return true;
     case opt_depth:
-        if (is("8") || is("16"))
-            o.depth = is("8") ? output_depth::rgba8 : output_depth::grey16;
+        if (!is("8") && !is("16"))
+            return false;
+        layout.depth = value;
+        return true;
+    case opt_format:
+        if (!is("rgba") && !is("grey"))
+            return false;
+        layout.format = value;
+        return true;
+    case opt_codes:
+        if (is("auto") || is("rounded") || is("truncated"))
+            o.codes = is("auto")      ? code_choice::automatic
+                      : is("rounded") ? code_choice::rounded
+                                      : code_choice::truncated;
         else
             return false;
         return true;
@@ -101,12 +127,24 @@ tool_command refused(std::string error)
     return c;
 }
 
+// The output's layout from --format and --depth: 16 bits are grey only.
+bool take_layout(const layout_words& layout, height_options& o)
+{
+    const bool grey = layout.format && strcmp(layout.format, "grey") == 0;
+    const bool deep = layout.depth && strcmp(layout.depth, "16") == 0;
+    if (deep && layout.format && !grey)
+        return false;
+    o.depth = deep ? output_depth::grey16 : grey ? output_depth::grey8 : output_depth::rgba8;
+    return true;
+}
+
 } // namespace
 
 tool_command ParseCommand(int argc, char** argv)
 {
     tool_command command;
     bool help = false, version = false;
+    layout_words layout;
     opterr = 0;
     optind = 1;
     for (;;) {
@@ -121,7 +159,7 @@ tool_command ParseCommand(int argc, char** argv)
             version = true;
         else if (id == opt_verbose)
             command.verbose = true;
-        else if (!take_value(id, optarg, command.options))
+        else if (!take_value(id, optarg, command.options, layout))
             return refused("invalid argument '" + std::string(optarg) + "' for '--"
                            + long_options[id - 1].name + "'");
     }
@@ -129,6 +167,8 @@ tool_command ParseCommand(int argc, char** argv)
         command.kind = help ? command_kind::help : command_kind::version;
         return command;
     }
+    if (!take_layout(layout, command.options))
+        return refused("options '--format=rgba' and '--depth=16' are incompatible");
     if (argc - optind < 2)
         return refused("missing operand");
     if (argc - optind > 2)

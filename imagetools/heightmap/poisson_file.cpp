@@ -4,6 +4,7 @@
 // the file work waiting.
 #include "poisson_file.h"
 #include "decision_lines.h"
+#include "height_failures.h"
 #include "heightmap/poisson.h"
 #include "pngio/image_size.h"
 #include "toolio/read_ahead.h"
@@ -15,8 +16,9 @@ namespace {
 
 // Room for the source's pixels, told as the reader tells it when there is
 // none.
-bool start_image(const image_format& format, pixel_image& image)
+bool start_image(const png_source& source, pixel_image& image)
 {
+    const image_format& format = source.format;
     const size_t pixel = size_t(channels_of(format.color_type)) * size_t(format.bit_depth / 8);
     size_t bytes;
     if (!image_bytes(format.width, format.height, pixel, bytes)) {
@@ -25,7 +27,7 @@ bool start_image(const image_format& format, pixel_image& image)
     }
     image.pixels.reset(static_cast<unsigned char*>(allocate_large(bytes)));
     if (!image.pixels) {
-        fputs("Out of memory\n", stderr);
+        fprintf(stderr, "%s: %s: out of memory\n", source.program, source.name.c_str());
         return false;
     }
     image.format = format;
@@ -33,28 +35,28 @@ bool start_image(const image_format& format, pixel_image& image)
     return true;
 }
 
-bool start_job(const pixel_image& image, const height_options& options, poisson_job& job)
+bool start_job(const char* program, const char* input, const pixel_image& image,
+               const height_options& options, poisson_job& job)
 {
-    const image_format& f = image.format;
-    const slope_source slopes{
-        f.width,         f.height, image.pixels.get(), image.row_bytes, size_t(channels_of(f.color_type)),
-        options.encoding};
-    height_status status = StartPoisson(slopes, options.threads, options.convention_auto, job);
+    const slope_source slopes = SourceSlopes(image, options.encoding);
+    height_status status =
+        StartPoisson(slopes, options.threads, {options.convention_auto, options.codes}, job);
     if (!status.ok)
-        fprintf(stderr, "%s\n", status.message.c_str());
+        ReportHeightFailure(program, input, status);
     return status.ok;
 }
 
 // Reads the whole source into image and its rows into job as they come.
-bool read_source(png_source& source, const height_options& options, pixel_image& image, poisson_job& job)
+bool read_source(const char* input, png_source& source, const height_options& options, pixel_image& image,
+                 poisson_job& job)
 {
     if (png_read_interlaced(source.stream)) {
-        if (!read_rest(source, image) || !start_job(image, options, job))
+        if (!read_rest(source, image) || !start_job(source.program, input, image, options, job))
             return false;
         AddPoissonRows(job, image.format.height);
         return true;
     }
-    if (!start_image(source.format, image) || !start_job(image, options, job))
+    if (!start_image(source, image) || !start_job(source.program, input, image, options, job))
         return false;
     uint32_t rows_in = 0;
     return read_rows_ahead(source, [&](const unsigned char* rows, uint32_t count) {
@@ -73,13 +75,16 @@ int make_poisson_map(const char* program, const char* input, const char* output,
     pixel_image image;
     poisson_job job;
     bool plain;
-    if (!open_plain_source(program, input, {}, source, plain))
+    png_read_options reading;
+    reading.keep_16 = keeps_16_bits(options);
+    if (!open_plain_source(program, input, reading, source, plain))
         return 1;
     if (plain && decode_plain(source.taken, image)) {
-        if (!start_job(image, options, job))
+        if (!start_job(program, input, image, options, job))
             return 1;
         AddPoissonRows(job, image.format.height);
-    } else if ((plain && !reopen_with_libpng(source, {})) || !read_source(source, options, image, job)) {
+    } else if ((plain && !reopen_with_libpng(source, reading))
+               || !read_source(input, source, options, image, job)) {
         return 1;
     }
     source = png_source{};
@@ -87,12 +92,11 @@ int make_poisson_map(const char* program, const char* input, const char* output,
     if (verbose)
         fputs(DecisionLines(job.decisions).c_str(), stderr);
     if (!status.ok) {
-        fprintf(stderr, "%s\n", status.message.c_str());
+        ReportHeightFailure(program, input, status);
         return 1;
     }
-    const bool grey = options.depth == output_depth::grey16;
     row_source rows;
-    rows.format = image_format{image.format.width, image.format.height, grey ? 16 : 8, grey ? 0 : 6};
+    rows.format = OutputFormat(image.format.width, image.format.height, options.depth);
     uint32_t next_row = 0;
     rows.next = [&](unsigned char* out, uint32_t count) {
         PoissonRows(job, options.depth, next_row, count, out);

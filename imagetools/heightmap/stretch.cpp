@@ -14,7 +14,10 @@ template <typename T> unsigned level(const height_view<T>& v, T h, T top, level_
     }
     if (span == 0)
         return unsigned(top) / 2;
+    // Heights beyond the extremes (filled in where no normal was) clamp.
     const T scaled = top * ((h - v.minimum) / span) + T(0.5);
+    if (!(scaled >= T(0)))
+        return 0;
     return scaled >= top ? unsigned(top) : unsigned(static_cast<int>(scaled));
 }
 
@@ -30,23 +33,26 @@ void StretchToRgba(const height_view<T>& v, level_rounding rounding, const slope
             const unsigned char* pixel = source_pixel(source, x, y);
             unsigned char* o = out + 4 * (size_t(y) * v.width + x);
             o[0] = static_cast<unsigned char>(level(v, row[x], T(255), rounding));
-            o[1] = pixel[1];
-            o[2] = pixel[2];
-            o[3] = pixel[0];
+            o[1] = sample_byte(source, pixel, 1);
+            o[2] = sample_byte(source, pixel, 2);
+            o[3] = sample_byte(source, pixel, 0);
         }
     }
 }
 
 template <typename T>
-void StretchToGrey16(const height_view<T>& v, level_rounding rounding, unsigned char* out)
+void StretchToGrey(const height_view<T>& v, level_rounding rounding, int bits, unsigned char* out)
 {
+    const T top = bits == 16 ? T(65535) : T(255);
+    const size_t bytes = bits == 16 ? 2 : 1;
     for (uint32_t y = 0; y < v.height; y++) {
         const T* row = v.values + y * v.stride;
         for (uint32_t x = 0; x < v.width; x++) {
-            const unsigned value = level(v, row[x], T(65535), rounding);
-            unsigned char* o = out + 2 * (size_t(y) * v.width + x);
-            o[0] = static_cast<unsigned char>(value >> 8);
-            o[1] = static_cast<unsigned char>(value);
+            const unsigned value = level(v, row[x], top, rounding);
+            unsigned char* o = out + bytes * (size_t(y) * v.width + x);
+            if (bytes == 2)
+                *o++ = static_cast<unsigned char>(value >> 8);
+            *o = static_cast<unsigned char>(value);
         }
     }
 }
@@ -55,5 +61,5 @@ template void StretchToRgba<float>(const height_view<float>&, level_rounding, co
                                    unsigned char*);
 template void StretchToRgba<double>(const height_view<double>&, level_rounding, const slope_source&,
                                     unsigned char*);
-template void StretchToGrey16<float>(const height_view<float>&, level_rounding, unsigned char*);
-template void StretchToGrey16<double>(const height_view<double>&, level_rounding, unsigned char*);
+template void StretchToGrey<float>(const height_view<float>&, level_rounding, int, unsigned char*);
+template void StretchToGrey<double>(const height_view<double>&, level_rounding, int, unsigned char*);

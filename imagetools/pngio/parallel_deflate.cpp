@@ -34,9 +34,18 @@ using compressor_ptr = std::unique_ptr<libdeflate_compressor, compressor_deleter
 
 } // namespace
 
-// A segment's bytes and, for filtered rows, the same rows unfiltered.
+// A segment's bytes and, for filtered rows, the same rows unfiltered (raw)
+// and the segment as the unfiltered stream has it (plain).
 struct segment_input {
-    std::vector<unsigned char> bytes, raw;
+    std::vector<unsigned char> bytes, raw, plain;
+};
+
+// A stream's pieces held back, for filtered rows, until the smaller of the
+// two streams is known.
+struct held_stream {
+    std::vector<segment_piece> pieces;
+    size_t bytes = 0;
+    uLong adler = 1;
 };
 
 // A thread's libdeflate compressors, made when first needed.
@@ -59,6 +68,8 @@ struct deflate_job {
     std::condition_variable changed;
     std::map<size_t, segment_input> queued;
     std::map<size_t, segment_piece> done;
+    std::map<size_t, segment_piece> done_plain; // for filtered rows
+    held_stream held[2];                        // filtered rows: chosen, plain
     deflate_failure failure = deflate_failure::none;
     bool stop = false;
     std::vector<std::thread> helpers;
@@ -135,17 +146,20 @@ deflate_failure try_matching(segment_compressors& c, const std::vector<unsigned 
 
 // Deflates segment k of j into out, making compressors first if needed.
 // Filtered rows keep the smallest of Huffman coding alone, matching, and
-// matching the same rows unfiltered.
+// matching the same rows unfiltered; and plain gets the segment as the
+// unfiltered stream deflates it.
 deflate_failure deflate_one(deflate_job& j, segment_compressors& c, size_t k, const segment_input& data,
-                            segment_piece& out)
+                            segment_piece& out, segment_piece& plain)
 {
     bool last = k + 1 == j.count;
-    if (!j.filtered) {
-        if (!make_compressor(c.strong, segment_level))
-            return deflate_failure::out_of_memory;
+    if (!make_compressor(c.strong, segment_level))
+        return deflate_failure::out_of_memory;
+    if (!j.filtered)
         return failure_of(deflate_segment(c.strong.get(), data.bytes.data(), data.bytes.size(), last, out));
-    }
-    deflate_failure failure = failure_of(huffman_segment(data.bytes.data(), data.bytes.size(), last, out));
+    deflate_failure failure =
+        failure_of(deflate_segment(c.strong.get(), data.plain.data(), data.plain.size(), last, plain));
+    if (failure == deflate_failure::none)
+        failure = failure_of(huffman_segment(data.bytes.data(), data.bytes.size(), last, out));
     if (failure == deflate_failure::none)
         failure = try_matching(c, data.bytes, last, out);
     if (failure == deflate_failure::none)
@@ -161,8 +175,8 @@ void deflate_queued(deflate_job& j, segment_compressors& compressors, std::uniqu
     segment_input data = std::move(first->second);
     j.queued.erase(first);
     hold.unlock();
-    segment_piece piece;
-    deflate_failure failure = deflate_one(j, compressors, k, data, piece);
+    segment_piece piece, plain;
+    deflate_failure failure = deflate_one(j, compressors, k, data, piece, plain);
     data = segment_input();
     hold.lock();
     if (failure != deflate_failure::none) {
@@ -171,6 +185,8 @@ void deflate_queued(deflate_job& j, segment_compressors& compressors, std::uniqu
     } else {
         try {
             j.done.emplace(k, std::move(piece));
+            if (j.filtered)
+                j.done_plain.emplace(k, std::move(plain));
         } catch (const std::bad_alloc&) {
             j.failure = deflate_failure::out_of_memory;
         }
@@ -191,12 +207,43 @@ void help(deflate_job& j)
     }
 }
 
-// Writes the pieces that are done, in order; the last one ends with the
-// Adler-32 of everything.
+// Writes piece k of count, the zlib header before the first and the
+// Adler-32 of everything, adler, after the last.
+deflate_failure write_piece(deflate_job& j, segment_piece& piece, size_t k, uLong adler)
+{
+    try {
+        if (k == 0)
+            piece.bytes.insert(piece.bytes.begin(), zlib_header, zlib_header + sizeof zlib_header);
+        if (k + 1 == j.count)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                piece.bytes.push_back(static_cast<unsigned char>(adler >> shift));
+    } catch (const std::bad_alloc&) {
+        return deflate_failure::out_of_memory;
+    }
+    return j.write(piece.bytes.data(), piece.bytes.size()) ? deflate_failure::none
+                                                           : deflate_failure::write_failed;
+}
+
+// Keeps piece as the next of held.
+deflate_failure hold_piece(held_stream& held, segment_piece& piece)
+{
+    held.adler = adler32_combine(held.adler, piece.adler, z_off_t(piece.length));
+    held.bytes += piece.bytes.size();
+    try {
+        piece.bytes.shrink_to_fit(); // made in a buffer of the worst case's size
+        held.pieces.push_back(std::move(piece));
+    } catch (const std::bad_alloc&) {
+        return deflate_failure::out_of_memory;
+    }
+    return deflate_failure::none;
+}
+
+// Writes the pieces that are done, in order, or for filtered rows holds
+// them and the plain ones back.
 deflate_failure write_ready(deflate_job& j)
 {
     for (;;) {
-        segment_piece piece;
+        segment_piece piece, plain;
         {
             std::lock_guard<std::mutex> hold(j.lock);
             if (j.failure != deflate_failure::none)
@@ -206,19 +253,23 @@ deflate_failure write_ready(deflate_job& j)
                 return deflate_failure::none;
             piece = std::move(next->second);
             j.done.erase(next);
+            if (j.filtered) {
+                auto next_plain = j.done_plain.find(j.written);
+                plain = std::move(next_plain->second);
+                j.done_plain.erase(next_plain);
+            }
         }
-        j.adler = adler32_combine(j.adler, piece.adler, z_off_t(piece.length));
-        try {
-            if (j.written == 0)
-                piece.bytes.insert(piece.bytes.begin(), zlib_header, zlib_header + sizeof zlib_header);
-            if (j.written + 1 == j.count)
-                for (int shift = 24; shift >= 0; shift -= 8)
-                    piece.bytes.push_back(static_cast<unsigned char>(j.adler >> shift));
-        } catch (const std::bad_alloc&) {
-            return deflate_failure::out_of_memory;
+        deflate_failure failure;
+        if (j.filtered) {
+            failure = hold_piece(j.held[0], piece);
+            if (failure == deflate_failure::none)
+                failure = hold_piece(j.held[1], plain);
+        } else {
+            j.adler = adler32_combine(j.adler, piece.adler, z_off_t(piece.length));
+            failure = write_piece(j, piece, j.written, j.adler);
         }
-        if (!j.write(piece.bytes.data(), piece.bytes.size()))
-            return deflate_failure::write_failed;
+        if (failure != deflate_failure::none)
+            return failure;
         j.written++;
         {
             std::lock_guard<std::mutex> hold(j.lock);
@@ -329,11 +380,11 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
 
 deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size)
 {
-    return deflate_feed_rows(stream, data, nullptr, size);
+    return deflate_feed_rows(stream, data, nullptr, nullptr, size);
 }
 
 deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* data, const unsigned char* raw,
-                                  size_t size)
+                                  const unsigned char* plain, size_t size)
 {
     deflate_job& j = *stream.job;
     while (size > 0) {
@@ -347,6 +398,8 @@ deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* d
                 bytes.reserve(length);
             if (raw && j.filling.raw.capacity() < length)
                 j.filling.raw.reserve(length);
+            if (plain && j.filling.plain.capacity() < length)
+                j.filling.plain.reserve(length);
         } catch (const std::bad_alloc&) {
             return deflate_failure::out_of_memory;
         }
@@ -356,6 +409,10 @@ deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* d
         if (raw) {
             j.filling.raw.insert(j.filling.raw.end(), raw, raw + n);
             raw += n;
+        }
+        if (plain) {
+            j.filling.plain.insert(j.filling.plain.end(), plain, plain + n);
+            plain += n;
         }
         size -= n;
         if (bytes.size() == length) {
@@ -372,5 +429,12 @@ deflate_failure deflate_finish(deflate_stream& stream)
     deflate_job& j = *stream.job;
     if (j.filled_segments != j.count)
         return deflate_failure::internal; // fewer bytes than announced
-    return settle(j, 1);
+    deflate_failure failure = settle(j, 1);
+    if (failure != deflate_failure::none || !j.filtered)
+        return failure;
+    // The smaller stream, the plain one on a tie: never larger than it.
+    held_stream& smaller = j.held[0].bytes < j.held[1].bytes ? j.held[0] : j.held[1];
+    for (size_t k = 0; k < smaller.pieces.size() && failure == deflate_failure::none; k++)
+        failure = write_piece(j, smaller.pieces[k], k, smaller.adler);
+    return failure;
 }

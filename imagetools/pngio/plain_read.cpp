@@ -84,6 +84,22 @@ bool plain_header(const unsigned char* data, image_format& format)
     return plain_scanline_bytes(format, bytes);
 }
 
+// The longest IDAT chunk libpng reads without its warning "IDAT: chunk data
+// is too large": the scanlines of the image with a filter byte a row, plus
+// 6 bytes and 5 for every row (of at most 32566 bytes), but never below its
+// limit of 8000000 bytes for any chunk. A longer one goes to libpng, so
+// that the warning is its own.
+size_t libpng_idat_limit(const image_format& f)
+{
+    const size_t most = 0x7fffffff;
+    size_t row_factor = size_t(f.width) * size_t(channels_of(f.color_type)) + 1;
+    size_t limit = f.height > UINT32_MAX / row_factor ? most : size_t(f.height) * row_factor;
+    row_factor = row_factor > 32566 ? 32566 : row_factor;
+    limit += 6 + 5 * (limit / row_factor + 1);
+    limit = limit < most ? limit : most;
+    return limit > 8000000 ? limit : 8000000;
+}
+
 bool letters(const unsigned char* type)
 {
     for (int i = 0; i < 4; i++)
@@ -114,7 +130,7 @@ bool walk_chunks(chunk_walk& walk)
             return false;
         if (!is_header && !is_data && !is_end && ((type[0] & 0x20) == 0 || memcmp(type, "tRNS", 4) == 0))
             return false; // PLTE, tRNS and unknown critical chunks change or stop the read
-        if (is_data && p.image_data.size + length > most_image_data)
+        if (is_data && (p.image_data.size + length > most_image_data || length > libpng_idat_limit(p.format)))
             return false;
         if (!is_data && length > largest_ancillary)
             return false;
@@ -186,6 +202,13 @@ std::vector<read_piece> plain_replay(const plain_png& plain)
 
 bool inflate_plain(const plain_png& plain, unsigned char* out, size_t size)
 {
+    // A zlib header that declares a window below 32 KiB binds the stream to
+    // it, which libdeflate does not check: libpng refuses a stream that
+    // reaches further back. Where the window holds the whole image data
+    // (as encoders shrink it for small images) nothing can; other such
+    // streams are left to libpng.
+    if (plain.image_data.size < 1 || (size_t(256) << (plain.image_data.data[0] >> 4)) < size)
+        return false;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d)
         return false;

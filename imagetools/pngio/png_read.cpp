@@ -23,6 +23,7 @@ struct png_reader {
     image_format format;
     size_t row_bytes = 0;
     bool interlaced = false;
+    bool keep_16 = false;
     ~png_reader()
     {
         if (png)
@@ -91,10 +92,11 @@ png_status check_signature(png_reader& r)
     return status;
 }
 
-// Asks libpng for 8-bit RGB or RGBA whatever the file holds.
-void request_expansion(png_structp png, int bit_depth, int color_type)
+// Asks libpng for 8-bit RGB or RGBA whatever the file holds, or 16-bit
+// for a 16-bit file when keep_16 is set.
+void request_expansion(png_structp png, int bit_depth, int color_type, bool keep_16)
 {
-    if (bit_depth == 16)
+    if (bit_depth == 16 && !keep_16)
         png_set_strip_16(png);
     if (color_type == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
@@ -129,7 +131,7 @@ void read_header(png_reader& r, png_uint_32& width, png_uint_32& height, int& bi
 {
     r.format = image_format{width, height, bit_depth, color_type};
     // libpng's own idea of a row must match ours, or it would write past it.
-    if (bit_depth == 8 && format_row_bytes(r.format, r.row_bytes)
+    if ((bit_depth == 8 || (bit_depth == 16 && r.keep_16)) && format_row_bytes(r.format, r.row_bytes)
         && png_get_rowbytes(r.png, r.info) == r.row_bytes)
         return false;
     r.status = png_failed(png_failure::layout);
@@ -151,7 +153,7 @@ bool open_guarded(png_reader& r, bool signature_read)
     read_header(r, width, height, bit_depth, color_type, &interlace);
     if (refuse_size(r, width, height))
         return false;
-    request_expansion(r.png, bit_depth, color_type);
+    request_expansion(r.png, bit_depth, color_type, r.keep_16);
     png_read_update_info(r.png, r.info);
     read_header(r, width, height, bit_depth, color_type, nullptr);
     r.interlaced = interlace != PNG_INTERLACE_NONE;
@@ -191,6 +193,7 @@ png_status png_open_read(FILE* file, const png_read_options& options, png_read_s
     try {
         stream.reader = std::make_unique<png_reader>();
         stream.reader->replay = options.replay;
+        stream.reader->keep_16 = options.keep_16;
     } catch (const std::bad_alloc&) {
         return png_failed(png_failure::out_of_memory);
     }

@@ -108,9 +108,9 @@ deflate_failure feed_row(png_writer& w, const unsigned char* row)
     const unsigned char* filtered;
     const unsigned char type = filter_row(row, w.have_prior ? w.prior.data() : nullptr, w.row_bytes,
                                           w.pixel_bytes, w.scratch, filtered);
-    deflate_failure failure = deflate_feed_rows(w.deflate, &type, crossing ? &type : &none, 1);
+    deflate_failure failure = deflate_feed_rows(w.deflate, &type, crossing ? &type : &none, &none, 1);
     if (failure == deflate_failure::none)
-        failure = deflate_feed_rows(w.deflate, filtered, crossing ? filtered : row, w.row_bytes);
+        failure = deflate_feed_rows(w.deflate, filtered, crossing ? filtered : row, row, w.row_bytes);
     memcpy(w.prior.data(), row, w.row_bytes);
     w.have_prior = true;
     w.rows_fed++;

@@ -63,6 +63,10 @@ swizzle_command ParseCommand(int argc, char** argv)
     }
     if (argc - optind < 3)
         return refused("missing operand");
+    // An operand after the pattern is a slip, as in a.png b.png out/ rgba,
+    // which would have overwritten b.png: refused before anything is read.
+    if (argc - optind > 3)
+        return refused("extra operand '" + std::string(argv[optind + 3]) + "'");
     command.kind = command_kind::run;
     command.input = argv[optind];
     command.output = argv[optind + 1];

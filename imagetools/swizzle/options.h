@@ -18,5 +18,6 @@ struct swizzle_command {
 // Every option and what it does, as --help prints it.
 extern const char swizzle_usage[];
 
-// Reads argv. Operands after the pattern are ignored, as they always were.
+// Reads argv. An operand after the pattern is a usage error, so that a slip
+// in a batch (a.png b.png outdir/ rgba) writes nothing.
 swizzle_command ParseCommand(int argc, char** argv);

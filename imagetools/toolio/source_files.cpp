@@ -69,14 +69,23 @@ std::string read_failure_reason(const png_status& status)
         return strerror(status.error_number);
     if (status.failure == png_failure::not_png)
         return status.message;
-    if (status.failure != png_failure::libpng || about_memory(status.message))
+    if (status.failure == png_failure::out_of_memory
+        || (status.failure == png_failure::libpng && about_memory(status.message)))
+        return "out of memory";
+    if (status.failure != png_failure::libpng)
         return "";
     return status.in_signature ? "not a PNG file" : "damaged or cut short";
 }
 
+void report_out_of_memory(const char* program, const char* path)
+{
+    fprintf(stderr, "%s: %s: out of memory\n", program, input_name(path).c_str());
+}
+
 void report_source_failure(const png_source& source, const png_status& status)
 {
-    if (status.failure != png_failure::not_png)
+    // Running out of memory is named with the file, as any other reason.
+    if (status.failure != png_failure::not_png && status.failure != png_failure::out_of_memory)
         report_read_failure(status);
     const std::string reason = read_failure_reason(status);
     if (!reason.empty())

@@ -26,8 +26,7 @@ TEST(HeightmapNormalReading, CodesByTheEncodersRounding)
                 const std::vector<unsigned char> pixels =
                     encode_normals(*s, normal_writer{false, truncate, sigma});
                 const code_figures f = MeasureCodes(source_of(pixels, *s));
-                EXPECT_EQ(f.common_red > 126 && f.common_red < 129 && f.common_share > flat_share,
-                          s == &panel && sigma == 0);
+                EXPECT_EQ(FlatCodesDecide(f), s == &panel && sigma == 0);
                 EXPECT_EQ(CodesOf(f), truncate ? normal_codes::truncated : normal_codes::rounded);
             }
         }

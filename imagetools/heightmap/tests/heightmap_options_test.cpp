@@ -1,6 +1,7 @@
 // The heightmap command line: its options, where they may stand, and the
 // usage errors; and the options' effect on small sources, 1 x N included.
 #include "pngtest/fixture_png.h"
+#include "pngtest/png_chunks.h"
 #include "surfaces.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
@@ -12,25 +13,30 @@
 
 namespace {
 
-const std::string usage = "usage: heightmap [OPTION]... INPUT OUTPUT\n"
-                          "Turns a normal map into a height map; both files are PNG, - standing for\n"
-                          "standard input or output.\n"
-                          "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
-                          "                         columns from the top left corner; poisson finds the\n"
-                          "                         heights that fit all the slopes best (least squares)\n"
-                          "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
-                          "                         when it does not, auto (the default) to decide from\n"
-                          "                         the slopes\n"
-                          "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
-                          "                         down (dx), or whichever fits its slopes (auto), not\n"
-                          "                         slope bytes\n"
-                          "  --depth=8|16           8 (the default): RGBA with the height in red; 16: the\n"
-                          "                         height alone as 16-bit grey\n"
-                          "  --verbose              tell on standard error what was decided from the source\n"
-                          "  --filter=none|auto     none (the default) stores the output's rows as they\n"
-                          "                         are; auto filters each row for a smaller file\n"
-                          "  --help                 print this and stop\n"
-                          "  --version              print the release number and stop\n";
+const std::string usage =
+    "usage: heightmap [OPTION]... INPUT OUTPUT\n"
+    "Turns a normal map into a height map; both files are PNG, - standing for\n"
+    "standard input or output.\n"
+    "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
+    "                         columns from the top left corner; poisson finds the\n"
+    "                         heights that fit all the slopes best (least squares)\n"
+    "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
+    "                         when it does not, auto (the default) to decide from\n"
+    "                         the slopes\n"
+    "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
+    "                         down (dx), or whichever fits its slopes (auto), not\n"
+    "                         slope bytes\n"
+    "  --codes=auto|rounded|truncated\n"
+    "                         how the encoder of a unit normal map rounded: auto\n"
+    "                         (the default) tells by its flat pixels or unit length\n"
+    "  --format=rgba|grey     rgba (the default): the height in red, the source's\n"
+    "                         green and blue, its red as alpha; grey: the height alone\n"
+    "  --depth=8|16           bits of the height; 16 is grey (the default is 8)\n"
+    "  --verbose              tell on standard error what was decided from the source\n"
+    "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+    "                         are; auto filters each row for a smaller file\n"
+    "  --help                 print this and stop\n"
+    "  --version              print the release number and stop\n";
 
 child_result heightmap(std::vector<std::string> args, const run_options& options = {})
 {
@@ -83,6 +89,12 @@ TEST(HeightmapOptions, UsageErrorsNameTheProblemAndPointToHelp)
         {{"--ver", in, out}, "option '--ver' is ambiguous; possibilities: '--version' '--verbose'"},
         {{"--filter=all", in, out}, "invalid argument 'all' for '--filter'"},
         {{in, out, "--filter"}, "option '--filter' requires an argument"},
+        {{"--format=rgba", "--depth=16", in, out},
+         "options '--format=rgba' and '--depth=16' are incompatible"},
+        {{"--depth=16", in, out, "--format=rgba"},
+         "options '--format=rgba' and '--depth=16' are incompatible"},
+        {{"--format=gray", in, out}, "invalid argument 'gray' for '--format'"},
+        {{"--codes=nearest", in, out}, "invalid argument 'nearest' for '--codes'"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -162,6 +174,31 @@ TEST(HeightmapOptions, SixteenBitsHoldTheScanHeights)
               (std::vector<double>{21845, 0, 0, 65535, 54612, 16383}));
 }
 
+// --format=grey writes the height alone: 8-bit grey holding the bytes of
+// the RGBA output's red, or with --depth=16 the 16-bit grey that --depth=16
+// alone gives; --format=rgba is the default.
+TEST(HeightmapOptions, GreyFormatHoldsTheHeightAlone)
+{
+    temp_dir dir;
+    write_fixture(dir / "in.png", fixture_8bit(40, 30, 3, noise_pixels(40, 30, 3, 5)));
+    for (const char* method : {"--method=scan", "--method=poisson"}) {
+        SCOPED_TRACE(method);
+        auto run = [&](std::vector<std::string> args, const std::string& out) {
+            args.insert(args.begin(), method);
+            args.insert(args.end(), {dir / "in.png", dir / out});
+            EXPECT_EQ(heightmap(args).status, 0);
+            return read_file(dir / out);
+        };
+        const std::string rgba = run({}, "rgba.png");
+        EXPECT_EQ(run({"--format=rgba", "--depth=8"}, "same.png"), rgba);
+        const png_file grey = parse_png(run({"--format=grey"}, "grey.png"));
+        EXPECT_EQ(grey.color_type, 0);
+        EXPECT_EQ(grey.bit_depth, 8);
+        EXPECT_EQ(output_heights(read_file(dir / "grey.png"), 40, 30), output_heights(rgba, 40, 30));
+        EXPECT_EQ(run({"--format=grey", "--depth=16"}, "grey16.png"), run({"--depth=16"}, "deep.png"));
+    }
+}
+
 // A source whose wrap-around slopes close every row and column is taken as
 // tileable; the same heights with flat steps at the edges are not.
 TEST(HeightmapOptions, AutomaticEdgesFollowTheWrapAroundSlopes)
@@ -210,21 +247,27 @@ TEST(HeightmapOptions, NormalMapsInBothConventions)
         EXPECT_GT(compare_heights(s, heights_of(dir, source, {wrong, "--method=poisson", "--depth=16"})).rms,
                   10);
     }
-    // One row: nx = -1 with nz = 0 (blue 128 and blue 0) is a slope of 16;
-    // (0, 128, 255) a slope of 1. Heights 0, 16, 32, 33 by the scan.
-    const fixture_image steep = fixture_8bit(4, 1, 3, {9, 9, 9, 0, 128, 128, 0, 128, 0, 0, 128, 255});
-    EXPECT_EQ(heights_of(dir, steep, {"--normals=gl", "--depth=16"}),
-              (std::vector<double>{0, 31774, 63549, 65535}));
+    // One row: nx = -1 with nz = 0 (blue 128) is a slope of 16; blue 0 makes
+    // a length of 1.41, no normal, whose slope is 0; (37, 128, 218) a slope
+    // of 1. Heights 0, 16, 16, 17 by the scan.
+    const fixture_image steep = fixture_8bit(4, 1, 3, {9, 9, 9, 0, 128, 128, 0, 128, 0, 37, 128, 218});
+    EXPECT_EQ(heights_of(dir, steep, {"--normals=gl", "--codes=rounded", "--depth=16"}),
+              (std::vector<double>{0, 61680, 61680, 65535}));
 }
 
 // --verbose tells on standard error each decision taken from the source,
 // with its figure, and nothing else; without it nothing is said. The source
 // is a 40 x 32 tileable unit normal map whose relief runs along y only, a
 // zigzag of slopes 0.5 and -0.5 (green 185 and 70, blue 241), red at the
-// flat 128 everywhere: both conventions leave no curl, and every column's
-// slopes add up to 0. Read as slope bytes, every red slope is 1, so each
-// row adds up to 40, and the columns' green slopes (58 and -57) to 16:
-// closure (32 x 40^2 / 40 + 40 x 16^2 / 32) / (32 + 40) / (1 / 12) = 266.67.
+// flat 128 everywhere: both conventions leave no curl. Its slopes do not
+// change from column to column, and from the last row to the first they
+// change as from row 3 to 4, among the largest steps inside: ratio 1.00.
+// Read as slope bytes, every red slope is 1, a plane rising to the right,
+// which continues across the edges all the same. The same bytes with a
+// flat step in the first column (red 127) do not continue: their slope
+// changes by 1 from the last column to the first, and inside only from
+// column 0 to 1, 1 of 39 lines, under the 99th percentile: 1 over the floor
+// of 1 / 6, 6.00.
 TEST(HeightmapOptions, VerboseTellsEachDecision)
 {
     std::vector<unsigned char> zigzag;
@@ -239,10 +282,10 @@ TEST(HeightmapOptions, VerboseTellsEachDecision)
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (0.00)\n"},
+        {{"--normals=auto", "--method=poisson"}, codes + within + "heightmap: edges: tile (1.00)\n"},
         {{"--normals=auto"}, codes + within},
         {{"--normals=dx", "--method=poisson", "--edges=tile", "--depth=16"}, codes},
-        {{"--method=poisson"}, "heightmap: edges: free (266.67)\n"},
+        {{"--method=poisson"}, "heightmap: edges: tile (1.00)\n"},
         {{"--method=poisson", "--edges=free"}, ""},
         {{}, ""},
     };
@@ -261,6 +304,12 @@ TEST(HeightmapOptions, VerboseTellsEachDecision)
         EXPECT_EQ(told.err, c.err);
         EXPECT_EQ(read_file(dir / "told.png"), read_file(dir / "quiet.png"));
     }
+    for (uint32_t y = 0; y < 32; y++)
+        zigzag[size_t(y) * 40 * 3] = 127;
+    write_fixture(dir / "in.png", fixture_8bit(40, 32, 3, zigzag));
+    child_result stepped = heightmap({"--verbose", "--method=poisson", dir / "in.png", dir / "out.png"});
+    EXPECT_EQ(stepped.status, 0);
+    EXPECT_EQ(stepped.err, "heightmap: edges: free (columns do not continue: 6.00)\n");
 }
 
 // Every option works on sources of width or height 1.
@@ -300,7 +349,7 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
     const std::vector<unsigned char> rgb = encode_slopes(s, 2, 9);
     std::vector<unsigned char> rgba;
     for (size_t i = 0; i < rgb.size(); i += 3)
-        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<unsigned char>(i)});
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], static_cast<unsigned char>(i % 255 + 1)});
     fixture_image interlaced = fixture_8bit(1500, 70, 3, rgb);
     interlaced.interlaced = true;
     for (const std::vector<std::string>& args :
@@ -317,7 +366,8 @@ TEST(HeightmapOptions, PoissonTakesEveryStoredLayoutAlike)
             heights_of(dir, fixture_8bit(1500, 70, 3, rgb), args, options);
             EXPECT_EQ(read_file(dir / "out.png"), whole);
             heights_of(dir, fixture_8bit(1500, 70, 4, rgba), args, options);
-            // The RGBA output's alpha is the source red either way.
+            // The RGBA output's alpha is the source red either way (the
+            // source alpha is never 0, which would leave a normal out).
             EXPECT_EQ(read_file(dir / "out.png"), whole);
         }
     }
@@ -401,7 +451,7 @@ TEST(HeightmapOptions, PoissonWithoutMemoryEndsWithStatusOne)
         child_result run = heightmap({"--method=poisson", dir / "in.png", dir / "out.png"}, limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(run.err, "heightmap: " + dir / "in.png" + ": out of memory\n");
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }

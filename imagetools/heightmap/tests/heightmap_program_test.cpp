@@ -269,7 +269,7 @@ TEST(HeightmapProgram, FailedAllocationEndsWithStatusOne)
         child_result run = heightmap(with_operands(method, dir / "in.png", dir / "out.png"), limits);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "Out of memory\n");
+        EXPECT_EQ(run.err, "heightmap: " + dir / "in.png" + ": out of memory\n");
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
 }

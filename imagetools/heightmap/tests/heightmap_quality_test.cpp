@@ -182,26 +182,6 @@ std::vector<normal_case> normal_cases()
     return cases;
 }
 
-// What the --verbose line "heightmap: WHAT: DECISION" of err says, or "?".
-std::string decided(const std::string& err, const std::string& what)
-{
-    const std::string start = "heightmap: " + what + ": ";
-    const size_t at = err.find(start);
-    const size_t end = err.find('\n', at);
-    return at == std::string::npos || end == std::string::npos
-               ? "?"
-               : err.substr(at + start.size(), end - at - start.size());
-}
-
-// The line "heightmap: WHAT: WORD (FIGURE)" with the figure of err's line.
-std::string expected_line(const std::string& err, const std::string& what, const std::string& word)
-{
-    const std::string decision = decided(err, what);
-    const size_t open = decision.find(" (");
-    return "heightmap: " + what + ": " + word + (open == std::string::npos ? "" : decision.substr(open))
-           + "\n";
-}
-
 // Unit normal maps as real encoders write them: both on auto, the codes,
 // the convention and the edges must all be decided right, and the heights
 // come as close as the least-squares goals of slope bytes (the panel, whose

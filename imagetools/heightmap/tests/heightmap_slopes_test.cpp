@@ -89,27 +89,39 @@ std::vector<unsigned char> wrapped_slopes(uint32_t w, uint32_t h, int (*height)(
     return bytes;
 }
 
+// The test goes by whether the slopes continue across the wrap-around
+// edges, not by whether they add up to zero.
 TEST(HeightmapSlopes, TilingFigures)
 {
-    // Any integer field read with its wrap-around steps closes exactly.
+    // Any integer field read with its wrap-around steps continues.
     const auto bumpy = [](uint32_t x, uint32_t y) { return int((x * 7 + y * 13) % 11 + (x * y) % 5); };
     std::vector<unsigned char> tile = wrapped_slopes(20, 12, bumpy);
     slope_source s{20, 12, tile.data(), 60, 3, slope_encoding::bytes};
     tiling_figures f = MeasureTiling(s);
     EXPECT_DOUBLE_EQ(f.noise2, 1.0 / 12);
-    EXPECT_DOUBLE_EQ(f.closure, 0);
     EXPECT_TRUE(SlopesTile(s));
 
-    // A plane rising 3 a pixel to the right with flat steps at x = 0: every
-    // row adds up to 3 x 19 = 57, and no curl.
+    // A plane rising 3 a pixel to the right, its step at x = 0 the same: a
+    // texture that tiles on a slope, though every row adds up to 60. No
+    // step changes anywhere.
     std::vector<unsigned char> plane;
     for (uint32_t y = 0; y < 12; y++)
         for (uint32_t x = 0; x < 20; x++)
-            plane.insert(plane.end(), {static_cast<unsigned char>(x == 0 ? 127 : 130), 127, 0});
+            plane.insert(plane.end(), {130, 127, 0});
     s.pixels = plane.data();
     f = MeasureTiling(s);
-    EXPECT_DOUBLE_EQ(f.noise2, 1.0 / 12);
-    EXPECT_DOUBLE_EQ(f.closure, (12 * 57.0 * 57 / 20) / (12 + 20) * 12);
+    EXPECT_DOUBLE_EQ(f.column_ratio, 0);
+    EXPECT_DOUBLE_EQ(f.row_ratio, 0);
+    EXPECT_TRUE(SlopesTile(s));
+
+    // The same with a flat step at x = 0: the slope changes by 3 from the
+    // last column to the first, and inside only from column 0 to 1, 1 of 19
+    // lines, under the 99th percentile: 9 over the floor of 1 / 6.
+    for (uint32_t y = 0; y < 12; y++)
+        plane[size_t(y) * 60] = 127;
+    f = MeasureTiling(s);
+    EXPECT_DOUBLE_EQ(f.column_ratio, 54);
+    EXPECT_DOUBLE_EQ(f.row_ratio, 0);
     EXPECT_FALSE(SlopesTile(s));
 }
 

@@ -126,9 +126,11 @@ std::vector<double> output_heights(const std::string& png_bytes, uint32_t width,
     if (file.width != width || file.height != height || file.interlace != 0)
         throw std::runtime_error("not the image asked for");
     const bool grey16 = file.color_type == 0 && file.bit_depth == 16;
-    if (!grey16 && !(file.color_type == 6 && file.bit_depth == 8))
-        throw std::runtime_error("neither 8-bit RGBA nor 16-bit grey");
-    const size_t row_bytes = size_t(width) * (grey16 ? 2 : 4);
+    const bool grey8 = file.color_type == 0 && file.bit_depth == 8;
+    if (!grey16 && !grey8 && !(file.color_type == 6 && file.bit_depth == 8))
+        throw std::runtime_error("neither 8-bit RGBA nor grey");
+    const size_t pixel_bytes = grey16 ? 2 : grey8 ? 1 : 4;
+    const size_t row_bytes = size_t(width) * pixel_bytes;
     if (file.scanlines.size() != (row_bytes + 1) * height)
         throw std::runtime_error("scanlines of the wrong size");
     std::vector<double> heights;
@@ -137,7 +139,7 @@ std::vector<double> output_heights(const std::string& png_bytes, uint32_t width,
         if (row[0] != 0)
             throw std::runtime_error("a filtered row");
         for (size_t x = 0; x < width; x++)
-            heights.push_back(grey16 ? row[1 + 2 * x] * 256.0 + row[2 + 2 * x] : row[1 + 4 * x]);
+            heights.push_back(grey16 ? row[1 + 2 * x] * 256.0 + row[2 + 2 * x] : row[1 + pixel_bytes * x]);
     }
     return heights;
 }
@@ -182,4 +184,40 @@ height_errors compare_heights(const surface& s, const std::vector<double>& heigh
     }
     e.seam = std::sqrt(seam / double(w + h));
     return e;
+}
+
+double region_rms(const surface& s, const std::vector<double>& heights, const std::vector<bool>& region)
+{
+    std::vector<double> truth, out;
+    for (uint32_t y = 0; y < s.height; y++) {
+        for (uint32_t x = 0; x < s.width; x++) {
+            if (!region[size_t(y) * s.width + x])
+                continue;
+            truth.push_back(true_height(s, x, y));
+            out.push_back(heights[size_t(y) * s.width + x]);
+        }
+    }
+    const std::vector<double> t = stretched(truth), o = stretched(out);
+    double sum = 0;
+    for (size_t i = 0; i < t.size(); i++)
+        sum += (o[i] - t[i]) * (o[i] - t[i]);
+    return t.empty() ? 0 : std::sqrt(sum / double(t.size()));
+}
+
+std::string decided(const std::string& err, const std::string& what)
+{
+    const std::string start = "heightmap: " + what + ": ";
+    const size_t at = err.find(start);
+    const size_t end = err.find('\n', at);
+    return at == std::string::npos || end == std::string::npos
+               ? "?"
+               : err.substr(at + start.size(), end - at - start.size());
+}
+
+std::string expected_line(const std::string& err, const std::string& what, const std::string& word)
+{
+    const std::string decision = decided(err, what);
+    const size_t open = decision.find(" (");
+    return "heightmap: " + what + ": " + word + (open == std::string::npos ? "" : decision.substr(open))
+           + "\n";
 }

@@ -51,7 +51,7 @@ struct normal_writer {
 std::vector<unsigned char> encode_normals(const surface& s, const normal_writer& writer);
 
 // An output's heights as numbers: the red bytes of an 8-bit RGBA file or
-// the samples of a 16-bit grey one, read from the file's bytes.
+// the samples of an 8-bit or 16-bit grey one, read from the file's bytes.
 std::vector<double> output_heights(const std::string& png_bytes, uint32_t width, uint32_t height);
 
 struct height_errors {
@@ -61,3 +61,13 @@ struct height_errors {
 
 // Compares heights (width x height) with the true ones of s.
 height_errors compare_heights(const surface& s, const std::vector<double>& heights);
+
+// The RMS difference over the pixels where region is set, both stretched to
+// 0..255 by their own extremes there.
+double region_rms(const surface& s, const std::vector<double>& heights, const std::vector<bool>& region);
+
+// What the --verbose line "heightmap: WHAT: DECISION" of err says, or "?".
+std::string decided(const std::string& err, const std::string& what);
+
+// The line "heightmap: WHAT: WORD (FIGURE)" with the figure of err's line.
+std::string expected_line(const std::string& err, const std::string& what, const std::string& word);

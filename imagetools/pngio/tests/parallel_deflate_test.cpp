@@ -180,6 +180,53 @@ TEST(ParallelDeflate, FilteredRowsDecodeToThePixelsAtAnyThreadCount)
     }
 }
 
+// Small images of the kinds icons and sprites are: few colours in blocks,
+// dithering, a dictionary of tiles. Whatever filtering saves or costs, the
+// automatic choice is never larger than unfiltered rows, as each segment
+// tries them deflated as the unfiltered stream has them.
+TEST(ParallelDeflate, AutomaticFilteringIsNeverLargerThanNone)
+{
+    auto made = [](uint32_t w, uint32_t h, int channels, auto value) {
+        std::vector<unsigned char> pixels;
+        for (uint32_t y = 0; y < h; y++)
+            for (uint32_t x = 0; x < w; x++)
+                for (int c = 0; c < channels; c++)
+                    pixels.push_back(static_cast<unsigned char>(value(x, y, c)));
+        return pixels;
+    };
+    const std::vector<unsigned char> tiles = noise_pixels(8, 32, 4, 9);
+    auto blocks = [](uint32_t x, uint32_t y, int c) { return ((x / 8 + y / 8) % 3) * 70 + c; };
+    auto checkers = [](uint32_t x, uint32_t y, int c) { return (x + y) % 2 ? 200 + c : 30; };
+    auto dither = [](uint32_t x, uint32_t y, int c) {
+        return ((x * 5 + y * 3) % 7 < 3 ? 90 : 160) + c * (x % 3);
+    };
+    auto tiled = [&](uint32_t x, uint32_t y, int c) {
+        return tiles[((x / 8 + y / 8) % 4 * 64 + y % 8 * 8 + x % 8) * 4 % tiles.size() + size_t(c)];
+    };
+    const struct {
+        const char* name;
+        uint32_t width, height;
+        int channels;
+        std::vector<unsigned char> pixels;
+        size_t segment_bytes;
+    } cases[] = {
+        {"blocks", 32, 32, 4, made(32, 32, 4, blocks), SIZE_MAX},
+        {"checkerboard", 48, 48, 3, made(48, 48, 3, checkers), SIZE_MAX},
+        {"dither", 64, 40, 4, made(64, 40, 4, dither), SIZE_MAX},
+        {"dither, segments", 64, 40, 4, made(64, 40, 4, dither), 1000},
+        {"tiles, segments", 96, 64, 4, made(96, 64, 4, tiled), 3000},
+    };
+    temp_dir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string automatic = write_with(dir, c.pixels, c.width, c.height, c.channels,
+                                                 {1, c.segment_bytes}, row_filter::automatic);
+        const std::string none =
+            write_with(dir, c.pixels, c.width, c.height, c.channels, {1, c.segment_bytes}, row_filter::none);
+        EXPECT_LE(automatic.size(), none.size());
+    }
+}
+
 // The file goes to a memory buffer of the given size with no stdio buffer in
 // between, so a write past it fails at once.
 png_status write_into(std::vector<char>& buffer, const pixel_image& image, const deflate_plan& plan)

@@ -36,6 +36,41 @@ std::string zlib_of(const std::string& scanlines)
     return out;
 }
 
+// zlib_of(lines) with its header declaring a window of 256 bytes.
+std::string small_window(const std::string& lines)
+{
+    std::string z = zlib_of(lines);
+    const unsigned cmf = 0x08, flg = unsigned(z[1]) & 0xe0;
+    z[0] = char(cmf);
+    z[1] = char(flg + 31 - (cmf * 256 + flg) % 31);
+    return z;
+}
+
+// A zlib stream of lines padded with empty stored blocks to about size
+// bytes: sound, and longer than any encoder would make it.
+std::string padded_zlib(const std::string& lines, size_t size)
+{
+    z_stream z{};
+    deflateInit(&z, 9);
+    std::string out(deflateBound(&z, uLong(lines.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(lines.data()));
+    z.avail_in = uInt(lines.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_SYNC_FLUSH);
+    out.resize(z.total_out);
+    const std::string empty_block("\0\0\0\xff\xff", 5);
+    while (out.size() + 16 < size)
+        out += empty_block;
+    std::string end(64, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(&end[0]);
+    z.avail_out = uInt(end.size());
+    deflate(&z, Z_FINISH);
+    end.resize(64 - z.avail_out);
+    deflateEnd(&z);
+    return out + end;
+}
+
 // A PNG of width x height 8-bit pixels (colour type 2 or 6) from its zlib
 // stream, in IDAT chunks of at most piece bytes, with chunks before and
 // after them.
@@ -179,6 +214,20 @@ TEST(PlainRead, EverythingElseIsLibpngsAfterTheBytesTaken)
     critical.before = chunk("CRIT", "x");
     built_png big_ancillary = good;
     big_ancillary.before = chunk("zzZz", std::string((1 << 20) + 1, 'z'));
+    // Two equal rows 301 bytes apart, past a 256-byte window.
+    built_png window = good;
+    window.width = 100;
+    window.height = 2;
+    window.color_type = 2;
+    const std::string row = scanlines(100, 1, 3);
+    window.zlib = small_window(row + row);
+    // libpng warns of an IDAT chunk longer than the image could need.
+    built_png long_chunk = good;
+    long_chunk.width = 1000;
+    long_chunk.height = 2700;
+    long_chunk.color_type = 2;
+    long_chunk.piece = SIZE_MAX;
+    long_chunk.zlib = padded_zlib(std::string(size_t(3001) * 2700, '\0'), 8116300);
     fixture_image interlaced = fixture_8bit(6, 5, 4, noise_pixels(6, 5, 4, 2));
     interlaced.interlaced = true;
     fixture_image grey;
@@ -215,6 +264,8 @@ TEST(PlainRead, EverythingElseIsLibpngsAfterTheBytesTaken)
         {"bad Adler-32", bad_check.bytes(), nullptr},
         {"bytes after the stream", extra.bytes(), nullptr},
         {"unknown filter type", bad_filter.bytes(), nullptr},
+        {"a window of 256 bytes", window.bytes(), nullptr},
+        {"an IDAT chunk libpng warns of", long_chunk.bytes(), nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +273,9 @@ TEST(PlainRead, EverythingElseIsLibpngsAfterTheBytesTaken)
             write_fixture(dir / "in.png", *c.fixture);
         else
             write_file(dir / "in.png", c.contents);
+        testing::internal::CaptureStderr();
         libpng_read expected = read_with_libpng(dir / "in.png");
+        const std::string warned = testing::internal::GetCapturedStderr();
         // Through a pipe too, which cannot be read twice.
         for (bool piped : {false, true}) {
             SCOPED_TRACE(piped ? "pipe" : "file");
@@ -230,7 +283,9 @@ TEST(PlainRead, EverythingElseIsLibpngsAfterTheBytesTaken)
                              : fopen((dir / "in.png").c_str(), "rb");
             ASSERT_NE(in, nullptr);
             bool plain;
+            testing::internal::CaptureStderr();
             libpng_read got = read_as_tools(in, plain);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), warned);
             piped ? pclose(in) : fclose(in);
             EXPECT_FALSE(plain);
             EXPECT_EQ(got.status.failure, expected.status.failure);

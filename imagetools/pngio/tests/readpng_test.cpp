@@ -155,6 +155,46 @@ TEST(ReadPNG, ExpandsEveryLayoutToEightBitRgbOrRgba)
     }
 }
 
+// Asked to keep 16 bits, a 16-bit file reads as 16-bit RGB or RGBA, the
+// samples big-endian as stored (grey made RGB); an 8-bit file is as ever.
+TEST(ReadPNG, SixteenBitsKeptWhenAsked)
+{
+    temp_dir dir;
+    const struct {
+        const char* name;
+        fixture_image image;
+        int bit_depth, color_type;
+        std::vector<unsigned char> pixels;
+    } cases[] = {
+        {"rgba 16",
+         fixture(1, 1, 16, PNG_COLOR_TYPE_RGB_ALPHA, {1, 2, 3, 4, 5, 6, 7, 8}),
+         16,
+         6,
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"grey 16",
+         fixture(2, 1, 16, PNG_COLOR_TYPE_GRAY, {0x12, 0x34, 0xab, 0xcd}),
+         16,
+         2,
+         {0x12, 0x34, 0x12, 0x34, 0x12, 0x34, 0xab, 0xcd, 0xab, 0xcd, 0xab, 0xcd}},
+        {"rgb 8", fixture(1, 1, 8, PNG_COLOR_TYPE_RGB, {9, 8, 7}), 8, 2, {9, 8, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_fixture(dir / "in.png", c.image);
+        FILE* file = fopen((dir / "in.png").c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        png_read_options options;
+        options.keep_16 = true;
+        pixel_image got;
+        const png_status status = read_png(file, options, got);
+        fclose(file);
+        ASSERT_TRUE(status.ok()) << status.message;
+        EXPECT_EQ(got.format.bit_depth, c.bit_depth);
+        EXPECT_EQ(got.format.color_type, c.color_type);
+        EXPECT_EQ(pixels_of(got), c.pixels);
+    }
+}
+
 // Row by row gives the same rows as the whole image, and says so when the
 // file is interlaced, whose rows come only whole.
 TEST(ReadPNG, RowByRowReadsTheSameRows)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -46,7 +47,6 @@ TEST(SwizzleProgram, RebuildsPixelsFromThePatternSilently)
     } cases[] = {
         {{"rgba.png", "bgrA"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
         {{"rgba.png", "bgrAxyz"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
-        {{"rgba.png", "bgrA", "ignored"}, 6, {30, 20, 10, 55, 3, 2, 1, 251}},
         {{"rgba.png", "gb"}, 6, {20, 30, 10, 10, 2, 3, 1, 1}},
         {{"rgb.png", "Gbrx"}, 2, {235, 30, 10, 253, 3, 1}},
     };
@@ -164,6 +164,8 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         {{"--filter=best", in, out, "rgba"}, "invalid argument 'best' for '--filter'"},
         {{"--filter"}, "option '--filter' requires an argument"},
         {{"--filter=auto", "--", in, out}, "missing operand"},
+        {{in, out, "rgba", "ignored"}, "extra operand 'ignored'"},
+        {{in, out, "-rgb", "--x"}, "extra operand '--x'"},
     };
     for (const usage_case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -174,13 +176,30 @@ TEST(SwizzleProgram, UsageErrorsNameTheProblemAndPointToHelp)
         EXPECT_EQ(dir_entries(dir.path), std::vector<std::string>{"in.png"});
     }
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{in, out, "-rgb"}, {"--", in, out, "-rgb"}, {in, out, "-rgb", "--x"}}) {
+         {std::vector<std::string>{in, out, "-rgb"}, {"--", in, out, "-rgb"}}) {
         SCOPED_TRACE(testing::PrintToString(args));
         child_result run = swizzle(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(written(out).pixels, (bytes{1, 1, 2}));
     }
+}
+
+// A batch typed with one operand too many names two sources: the second
+// one, taken for OUTPUT, stays as it was.
+TEST(SwizzleProgram, AnOperandAfterThePatternLeavesEveryFileAlone)
+{
+    temp_dir dir;
+    write_fixture(dir / "a.png", fixture_8bit(1, 1, 3, {1, 2, 3}));
+    write_fixture(dir / "b.png", fixture_8bit(1, 1, 3, {4, 5, 6}));
+    mkdir((dir / "outdir").c_str(), 0755);
+    const std::string b = read_file(dir / "b.png");
+    child_result run = swizzle({dir / "a.png", dir / "b.png", dir / "outdir/", "rgba"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "swizzle: extra operand 'rgba'\nTry 'swizzle --help' for more information.\n");
+    EXPECT_EQ(read_file(dir / "b.png"), b);
+    EXPECT_EQ(dir_entries(dir / "outdir"), std::vector<std::string>{});
 }
 
 // The pixels of a PNG file as libpng reads them, rows filtered or not.
@@ -402,6 +421,31 @@ TEST(SwizzleProgram, FailedWriteNamesTheOutputAfterLibpngsLine)
 #else
 #define UNDER_ADDRESS_SANITIZER 0
 #endif
+
+// A source whose header claims 8000 x 8000 pixels (256 MB) under a data
+// limit: read whole, as for standard output, its pixels find no room, and
+// the file is named as a failed read is.
+TEST(SwizzleProgram, ASourceTooLargeForMemoryIsNamed)
+{
+    if (UNDER_ADDRESS_SANITIZER)
+        GTEST_SKIP() << "a data limit cannot be set under the address sanitizer";
+    temp_dir dir;
+    write_fixture(dir / "small.png", fixture_8bit(1, 1, 4, {1, 2, 3, 4}));
+    std::string file = read_file(dir / "small.png");
+    const std::string claim = std::string("\0\0\x1f\x40", 4);
+    file.replace(16, 4, claim);
+    file.replace(20, 4, claim);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.data() + 12), 17);
+    for (int i = 0; i < 4; i++)
+        file[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    write_file(dir / "in.png", file);
+    run_options limits;
+    limits.data_limit = 100L << 20;
+    child_result run = run_program(SWIZZLE_PROGRAM, {SWIZZLE_PROGRAM, dir / "in.png", "-", "rgba"}, limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "swizzle: " + (dir / "in.png") + ": out of memory\n");
+}
 
 // Under a data limit some deflate threads, their stacks or their buffers
 // cannot be had. A run either writes the same file as without the limit,

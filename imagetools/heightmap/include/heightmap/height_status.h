@@ -9,7 +9,8 @@
 
 struct height_status {
     bool ok = true;
-    std::string message; // without its newline, when not ok
+    std::string message;        // without its newline, when not ok
+    bool out_of_memory = false; // the message is "Out of memory"
 };
 
 // "Image too large: W x H pixels" or "Out of memory" for a failed

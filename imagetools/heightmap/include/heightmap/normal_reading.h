@@ -4,24 +4,37 @@
 
 #include "heightmap/slopes.h"
 
-// The hints of the encoder's rounding. unit_error holds, for the codes
-// read as rounded and as truncated, the mean of (|n|^2 - 1)^2 over the
-// pixels: the encoder's own reading comes closest to unit normals.
+// The hints of the encoder's rounding, over the pixels that are normals.
+// A flat pixel (red and green 127 or 128, blue 255) shows the encoder's
+// flat code in its red and green: flat_truncated counts the codes of 127
+// among them, flat_rounded those of 128. unit_error holds, for the codes
+// read as rounded and as truncated, the mean of (|n|^2 - 1)^2: the
+// encoder's own reading comes closest to unit normals.
 struct code_figures {
-    unsigned common_red = 0;   // the red code most pixels hold
-    double common_share = 0;   // the share of the pixels that hold it
+    size_t normals = 0;        // the pixels measured
+    size_t flat_pixels = 0;    // of those, the flat ones
+    size_t flat_truncated = 0; // red and green codes of 127 in them
+    size_t flat_rounded = 0;   // and of 128
     double unit_rounded = 0;   // unit_error of the rounded reading
     double unit_truncated = 0; // and of the truncated one
 };
 
-// A red code of 127 or 128 held by more than this share of the pixels is
-// the flat code of a mostly flat map, and tells the encoder by itself.
-inline constexpr double flat_share = 0.5;
+// The flat pixels tell the encoder by themselves when one code outnumbers
+// the other by flat_majority to 1 and they make up at least flat_least_share
+// of the normals (and flat_least_pixels): a map whose flat panels are 40 %
+// of it is read by them, however the rest of it rounds.
+inline constexpr double flat_majority = 3;
+inline constexpr double flat_least_share = 0.005;
+inline constexpr size_t flat_least_pixels = 16;
 
 code_figures MeasureCodes(const slope_source& source);
 
-// The rounding the figures point to; truncated only on the better fit.
+// The rounding the figures point to: by the flat pixels when they agree,
+// else truncated only on the better fit to unit length.
 normal_codes CodesOf(const code_figures& figures);
+
+// Whether CodesOf went by the flat pixels.
+bool FlatCodesDecide(const code_figures& figures);
 
 // The code a flat normal's x and y are stored as.
 inline unsigned flat_code(normal_codes codes)

@@ -17,17 +17,40 @@ enum class normal_codes { rounded, truncated };
 // no slope of a normal map is steeper than 1 / normal_z_floor per pixel.
 inline constexpr double normal_z_floor = 1.0 / 16;
 
-// The 8-bit source pixels (3 or 4 bytes each, rows of row_bytes one after
-// the other) and how to read them.
+// The source pixels (RGB or RGBA, rows of row_bytes one after the other)
+// and how to read them. Slope bytes are 8-bit; a unit normal map may have
+// 16-bit samples, most significant byte first.
 struct slope_source {
     uint32_t width = 0;
     uint32_t height = 0;
     const unsigned char* pixels = nullptr;
     size_t row_bytes = 0;
-    size_t bytes_per_pixel = 3;
+    size_t bytes_per_pixel = 3; // 3 or 4; 6 or 8 with 16-bit samples
     slope_encoding encoding = slope_encoding::bytes;
     normal_codes codes = normal_codes::rounded;
+    // For a unit normal map, width x height flags, 0 where a pixel is no
+    // normal (MarkNormals): its slopes read as 0. Null when all are.
+    const unsigned char* mask = nullptr;
+    bool sixteen = false; // 16-bit samples
 };
+
+// The largest sample: 255, or 65535 for 16-bit samples.
+inline unsigned sample_top(const slope_source& s)
+{
+    return s.sixteen ? 65535 : 255;
+}
+
+// Channel c (0 red, 1 green, 2 blue, 3 alpha) of the pixel at p.
+inline unsigned sample(const slope_source& s, const unsigned char* p, int c)
+{
+    return s.sixteen ? (unsigned(p[2 * c]) << 8) | p[2 * c + 1] : p[c];
+}
+
+// Its most significant byte: what an 8-bit reading of the source holds.
+inline unsigned char sample_byte(const slope_source& s, const unsigned char* p, int c)
+{
+    return s.sixteen ? p[2 * c] : p[c];
+}
 
 // The bytes of pixel (x, y).
 inline const unsigned char* source_pixel(const slope_source& s, uint32_t x, uint32_t y)
@@ -35,24 +58,31 @@ inline const unsigned char* source_pixel(const slope_source& s, uint32_t x, uint
     return s.pixels + size_t(y) * s.row_bytes + size_t(x) * s.bytes_per_pixel;
 }
 
-// The component n of a normal map code c. A truncating encoder's c stands
-// for n in [c / 127.5 - 1, (c + 1) / 127.5 - 1), read at its middle, so
-// that 127 is 0; only n = 1 gives 255. A rounding encoder's c stands for
-// c / 127.5 - 1.
-inline double normal_component(unsigned char byte, normal_codes codes)
+// Whether pixel (x, y) of a unit normal map holds a normal.
+inline bool is_normal(const slope_source& s, uint32_t x, uint32_t y)
 {
+    return !s.mask || s.mask[size_t(y) * s.width + x];
+}
+
+// The component n of a normal map code c out of top (255, or 65535 for
+// 16 bits). A truncating encoder's c stands for n in [c / (top / 2) - 1,
+// (c + 1) / (top / 2) - 1), read at its middle, so that 127 (32767) is 0;
+// only n = 1 gives top. A rounding encoder's c stands for c / (top / 2) - 1.
+inline double normal_component(unsigned code, unsigned top, normal_codes codes)
+{
+    const double half = top / 2.0;
     if (codes == normal_codes::truncated)
-        return byte == 255 ? 1.0 : (byte + 0.5) / 127.5 - 1;
-    return byte / 127.5 - 1;
+        return code == top ? 1.0 : (code + 0.5) / half - 1;
+    return code / half - 1;
 }
 
 // The same for the x and y components, which lie across 0: a flat normal
-// falls on the lower edge of a rounding encoder's 128, read as 0.
-inline double normal_tilt(unsigned char byte, normal_codes codes)
+// falls on the lower edge of a rounding encoder's 128 (32768), read as 0.
+inline double normal_tilt(unsigned code, unsigned top, normal_codes codes)
 {
-    if (codes == normal_codes::rounded && byte == 128)
+    if (codes == normal_codes::rounded && code == top / 2 + 1)
         return 0;
-    return normal_component(byte, codes);
+    return normal_component(code, top, codes);
 }
 
 // h(x, y) - h(x - 1, y): the height change from the left neighbour, or
@@ -62,8 +92,11 @@ inline double slope_x(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[0]) - 127;
-    double nz = normal_component(p[2], s.codes);
-    return -normal_tilt(p[0], s.codes) / (nz > normal_z_floor ? nz : normal_z_floor);
+    if (!is_normal(s, x, y))
+        return 0;
+    const unsigned top = sample_top(s);
+    double nz = normal_component(sample(s, p, 2), top, s.codes);
+    return -normal_tilt(sample(s, p, 0), top, s.codes) / (nz > normal_z_floor ? nz : normal_z_floor);
 }
 
 // h(x, y) - h(x, y - 1), rows top first: the change from the upper
@@ -73,8 +106,11 @@ inline double slope_y(const slope_source& s, uint32_t x, uint32_t y)
     const unsigned char* p = source_pixel(s, x, y);
     if (s.encoding == slope_encoding::bytes)
         return double(p[1]) - 127;
-    double nz = normal_component(p[2], s.codes);
-    double ny = normal_tilt(p[1], s.codes);
+    if (!is_normal(s, x, y))
+        return 0;
+    const unsigned top = sample_top(s);
+    double nz = normal_component(sample(s, p, 2), top, s.codes);
+    double ny = normal_tilt(sample(s, p, 1), top, s.codes);
     if (s.encoding == slope_encoding::normals_dx)
         ny = -ny;
     return ny / (nz > normal_z_floor ? nz : normal_z_floor);
@@ -102,5 +138,5 @@ inline void slope_row(const slope_source& s, uint32_t y, double* gx, double* gy)
 // byte, or (about) one level of a normal's component.
 inline double slope_quantum(const slope_source& s)
 {
-    return s.encoding == slope_encoding::bytes ? 1.0 : 2.0 / 255;
+    return s.encoding == slope_encoding::bytes ? 1.0 : 2.0 / sample_top(s);
 }

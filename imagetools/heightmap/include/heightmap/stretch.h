@@ -26,6 +26,6 @@ template <typename T>
 void StretchToRgba(const height_view<T>& heights, level_rounding rounding, const slope_source& source,
                    unsigned char* out);
 
-// Writes the 16-bit grey output, most significant byte first.
+// Writes the grey output of bits 8 or 16 (most significant byte first).
 template <typename T>
-void StretchToGrey16(const height_view<T>& heights, level_rounding rounding, unsigned char* out);
+void StretchToGrey(const height_view<T>& heights, level_rounding rounding, int bits, unsigned char* out);

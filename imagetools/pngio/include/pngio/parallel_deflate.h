@@ -19,7 +19,10 @@ struct deflate_plan {
     // The bytes are filtered rows, fed with deflate_feed_rows beside the
     // same rows unfiltered: each segment is also coded with Huffman codes
     // alone, and the smallest piece of either form is kept. A row that
-    // crosses a segment boundary must be the same in both forms.
+    // crosses a segment boundary must be the same in both forms. The
+    // stream of the unfiltered rows as an unfiltered plan deflates them is
+    // made beside it, and the smaller of the two is written, once all is
+    // done: never larger than unfiltered, at the cost of holding both.
     bool filtered = false;
 };
 
@@ -57,10 +60,11 @@ deflate_failure deflate_start(deflate_stream& stream, size_t total, const deflat
 // Adds the next size bytes. May deflate a segment itself and write pieces.
 deflate_failure deflate_feed(deflate_stream& stream, const unsigned char* data, size_t size);
 
-// For a filtered plan: the next size bytes of filtered rows, and the same
-// bytes of the rows unfiltered (raw).
+// For a filtered plan: the next size bytes of filtered rows, the same
+// bytes of the rows unfiltered (raw), and of the stream an unfiltered plan
+// would deflate (plain: every row unfiltered, with filter type 0).
 deflate_failure deflate_feed_rows(deflate_stream& stream, const unsigned char* data, const unsigned char* raw,
-                                  size_t size);
+                                  const unsigned char* plain, size_t size);
 
 // After all total bytes: waits for the rest and writes it, Adler-32 last.
 deflate_failure deflate_finish(deflate_stream& stream);

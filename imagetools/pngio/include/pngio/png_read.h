@@ -1,5 +1,5 @@
 // Reading PNG files as 8-bit RGB or RGBA: palettes, grey, 16-bit channels
-// and tRNS transparency are expanded. A whole image at once, or row by row
+// and tRNS transparency are expanded (16-bit channels may be kept). A whole image at once, or row by row
 // for a file that is not interlaced.
 #pragma once
 
@@ -20,6 +20,9 @@ struct png_read_options {
     // Bytes already taken from the file (by read_plain_png), read before
     // the rest of it as if still there; they must outlive the stream.
     std::vector<read_piece> replay;
+    // A 16-bit file is read as 16-bit RGB or RGBA (samples big-endian, as
+    // PNG stores them) instead of being cut to its high bytes.
+    bool keep_16 = false;
 };
 
 struct png_reader;
@@ -34,7 +37,7 @@ struct png_read_stream {
 };
 
 // Reads the header of file and sets up the expansion; format is the image
-// as it will be read (bit depth 8, colour type 2 or 6).
+// as it will be read (bit depth 8, or 16 with keep_16; colour type 2 or 6).
 png_status png_open_read(FILE* file, const png_read_options& options, png_read_stream& stream,
                          image_format& format);
 

@@ -49,8 +49,13 @@ struct png_source {
 
 // Prints a failed read of source: report_read_failure's lines, then
 // "PROGRAM: NAME: REASON" where there is a reason; a file that fails the
-// signature check gets that line alone.
+// signature check, or memory that ran out, gets that line alone (after
+// libpng's two where libpng ran out).
 void report_source_failure(const png_source& source, const png_status& status);
+
+// "PROGRAM: NAME: out of memory" for the input at path: memory ran out for
+// what the tool made of it.
+void report_out_of_memory(const char* program, const char* path);
 
 // Opens path ("-": standard input) and reads its header. False, the reason
 // printed, when it cannot be opened or is no PNG the tools read.
