@@ -598,7 +598,12 @@ TEST(Desktop, AWaitingClickIsCarriedOutAfterTheColumnsWereRebuilt)
     wait_for_look(game, before);
     write_file(game.user + "/release", "");
     EXPECT_EQ(finish_child(holder, PATIENCE).status, 0);
-    EXPECT_TRUE(wait_until([&] { return game.settings() == with_sound(DETAIL_LOW); }, PATIENCE));
+    EXPECT_TRUE(
+        wait_until([&] { return game.settings() == with_sound(DETAIL_LOW) || has_ended(s.app); }, PATIENCE));
+    if (has_ended(s.app)) {
+        const child_result r = s.finish();
+        FAIL() << "the window ended with status " << r.status << ": " << r.err;
+    }
     EXPECT_EQ(game.settings(), with_sound(DETAIL_LOW));
 
     close_window(s.x, std::stoul(s.window_id));
