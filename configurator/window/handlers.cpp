@@ -171,6 +171,10 @@ void act_on_lock(shown_window& w, const std::string& group, const std::string& c
 gboolean retry_click(gpointer data)
 {
     shown_window& w = *static_cast<shown_window*>(data);
+    if (window_ended(w)) {
+        w.click.retry_timer = 0;
+        return G_SOURCE_REMOVE;
+    }
     const auto waited = std::chrono::steady_clock::now() - w.click.since;
     const bool give_up = waited >= std::chrono::duration<double>(w.options.wait_limit_seconds);
     bool done = true;
@@ -189,7 +193,7 @@ gboolean retry_click(gpointer data)
         if (was.after != window_end::running)
             end_window(w, was.after);
     });
-    if (!done && !window_ended(w))
+    if (!done)
         return G_SOURCE_CONTINUE;
     w.click.retry_timer = 0;
     return G_SOURCE_REMOVE;

@@ -292,6 +292,30 @@ TEST_F(MainWindow, AWaitingClickOutlivesARebuildOfTheColumns)
     EXPECT_EQ(read_file(t / "settings.xml"), with_sound(config_file("low", true, false)));
 }
 
+// A click that meets a header the window has not followed yet is switched
+// on that text, and the columns are rebuilt from it while the clicked
+// button is still being toggled.
+TEST_F(MainWindow, AClickOnANewHeaderRebuildsTheColumnsFromTheTextItWrote)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            replace_file(t.path, with_sound(config_file("high", false, true)));
+            choose("low");
+            std::printf("%s\n", window_shape().c_str());
+            choose("high");
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "info | Resolution(Small window [800x600]*) Detail([low]* high) Sound(mono stereo) | buttons\n"
+        "info | Resolution(Small window [800x600]*) Detail(low [high]*) Sound(mono stereo) | buttons\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), with_sound(config_file("high", false, true)));
+}
+
 // A click waits while the new header drops its choice: the click is dropped
 // with a line that says so, nothing is written, and an exit asked for
 // meanwhile follows.
