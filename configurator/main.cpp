@@ -9,6 +9,7 @@
 #include "window/window.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
         Start(&argc, &argv);
     } catch (const memory_exhausted& e) {
         end_program(e.message);
+    } catch (const std::bad_alloc&) {
+        end_program("Out of memory\n");
     }
     return 0;
 }

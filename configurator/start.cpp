@@ -1,11 +1,48 @@
-// The configurator's start sequence: setup file, window, settings model, main loop.
+// The configurator's start sequence: setup file, window, settings model, main
+// loop; and how the program ends once the window is done.
 #include "start.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "configurator/wrappers.h"
 #include "settings/setupfile.h"
 #include "window/window.h"
+
+namespace {
+
+// Test settings from the environment: LC_WAIT_LIMIT (seconds, 10 otherwise)
+// for the window's wait for another program writing the file, LC_FOLLOW_LOG
+// for the file the window tells each look at the settings file.
+window_options options_from_environment()
+{
+    window_options options;
+    if (const char* set = std::getenv("LC_WAIT_LIMIT")) {
+        char* end = nullptr;
+        const double seconds = std::strtod(set, &end);
+        if (end != set && *end == '\0' && seconds >= 0)
+            options.wait_limit_seconds = seconds;
+    }
+    if (const char* log = std::getenv("LC_FOLLOW_LOG"))
+        options.follow_log = log;
+    return options;
+}
+
+// The exit buttons and a closed window end the program with status 0; the
+// read-me button hands the process over to the pager, and where there is no
+// pager to hand over to, leaving quietly is all that is left.
+[[noreturn]] void end_with(const window_result& done)
+{
+    if (done.end == window_end::failed)
+        end_program(done.message);
+    if (done.end == window_end::readme)
+        execlp("less", "less", "readme.txt", static_cast<char*>(nullptr));
+    std::exit(0);
+}
+
+} // namespace
 
 void Start(int* argc, char*** argv)
 {
@@ -13,9 +50,7 @@ void Start(int* argc, char*** argv)
     InitGraphics(argc, argv, CONFIG.program_name);
     LoadConfig();
     // The session is made once, now that the settings file is found.
-    const std::string failure = ShowMain(program_session());
-    if (!failure.empty())
-        end_program(failure);
+    end_with(ShowMain(program_session(), options_from_environment()));
 }
 
 bool TakeDialogsOption(int* argc, char** argv)

@@ -51,7 +51,7 @@ int report_failure(const switch_result& done, const settings_files& files)
 {
     if (done.changed)
         return fail(files.settings_path + " changed while being switched; nothing changed");
-    if (!done.writing)
+    if (done.kind == failure_kind::read)
         return unreadable(files.settings_path, done.reason);
     if (done.reason == NOT_REGULAR_FILE)
         return fail(done.file + " is not a regular file");

@@ -1,17 +1,29 @@
-// The failed result of a pass or a switch: the message, the file it names
-// and the reason the system gave for the failed call just before.
+// The failed result of a pass or a switch: the message, the file it names,
+// which step failed and the reason the system gave.
 #include "failure.h"
 
-#include <cerrno>
-#include <cstring>
+namespace {
 
-switch_result failed_on(const char* format, const std::string& name)
+const char* message_start(failure_kind kind)
+{
+    switch (kind) {
+    case failure_kind::read:
+        return "Unable to read from ";
+    case failure_kind::replace:
+        return "Unable to write  to ";
+    default:
+        return "Unable to write to ";
+    }
+}
+
+} // namespace
+
+switch_result failed_on(failure_kind kind, const std::string& name, int reason)
 {
     switch_result r;
-    r.reason = errno;
-    r.message = format + name + "\n";
+    r.kind = kind;
+    r.reason = reason;
+    r.message = message_start(kind) + name + "\n";
     r.file = name;
-    r.format = std::string(format) + "%s\n";
-    r.writing = std::strncmp(format, "Unable to read", 14) != 0;
     return r;
 }

@@ -5,8 +5,8 @@
 
 #include "rewrite/result.h"
 
-// A failed result for the file called name: the message is format (one of
-// "Unable to read from ", "Unable to write to ", "Unable to write  to ")
-// followed by the name and a line feed, and the reason is the errno value
-// of the call that failed just before.
-switch_result failed_on(const char* format, const std::string& name);
+// A failed result of kind for the file called name, with the reason the
+// system gave (0 for none): the message is "Unable to read from NAME" for
+// read, "Unable to write to NAME" for write_temp and "Unable to write  to
+// NAME" (two blanks) for replace, with a line feed.
+switch_result failed_on(failure_kind kind, const std::string& name, int reason);

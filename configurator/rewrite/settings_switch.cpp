@@ -2,6 +2,8 @@
 // that text, all applied in memory, one commit or none.
 #include "rewrite/settings_switch.h"
 
+#include <cerrno>
+
 #include "failure.h"
 #include "rewrite/rewrite.h"
 #include "rewrite/switchchoice.h"
@@ -79,7 +81,7 @@ switch_outcome switch_once(const settings_files& files, const text_change& chang
     switch_outcome out;
     file_id read_from;
     if (!read_whole_file(files.settings_path, &out.before, &read_from)) {
-        out.result = failed_on("Unable to read from ", files.settings_name);
+        out.result = failed_on(failure_kind::read, files.settings_name, errno);
         return out;
     }
     if (seam)

@@ -116,8 +116,7 @@ switch_result commit_text(const settings_files& files, const std::string& result
     switch_result r;
     for (const std::string& temp : files.temp_paths) {
         if (clashes(temp, files)) {
-            errno = 0;
-            switch_result clash = failed_on("Unable to write to ", files.temp_name);
+            switch_result clash = failed_on(failure_kind::write_temp, files.temp_name, 0);
             clash.why = "it is the settings file or its lock file";
             return clash;
         }
@@ -134,15 +133,13 @@ switch_result commit_text(const settings_files& files, const std::string& result
         if (first_reason == 0)
             first_reason = written.reason;
     }
-    if (!temp_done) {
-        errno = first_reason;
-        return failed_on("Unable to write to ", files.temp_name);
-    }
+    if (!temp_done)
+        return failed_on(failure_kind::write_temp, files.temp_name, first_reason);
     if (seam)
         seam(switch_step::temp_written);
     bool changed = false;
     if (!replace_with(files.settings_path, result, read_from, seam, &changed)) {
-        switch_result failed = failed_on("Unable to write  to ", files.settings_name);
+        switch_result failed = failed_on(failure_kind::replace, files.settings_name, errno);
         failed.changed = changed;
         return failed;
     }

@@ -566,6 +566,50 @@ TEST(Desktop, TheWindowRebuildsItsColumnsWhenTheHeaderChanges)
     expect_clean_exit(s.finish(), game);
 }
 
+// settings_file with a group more in its header, as another program saves it.
+std::string with_sound(std::string text)
+{
+    const std::string groups = "#groups Resolution Detail\n";
+    text.replace(text.find(groups), groups.size(),
+                 "#groups Resolution Detail Sound\n#cat Sound mono stereo\n");
+    return text;
+}
+
+// A click waits for another program holding the writers' lock; meanwhile the
+// header gains a group, so the window rebuilds its columns, the clicked
+// button among them; then the lock is let go and the click is carried out
+// on the new text.
+TEST(Desktop, AWaitingClickIsCarriedOutAfterTheColumnsWereRebuilt)
+{
+    Game game;
+    desktop_session s(game, SYSTEM_PATH);
+    child_process holder;
+    start_program(holder, "/usr/bin/flock",
+                  {"flock", "-x", "settings.xml.lock", "/bin/sh", "-c",
+                   "touch held; while [ ! -e release ]; do sleep 0.02; done"},
+                  in_dir(game.user));
+    ASSERT_TRUE(wait_until([&] { return file_exists(game.user + "/held"); }, PATIENCE));
+    s.keys(TO_DETAIL);
+    s.keys({"Up"});
+    wait_for_look(game, 0, "waiting");
+    const long before = looks(game, "followed");
+    write_file(game.user + "/settings.new", with_sound(DETAIL_HIGH));
+    fs::rename(game.user + "/settings.new", game.user + "/settings.xml");
+    wait_for_look(game, before);
+    write_file(game.user + "/release", "");
+    EXPECT_EQ(finish_child(holder, PATIENCE).status, 0);
+    EXPECT_TRUE(
+        wait_until([&] { return game.settings() == with_sound(DETAIL_LOW) || has_ended(s.app); }, PATIENCE));
+    if (has_ended(s.app)) {
+        const child_result r = s.finish();
+        FAIL() << "the window ended with status " << r.status << ": " << r.err;
+    }
+    EXPECT_EQ(game.settings(), with_sound(DETAIL_LOW));
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
 // The window hears of changes from a monitor on the file's directory: while
 // it is idle, strace sees no system call naming the settings file in 10
 // seconds (the window looked at it twice a second before).

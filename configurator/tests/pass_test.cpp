@@ -371,7 +371,7 @@ TEST(PassOnGivenFiles, EachGameKeepsToItsOwnFiles)
     EXPECT_EQ(r.status, switch_status::failed);
     EXPECT_EQ(r.message, "Unable to read from gone.xml\n");
     EXPECT_EQ(r.file, "gone.xml");
-    EXPECT_FALSE(r.writing);
+    EXPECT_EQ(r.kind, failure_kind::read);
     EXPECT_EQ(r.reason, ENOENT);
     EXPECT_EQ(read_file(first / "t.tmp"), SMALL_DISABLED);
 }

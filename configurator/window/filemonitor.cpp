@@ -2,6 +2,8 @@
 // Linux): an idle window makes no system calls on the file at all.
 #include "filemonitor.h"
 
+#include "safefile/safefile.h"
+
 #include <gio/gio.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -14,7 +16,7 @@
 namespace {
 
 // statfs's f_type of the file systems whose changes come from elsewhere.
-const std::vector<unsigned long> REMOTE_TYPES = {
+constexpr unsigned long REMOTE_TYPES[] = {
     0x6969,     // NFS
     0x517B,     // SMB
     0xFF534D42, // CIFS
@@ -30,25 +32,6 @@ const std::vector<unsigned long> REMOTE_TYPES = {
     0x7461636F, // OCFS2
 };
 
-std::string directory_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-struct watched {
-    std::string name;  // the file's name in the directory
-    void (*changed)(); // whom to tell
-};
-
 bool names(GFile* file, const std::string& name)
 {
     if (file == nullptr)
@@ -61,24 +44,21 @@ bool names(GFile* file, const std::string& name)
 
 void on_event(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent, gpointer data)
 {
-    const watched* w = static_cast<const watched*>(data);
-    if (names(file, w->name) || names(other, w->name))
-        w->changed();
+    const file_watch& watch = *static_cast<const file_watch*>(data);
+    if (names(file, watch.name) || names(other, watch.name))
+        watch.changed(*watch.window);
 }
 
-bool watch_directory_for(const std::string& path, void (*changed)())
+bool watch_directory_for(shown_window& w, const std::string& path, void (*changed)(shown_window& w))
 {
     GFile* dir = g_file_new_for_path(directory_of(path).c_str());
     GFileMonitor* monitor = g_file_monitor_directory(dir, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
     g_object_unref(dir);
     if (monitor == nullptr)
         return false;
-    // The monitor and what it tells live as long as the window.
-    static std::vector<std::unique_ptr<watched>> kept;
-    kept.push_back(std::make_unique<watched>(watched{base_of(path), changed}));
-    static std::vector<GFileMonitor*> monitors;
-    monitors.push_back(monitor);
-    g_signal_connect(monitor, "changed", G_CALLBACK(on_event), kept.back().get());
+    w.follower.watches.push_back(
+        std::make_unique<file_watch>(file_watch{monitor, base_of(path), &w, changed}));
+    g_signal_connect(monitor, "changed", G_CALLBACK(on_event), w.follower.watches.back().get());
     return true;
 }
 
@@ -102,10 +82,20 @@ std::string resolved_path(const std::string& path)
     return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-bool monitor_file(const std::string& path, void (*changed)())
+bool monitor_file(shown_window& w, const std::string& path, void (*changed)(shown_window& w))
 {
     const std::string target = resolved_path(path);
-    if (!watch_directory_for(target, changed))
+    if (!watch_directory_for(w, target, changed))
         return false;
-    return target == path || watch_directory_for(path, changed);
+    return target == path || watch_directory_for(w, path, changed);
+}
+
+void stop_monitors(shown_window& w)
+{
+    for (const auto& watch : w.follower.watches) {
+        g_signal_handlers_disconnect_by_data(watch->monitor, watch.get());
+        g_file_monitor_cancel(watch->monitor);
+        g_object_unref(watch->monitor);
+    }
+    w.follower.watches.clear();
 }

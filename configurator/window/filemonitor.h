@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "window/shown_window.h"
+
 // Whether the file system holding path is a network or FUSE one, where the
 // kernel never hears of changes made elsewhere and only looking finds them.
 bool needs_polling(const std::string& path);
@@ -13,8 +15,11 @@ bool needs_polling(const std::string& path);
 // be resolved.
 std::string resolved_path(const std::string& path);
 
-// Calls changed (on the main loop) each time something happens to the file
+// Calls changed(w) on the main loop each time something happens to the file
 // at path: written, replaced, moved away or removed. Symbolic links are
-// followed, and the link's own directory is watched too. False when no
-// monitor can be had.
-bool monitor_file(const std::string& path, void (*changed)());
+// followed, and the link's own directory is watched too. The monitors go
+// into w's follower. False when no monitor can be had.
+bool monitor_file(shown_window& w, const std::string& path, void (*changed)(shown_window& w));
+
+// Stops and lets go of every monitor of w's follower.
+void stop_monitors(shown_window& w);

@@ -2,21 +2,19 @@
 // directory's monitor tells of a change to the file (or, on network and FUSE
 // file systems, twice a second) the file's identity and size are looked at,
 // and when they changed the file is read once: new groups, choices or
-// descriptions rebuild the model and the columns as they would be built at
-// start, and the settings are shown. Nothing is ever written here. A file
-// that cannot be read (or is no regular file) leaves the window as it is,
-// and is looked for until it is back.
+// descriptions rebuild the model and the columns from that text as they
+// would be built at start, and the settings are shown. Nothing is ever
+// written here. A file that cannot be read (or is no regular file) leaves
+// the window as it is, and is looked for until it is back.
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "filemonitor.h"
 #include "rewrite/switchchoice.h"
-#include "settings/read_result.h"
 #include "settings/settings_model.h"
-#include "shownfiles.h"
+#include "shownwindow.h"
 #include "window/window.h"
 
 namespace {
@@ -26,27 +24,17 @@ constexpr guint WATCH_INTERVAL_MS = 500;
 // A burst of events (a write, then a rename) is looked into once, this soon.
 constexpr guint SETTLE_MS = 50;
 
-// What tells one version of the file from another.
-struct file_stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    bool operator!=(const file_stamp& o) const
-    {
-        return device != o.device || inode != o.inode || size != o.size
-               || modified.tv_sec != o.modified.tv_sec || modified.tv_nsec != o.modified.tv_nsec;
-    }
-};
-
-file_stamp last_seen;
-
-file_stamp stamp_now()
+bool same_stamp(const file_stamp& a, const file_stamp& b)
 {
-    const std::string& path = shown_files().settings_path;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size
+           && a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+file_stamp stamp_now(const shown_window& w)
+{
     struct stat st;
     file_stamp now;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::stat(w.shown.files.settings_path.c_str(), &st) == 0) {
         now.device = st.st_dev;
         now.inode = st.st_ino;
         now.size = st.st_size;
@@ -55,13 +43,10 @@ file_stamp stamp_now()
     return now;
 }
 
-// The header's columns as shown now.
-std::string shown_shape;
-
 // Takes the groups' settings from the file's model where it gives them.
-void take_settings(const settings_model& fresh)
+void take_settings(shown_window& w, const settings_model& fresh)
 {
-    for (model_group& g : window_model().groups) {
+    for (model_group& g : w.shown.model.groups) {
         const model_group* f = find_group(fresh, g.name);
         if (f != nullptr && f->has_setting) {
             g.setting = f->setting;
@@ -70,134 +55,135 @@ void take_settings(const settings_model& fresh)
     }
 }
 
-// Tests wait for the window instead of sleeping: where LC_FOLLOW_LOG names a
-// file, the window adds "shown" to it once its columns are up, and a line for
-// each look at the changed settings file, "followed" or "unreadable".
-void tell_tests(const char* what)
+// One read of the changed file, shown; while it cannot be read, it is
+// looked for until it is back.
+void follow_file(shown_window& w)
 {
-    const char* log = std::getenv("LC_FOLLOW_LOG");
-    if (log == nullptr)
+    if (window_ended(w))
         return;
-    if (std::FILE* f = std::fopen(log, "ae")) {
-        std::fprintf(f, "%s\n", what);
-        std::fclose(f);
-    }
+    guarded(w, [&] {
+        std::string text;
+        if (!read_whole_file(w.shown.files.settings_path, &text)) {
+            FollowConfigFileWhenBack(w);
+            return;
+        }
+        show_file_text(w, text);
+        tell_tests(w, "followed");
+    });
 }
 
-// One read of the file: a changed header rebuilds the model and the
-// columns; then every group shows its choice as the file holds it now.
-void follow_changes()
+gboolean look_at_file(gpointer data)
 {
-    std::string text;
-    if (!read_whole_file(shown_files().settings_path, &text)) {
-        FollowConfigFileWhenBack();
-        return;
-    }
-    const std::string shape = header_shape(text);
-    if (shape != shown_shape) {
-        window_model() = read_model(text);
-        shown_shape = shape;
-        RebuildColumns();
-    } else {
-        take_settings(read_model(text));
-    }
-    for (const model_group& g : ShownModel().groups)
-        ShowChoice(g.name, ShownChoice(g.name, text));
-    tell_tests("followed");
-}
-
-// Follows the file unless the window has stopped; memory that runs out
-// stops it with its message.
-void follow_file()
-{
-    if (window_stopped())
-        return;
-    try {
-        follow_changes();
-    } catch (const memory_exhausted& e) {
-        stop_window(e.message);
-    }
-}
-
-gboolean look_at_file(gpointer)
-{
-    const file_stamp now = stamp_now();
-    if (now != last_seen) {
-        last_seen = now;
-        follow_file();
+    shown_window& w = *static_cast<shown_window*>(data);
+    const file_stamp now = stamp_now(w);
+    if (!same_stamp(now, w.follower.last_seen)) {
+        w.follower.last_seen = now;
+        follow_file(w);
     }
     return G_SOURCE_CONTINUE;
 }
 
-guint settling = 0;
-
 gboolean look_once(gpointer data)
 {
-    settling = 0;
+    static_cast<shown_window*>(data)->follower.settle_timer = 0;
     look_at_file(data);
     return G_SOURCE_REMOVE;
 }
 
 // The monitor heard of a change to the file.
-void file_changed()
+void file_changed(shown_window& w)
 {
-    if (settling == 0)
-        settling = g_timeout_add(SETTLE_MS, look_once, nullptr);
+    if (w.follower.settle_timer == 0)
+        w.follower.settle_timer = g_timeout_add(SETTLE_MS, look_once, &w);
 }
 
-gboolean look_now(gpointer)
+void poll_for_good(shown_window& w)
 {
-    last_seen = stamp_now();
-    follow_file();
-    return G_SOURCE_REMOVE;
+    w.follower.polling = true;
+    w.follower.poll_timer = g_timeout_add(WATCH_INTERVAL_MS, look_at_file, &w);
 }
-
-// Polling for good, where the kernel never tells of changes.
-bool polling = false;
 
 // While the file cannot be read: looking every half second until it can,
 // then the monitor anew (the old one watched a directory that went).
-guint waiting_for_file = 0;
-
-gboolean look_for_file(gpointer)
+gboolean look_for_file(gpointer data)
 {
+    shown_window& w = *static_cast<shown_window*>(data);
+    // Looked at before it is read, so that a change meanwhile is looked into again.
+    const file_stamp before = stamp_now(w);
     std::string text;
-    if (!read_whole_file(shown_files().settings_path, &text))
+    if (!read_whole_file(w.shown.files.settings_path, &text))
         return G_SOURCE_CONTINUE;
-    waiting_for_file = 0;
-    if (!polling && !monitor_file(shown_files().settings_path, file_changed)) {
-        polling = true;
-        g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
-    }
-    last_seen = stamp_now();
-    follow_file();
+    w.follower.back_timer = 0;
+    w.follower.last_seen = before;
+    if (!w.follower.polling && !monitor_file(w, w.shown.files.settings_path, file_changed))
+        poll_for_good(w);
+    guarded(w, [&] {
+        show_file_text(w, text);
+        tell_tests(w, "followed");
+    });
     return G_SOURCE_REMOVE;
 }
 
 } // namespace
 
-void WatchConfigFile()
+void show_file_text(shown_window& w, const std::string& text)
 {
-    last_seen = stamp_now();
-    std::string text;
-    if (read_whole_file(shown_files().settings_path, &text))
-        shown_shape = header_shape(text);
-    const std::string& path = shown_files().settings_path;
-    polling = needs_polling(path) || needs_polling(resolved_path(path)) || !monitor_file(path, file_changed);
-    if (polling)
-        g_timeout_add(WATCH_INTERVAL_MS, look_at_file, nullptr);
+    const std::string shape = header_shape(text);
+    if (shape != w.follower.shape) {
+        w.shown.model = read_model(text);
+        w.follower.shape = shape;
+        rebuild_columns(w, text);
+        recheck_waiting_click(w);
+    } else {
+        take_settings(w, read_model(text));
+    }
+    for (const model_group& g : w.shown.model.groups)
+        ShowChoice(w, g.name, ShownChoice(w, g.name, text));
+}
+
+void note_file_seen(shown_window& w)
+{
+    w.follower.last_seen = stamp_now(w);
+}
+
+// Tests wait for the window instead of sleeping: where the options name a
+// follow log, the window adds "shown" to it once its columns are up, a line
+// for each look at the changed settings file, "followed" or "unreadable", and
+// "waiting" when a click starts waiting for another program writing it.
+void tell_tests(const shown_window& w, const char* what)
+{
+    if (w.options.follow_log.empty())
+        return;
+    if (std::FILE* f = std::fopen(w.options.follow_log.c_str(), "ae")) {
+        std::fprintf(f, "%s\n", what);
+        std::fclose(f);
+    }
+}
+
+void WatchConfigFile(shown_window& w, const std::string& text, bool read)
+{
+    if (read)
+        w.follower.shape = header_shape(text);
+    const std::string& path = w.shown.files.settings_path;
+    if (needs_polling(path) || needs_polling(resolved_path(path)) || !monitor_file(w, path, file_changed))
+        poll_for_good(w);
     // The columns are up and the file is watched.
-    tell_tests("shown");
+    tell_tests(w, "shown");
 }
 
-void FollowConfigFileWhenBack()
+void FollowConfigFileWhenBack(shown_window& w)
 {
-    tell_tests("unreadable");
-    if (waiting_for_file == 0 && !polling)
-        waiting_for_file = g_timeout_add(WATCH_INTERVAL_MS, look_for_file, nullptr);
+    tell_tests(w, "unreadable");
+    if (w.follower.back_timer == 0 && !w.follower.polling)
+        w.follower.back_timer = g_timeout_add(WATCH_INTERVAL_MS, look_for_file, &w);
 }
 
-void FollowConfigFileSoon()
+void stop_following(shown_window& w)
 {
-    g_idle_add(look_now, nullptr);
+    for (guint* timer : {&w.follower.poll_timer, &w.follower.settle_timer, &w.follower.back_timer}) {
+        if (*timer != 0)
+            g_source_remove(*timer);
+        *timer = 0;
+    }
+    stop_monitors(w);
 }

@@ -1,28 +1,25 @@
-// What the window's signals do: switch a group's choice, end the program, or
-// hand over to the pager for the read-me. A click that finds another program
-// writing the file waits for it on a timer, never in the main loop.
+// What the window's signals do: switch a group's choice, or end the window
+// for the program to exit or start the pager. A click that finds another
+// program writing the file waits for it on a timer, never in the main loop,
+// and is kept by its group's and choice's names.
 #include "window/window.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
 #include "settings/read_result.h"
-#include "shownfiles.h"
+#include "shownwindow.h"
 #include "statusline.h"
 #include "widgets.h"
 
 namespace {
 
-void relabel(const shown_choice& choice, bool chosen)
+void relabel(const shown_window& w, const shown_choice& choice, bool chosen)
 {
-    const std::string text = choice_label(ShownModel(), choice.name, chosen);
+    const std::string text = choice_label(w.shown.model, choice.name, chosen);
     gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(choice.button))), text.c_str());
 }
 
@@ -40,7 +37,6 @@ GtkWidget* no_choice_button(GtkWidget* member)
 void hold_clicks(GtkWidget* member, bool hold)
 {
     for (GSList* m = gtk_radio_button_get_group(GTK_RADIO_BUTTON(member)); m != nullptr; m = m->next) {
-        // Matched by the function alone: each button's handler has its own data.
         const auto match = G_SIGNAL_MATCH_FUNC;
         const gpointer func = reinterpret_cast<gpointer>(ClickButton);
         if (hold)
@@ -52,22 +48,22 @@ void hold_clicks(GtkWidget* member, bool hold)
 
 } // namespace
 
-void ShowChoice(const std::string& group_name, const std::string& chosen)
+void ShowChoice(shown_window& w, const std::string& group_name, const std::string& chosen)
 {
     // Each column of the group's name; a group declared twice has two.
     std::vector<std::pair<GtkWidget*, GtkWidget*>> columns; // a member and the active one
     GSList* last_group = nullptr;
-    for (const auto& c : ShownChoices()) {
-        if (c->group != group_name)
+    for (const shown_choice& c : w.buttons) {
+        if (c.group != group_name)
             continue;
-        const bool is_chosen = !chosen.empty() && c->name == chosen;
-        relabel(*c, is_chosen);
-        GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(c->button));
+        const bool is_chosen = !chosen.empty() && c.name == chosen;
+        relabel(w, c, is_chosen);
+        GSList* radio_group = gtk_radio_button_get_group(GTK_RADIO_BUTTON(c.button));
         if (columns.empty() || radio_group != last_group)
-            columns.emplace_back(c->button, nullptr);
+            columns.emplace_back(c.button, nullptr);
         last_group = radio_group;
         if (is_chosen && columns.back().second == nullptr)
-            columns.back().second = c->button;
+            columns.back().second = c.button;
     }
     for (auto& [member, active] : columns) {
         if (active == nullptr)
@@ -80,180 +76,206 @@ void ShowChoice(const std::string& group_name, const std::string& chosen)
     }
 }
 
+std::string ShownChoice(const shown_window& w, const std::string& group_name, const std::string& text)
+{
+    return current_choice_in(text, w.shown.model, group_name);
+}
+
 namespace {
 
-// How long a click waits for another program writing the file, how often it
-// tries again meanwhile, and how long a message stays.
-// The limit is 10 seconds; LC_WAIT_LIMIT (seconds) sets another for tests.
-double wait_limit_seconds()
-{
-    const char* set = std::getenv("LC_WAIT_LIMIT");
-    char* end = nullptr;
-    const double seconds = set != nullptr ? std::strtod(set, &end) : 0;
-    return set != nullptr && end != set && *end == '\0' && seconds >= 0 ? seconds : 10;
-}
+// How often a waiting click tries the lock again, and how long a message stays.
 constexpr guint RETRY_MS = 50;
 constexpr unsigned MESSAGE_SECONDS = 4;
 
-enum class deferred_exit { none, quit, readme };
-
-// A click that waits for the writers' lock, and an exit asked for meanwhile.
-struct pending_click {
-    shown_choice* choice = nullptr; // null while no click waits
-    std::chrono::steady_clock::time_point since;
-    deferred_exit exit_after = deferred_exit::none;
-};
-
-pending_click pending;
-
-void set_choices_sensitive(bool on)
+void set_choices_sensitive(shown_window& w, bool on)
 {
-    for (const auto& c : ShownChoices())
-        gtk_widget_set_sensitive(c->button, on);
+    for (const shown_choice& c : w.buttons)
+        gtk_widget_set_sensitive(c.button, on);
 }
 
-// The group's buttons as the file is now; none while it cannot be read,
-// and the file is looked for until it is back.
-void show_file_choice(const std::string& group_name)
+// The file as it is now, read once and shown; while it cannot be read the
+// group shows no choice, and the file is looked for until it is back.
+void show_file_now(shown_window& w, const std::string& group)
 {
     std::string text;
-    const bool read = read_whole_file(shown_files().settings_path, &text);
-    ShowChoice(group_name, read ? ShownChoice(group_name, text) : std::string());
-    if (!read)
-        FollowConfigFileWhenBack();
+    if (read_whole_file(w.shown.files.settings_path, &text)) {
+        show_file_text(w, text);
+        return;
+    }
+    ShowChoice(w, group, std::string());
+    FollowConfigFileWhenBack(w);
 }
 
-// The switch, with the lock held; a file that cannot be written stops the
-// window, and the program ends with the message as a pass always has.
-void commit(const shown_choice& choice, const writers_lock& held)
+std::string dropped_choice(const shown_window& w, const std::string& choice)
 {
-    const switch_outcome done = switch_settings(
-        shown_files(), select({{choice.group, choice.name}}, shown_files().settings_name), &held);
+    return "Your choice " + choice + " is no longer in " + w.shown.files.settings_path
+           + "; nothing was saved";
+}
+
+// The switch, with the lock held. The text it committed (or, where the
+// header no longer declares the choice, the text it read) is shown as any
+// version of the file is, and never read again. A file that cannot be
+// written ends the window with the message the program ends with.
+void commit(shown_window& w, const std::string& group, const std::string& choice, const writers_lock& held)
+{
+    const settings_files& files = w.shown.files;
+    const switch_outcome done = switch_settings(files, select({{group, choice}}, files.settings_name), &held);
     if (done.result.changed) {
         // Another program kept renaming files over the settings file: nothing
         // was written, and the window shows the file as it is.
-        show_status_for(shown_files().settings_path + " changed while being switched; nothing changed",
+        show_status_for(w.status, files.settings_path + " changed while being switched; nothing changed",
                         MESSAGE_SECONDS);
-        show_file_choice(choice.group);
+        show_file_now(w, group);
         return;
     }
     if (done.result.status == switch_status::failed) {
-        stop_window(message_with_reason(done.result.message, done.result.reason));
+        end_window(w, window_end::failed, message_with_reason(done.result.message, done.result.reason));
         return;
     }
+    // Still under the lock: what the follower is about to hear of is this text.
+    note_file_seen(w);
     if (done.result.status == switch_status::undeclared) {
-        // The header changed meanwhile: the window follows it instead.
-        FollowConfigFileSoon();
+        show_status_for(w.status, dropped_choice(w, choice), MESSAGE_SECONDS);
+        show_file_text(w, done.before);
         return;
     }
-    // The model of the text now in the file, with the choice made as the group's setting.
-    settings_model& model = window_model();
-    model = read_model(done.after);
-    for (model_group& g : model.groups) {
-        if (g.name == choice.group && g.first) {
-            g.setting = choice.name;
+    show_file_text(w, done.after);
+    // The choice made is the group's setting, whether or not the file has a #set line for it.
+    for (model_group& g : w.shown.model.groups) {
+        if (g.name == group && g.first) {
+            g.setting = choice;
             g.has_setting = true;
         }
     }
-    ShowChoice(choice.group, choice.name);
 }
 
-// Switches when the lock can be had now; false while another program holds it.
-bool try_switch(const shown_choice& choice, bool give_up)
+// What a click does once the lock is decided: switch while it is held, else
+// say why not and show the file as it is.
+void act_on_lock(shown_window& w, const std::string& group, const std::string& choice,
+                 const lock_attempt& got, const writers_lock& held)
 {
-    writers_lock held;
-    const lock_attempt got = try_lock_writers(shown_files(), &held);
-    if (got.status == lock_status::busy && !give_up)
-        return false;
-    clear_status();
+    clear_status(w.status);
     if (got.status == lock_status::held) {
-        commit(choice, held);
-        return true;
+        commit(w, group, choice, held);
+        return;
     }
-    const std::string settings = shown_files().settings_path;
-    show_status_for(got.status == lock_status::busy
-                        ? "Another program is still writing " + settings + "; your choice was not saved."
+    show_status_for(w.status,
+                    got.status == lock_status::busy
+                        ? "Another program is still writing " + w.shown.files.settings_path
+                              + "; your choice was not saved."
                         : got.message,
                     MESSAGE_SECONDS);
-    show_file_choice(choice.group);
-    return true;
+    show_file_now(w, group);
 }
 
-void leave(deferred_exit how)
+gboolean retry_click(gpointer data)
 {
-    if (how == deferred_exit::readme)
-        execlp("less", "less", "readme.txt", static_cast<char*>(nullptr));
-    // No pager to hand over to: leaving quietly is all that is left.
-    std::exit(0);
-}
-
-// Runs a handler's work; memory that runs out stops the window with its message.
-template <typename Work> void guarded(const Work& work)
-{
-    try {
-        work();
-    } catch (const memory_exhausted& e) {
-        stop_window(e.message);
+    shown_window& w = *static_cast<shown_window*>(data);
+    if (window_ended(w)) {
+        w.click.retry_timer = 0;
+        return G_SOURCE_REMOVE;
     }
-}
-
-gboolean retry_click(gpointer)
-{
-    const double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - pending.since).count();
+    const auto waited = std::chrono::steady_clock::now() - w.click.since;
+    const bool give_up = waited >= std::chrono::duration<double>(w.options.wait_limit_seconds);
     bool done = true;
-    guarded([&] { done = window_stopped() || try_switch(*pending.choice, waited >= wait_limit_seconds()); });
+    guarded(w, [&] {
+        writers_lock held;
+        const lock_attempt got = try_lock_writers(w.shown.files, &held);
+        if (got.status == lock_status::busy && !give_up) {
+            done = false;
+            return;
+        }
+        // The wait is over: the click is carried out, or given up on, as a click made now.
+        const waiting_click was = w.click;
+        w.click = waiting_click{};
+        set_choices_sensitive(w, true);
+        act_on_lock(w, was.group, was.choice, got, held);
+        if (was.after != window_end::running)
+            end_window(w, was.after);
+    });
     if (!done)
         return G_SOURCE_CONTINUE;
-    pending.choice = nullptr;
-    if (window_stopped())
-        return G_SOURCE_REMOVE;
-    set_choices_sensitive(true);
-    if (pending.exit_after != deferred_exit::none)
-        leave(pending.exit_after);
+    w.click.retry_timer = 0;
     return G_SOURCE_REMOVE;
 }
 
 // Waits for the lock without blocking the main loop: the radio buttons take
 // no clicks meanwhile, and the line under the info text says why.
-void wait_for_lock(shown_choice* choice)
+void wait_for_lock(shown_window& w, const std::string& group, const std::string& choice)
 {
-    pending.choice = choice;
-    pending.since = std::chrono::steady_clock::now();
-    set_choices_sensitive(false);
-    show_status("Waiting for another program writing " + shown_files().settings_path + "...");
-    g_timeout_add(RETRY_MS, retry_click, nullptr);
+    w.click.waiting = true;
+    w.click.group = group;
+    w.click.choice = choice;
+    w.click.since = std::chrono::steady_clock::now();
+    w.click.after = window_end::running;
+    set_choices_sensitive(w, false);
+    show_status(w.status, "Waiting for another program writing " + w.shown.files.settings_path + "...");
+    w.click.retry_timer = g_timeout_add(RETRY_MS, retry_click, &w);
+    tell_tests(w, "waiting");
+}
+
+const shown_choice* choice_of(const shown_window& w, GtkWidget* button)
+{
+    for (const shown_choice& c : w.buttons) {
+        if (c.button == button)
+            return &c;
+    }
+    return nullptr;
+}
+
+// An exit button: at once, or once the waiting click is done.
+void end_or_defer(shown_window& w, window_end how)
+{
+    if (w.click.waiting)
+        w.click.after = how;
+    else
+        end_window(w, how);
 }
 
 } // namespace
 
-std::string ShownChoice(const std::string& group_name, const std::string& text)
+void recheck_waiting_click(shown_window& w)
 {
-    return current_choice_in(text, ShownModel(), group_name);
+    if (!w.click.waiting)
+        return;
+    if (find_choice(w.shown.model, w.click.group, w.click.choice) != nullptr) {
+        // The new buttons take no clicks either while it waits.
+        set_choices_sensitive(w, false);
+        return;
+    }
+    if (w.click.retry_timer != 0)
+        g_source_remove(w.click.retry_timer);
+    const waiting_click was = w.click;
+    w.click = waiting_click{};
+    set_choices_sensitive(w, true);
+    show_status_for(w.status, dropped_choice(w, was.choice), MESSAGE_SECONDS);
+    if (was.after != window_end::running)
+        end_window(w, was.after);
 }
 
-void ClickButton(GtkWidget* button, shown_choice* choice)
+void ClickButton(GtkWidget* button, shown_window* w)
 {
     // A switch toggles two buttons; only the one turned on acts.
-    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || pending.choice != nullptr
-        || window_stopped())
+    if (!gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button)) || w->click.waiting || window_ended(*w))
         return;
-    // A choice the file no longer declares is never written: the switch
-    // checks it against the text it reads under the lock, and the window
-    // then follows the file's new header instead.
-    guarded([choice] {
-        if (!try_switch(*choice, false))
-            wait_for_lock(choice);
+    const shown_choice* clicked = choice_of(*w, button);
+    if (clicked == nullptr)
+        return;
+    // Copies: showing the file may rebuild the buttons, this one among them.
+    guarded(*w, [&] {
+        const std::string group = clicked->group, choice = clicked->name;
+        writers_lock held;
+        const lock_attempt got = try_lock_writers(w->shown.files, &held);
+        if (got.status == lock_status::busy)
+            wait_for_lock(*w, group, choice);
+        else
+            act_on_lock(*w, group, choice, got, held);
     });
 }
 
-void exit_0(GtkWidget*, gpointer)
+void exit_0(GtkWidget*, gpointer data)
 {
-    if (pending.choice != nullptr) {
-        pending.exit_after = deferred_exit::quit;
-        return;
-    }
-    leave(deferred_exit::quit);
+    end_or_defer(*static_cast<shown_window*>(data), window_end::quit);
 }
 
 gboolean window_closed(GtkWidget* widget, GdkEvent*, gpointer data)
@@ -262,11 +284,7 @@ gboolean window_closed(GtkWidget* widget, GdkEvent*, gpointer data)
     return TRUE;
 }
 
-void myexit(GtkWidget*, gpointer)
+void myexit(GtkWidget*, gpointer data)
 {
-    if (pending.choice != nullptr) {
-        pending.exit_after = deferred_exit::readme;
-        return;
-    }
-    leave(deferred_exit::readme);
+    end_or_defer(*static_cast<shown_window*>(data), window_end::readme);
 }

@@ -36,8 +36,6 @@ void InitGraphics(int* argc, char*** argv, const char* program_name)
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 600, 400);
     gtk_window_set_title(GTK_WINDOW(window), title.c_str());
-    g_signal_connect(window, "destroy", G_CALLBACK(exit_0), nullptr);
-    g_signal_connect(window, "delete_event", G_CALLBACK(window_closed), nullptr);
     gtk_container_set_border_width(GTK_CONTAINER(window), 0);
 
     main_vbox = new_vbox(1);

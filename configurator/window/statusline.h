@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "window/shown_window.h"
+
 // Shows text in the line, making the line where it is not there yet.
-void show_status(const std::string& text);
+void show_status(status_line& line, const std::string& text);
 
 // Shows text for seconds, then takes the line away (unless something else
 // was shown meanwhile).
-void show_status_for(const std::string& text, unsigned seconds);
+void show_status_for(status_line& line, const std::string& text, unsigned seconds);
 
 // Takes the line away.
-void clear_status();
+void clear_status(status_line& line);

@@ -1,11 +1,11 @@
-// ReadPNG, WritePNG and the reader's error line, over the PNG library.
+// ReadPNG, WritePNG and the reader's error line, over the PNG library. They
+// return what happened; the program that calls them decides whether it ends.
 #include "toolio/pngio_shims.h"
 #include "toolio/tool_files.h"
 #include "pngio/image.h"
 #include "pngio/image_size.h"
 #include "pngio/png_write.h"
 
-#include <cstdlib>
 #include <cstring>
 
 void png_cexcept_error(png_structp, png_const_charp message)
@@ -16,15 +16,16 @@ void png_cexcept_error(png_structp, png_const_charp message)
 unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_depth, int& color_type,
                        unsigned char**& rows, const png_read_options& options)
 {
+    rows = nullptr;
     pixel_image image;
     png_status status = read_png(file, options, image);
     if (!status.ok()) {
         report_read_failure(status);
-        exit(1);
+        return nullptr;
     }
     rows = static_cast<unsigned char**>(alloc_array(image.format.height, sizeof *rows));
     if (!rows)
-        exit(1);
+        return nullptr;
     for (uint32_t y = 0; y < image.format.height; y++)
         rows[y] = image_row(image, y);
     width = image.format.width;

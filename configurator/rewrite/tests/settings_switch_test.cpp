@@ -63,7 +63,7 @@ TEST(SettingsSwitch, AFileThatCannotBeReadChangesNothing)
     const switch_outcome done = switch_settings(files, select({{"Detail", "low"}}, "gone.xml"), &held);
     EXPECT_EQ(done.result.status, switch_status::failed);
     EXPECT_EQ(done.result.message, "Unable to read from gone.xml\n");
-    EXPECT_FALSE(done.result.writing);
+    EXPECT_EQ(done.result.kind, failure_kind::read);
     EXPECT_FALSE(file_exists(dir / "settings.tmp"));
 }
 

@@ -52,7 +52,7 @@ void choose(const char* choice_name)
 void print_state()
 {
     std::printf("%s\n", window_shape().c_str());
-    for (const model_group& g : ShownModel().groups)
+    for (const model_group& g : shown().shown.model.groups)
         std::printf("%s=%s\n", g.name.c_str(), g.has_setting ? g.setting.c_str() : "(unset)");
 }
 
@@ -220,20 +220,152 @@ TEST_F(MainWindow, AClickWaitsForAnotherWriterWithoutBlockingAndExitsAfterIt)
             std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
             // Clicks are not taken meanwhile; the exit button waits for the switch.
             choose("high");
-            exit_0(nullptr, nullptr);
+            exit_0(nullptr, &shown());
             std::printf("%s\n", status_line().c_str());
             std::fflush(stdout);
             // The other program is done: the click is saved, then the window ends.
             write_file(t / "release", "");
-            run_until([] { return false; }, 5);
-            std::printf("still running\n");
+            run_until([] { return shown().end != window_end::running; }, 5);
+            std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
         });
     EXPECT_EQ(r.status, 0);
     // The click shows; the brackets stay on the choice the file holds.
     EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(low* [high]) | buttons\n"
                      "Waiting for another program writing settings.xml... (no clicks)\n"
-                     "Waiting for another program writing settings.xml... (no clicks)\n");
+                     "Waiting for another program writing settings.xml... (no clicks)\n"
+                     "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"
+                     "-\n"
+                     "ended: quit\n");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
+}
+
+// The settings file of config_file with one more group in its header, or
+// with Detail's choice low renamed minimal, as another program saves it:
+// a new file renamed over the old one.
+std::string with_sound(const std::string& text)
+{
+    const std::string groups = "#groups Resolution Detail\n";
+    std::string out = text;
+    out.replace(out.find(groups), groups.size(), "#groups Resolution Detail Sound\n#cat Sound mono stereo\n");
+    return out;
+}
+
+std::string low_renamed(std::string text)
+{
+    for (std::size_t at = text.find("low"); at != std::string::npos; at = text.find("low", at))
+        text.replace(at, 3, "minimal");
+    return text;
+}
+
+void replace_file(const std::string& dir, const std::string& text)
+{
+    write_file(dir + "/settings.new", text);
+    std::filesystem::rename(dir + "/settings.new", dir + "/settings.xml");
+}
+
+// A click waits for another program while the header gains a group: the
+// columns are rebuilt under the waiting line, which stays, and once the
+// other program is done the click is carried out on the new text.
+TEST_F(MainWindow, AWaitingClickOutlivesARebuildOfTheColumns)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    other_program_writing other(t.path);
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            choose("low");
+            replace_file(t.path, with_sound(config_file("high", false, true)));
+            run_until([] { return window_shape().find("Sound") != std::string::npos; }, 10);
+            std::printf("%s\n%s\n", window_shape().c_str(), status_line().c_str());
+            write_file(t / "release", "");
+            run_until([] { return status_line() == "-"; }, 10);
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "info | info | Resolution(Small window [800x600]*) Detail(low [high]*) Sound(mono stereo) "
+              "| buttons\n"
+              "Waiting for another program writing settings.xml... (no clicks)\n"
+              "info | Resolution(Small window [800x600]*) Detail([low]* high) Sound(mono stereo) "
+              "| buttons\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), with_sound(config_file("low", true, false)));
+}
+
+// A click that meets a header the window has not followed yet is switched
+// on that text, and the columns are rebuilt from it while the clicked
+// button is still being toggled.
+TEST_F(MainWindow, AClickOnANewHeaderRebuildsTheColumnsFromTheTextItWrote)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            replace_file(t.path, with_sound(config_file("high", false, true)));
+            choose("low");
+            std::printf("%s\n", window_shape().c_str());
+            choose("high");
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(
+        r.out,
+        "info | Resolution(Small window [800x600]*) Detail([low]* high) Sound(mono stereo) | buttons\n"
+        "info | Resolution(Small window [800x600]*) Detail(low [high]*) Sound(mono stereo) | buttons\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), with_sound(config_file("high", false, true)));
+}
+
+// A click waits while the new header drops its choice: the click is dropped
+// with a line that says so, nothing is written, and an exit asked for
+// meanwhile follows.
+TEST_F(MainWindow, AWaitingClickWhoseChoiceIsGoneIsDropped)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    const std::string renamed = low_renamed(config_file("high", false, true));
+    other_program_writing other(t.path);
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            choose("low");
+            myexit(nullptr, &shown());
+            replace_file(t.path, renamed);
+            run_until([] { return shown().end != window_end::running; }, 10);
+            std::printf("%s\n", window_shape().c_str());
+            std::printf("%s\n", gtk_label_get_text(GTK_LABEL(shown().status.label)));
+            write_file(t / "release", "");
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "info | info | Resolution(Small window [800x600]*) Detail(minimal [high]*) | buttons\n"
+                     "Your choice low is no longer in settings.xml; nothing was saved\n"
+                     "ended: readme\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), renamed);
+}
+
+// A message shown for a few seconds stays through a rebuild and goes at its time.
+TEST_F(MainWindow, AMessageOutlivesARebuildOfTheColumns)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    // A FIFO in the lock's place: the click is refused at once, with a message.
+    ASSERT_EQ(mkfifo((t / "settings.xml.lock").c_str(), 0600), 0);
+    child_result r = run_window(
+        t.path, [] { example_model("high"); },
+        [&] {
+            choose("low");
+            replace_file(t.path, with_sound(config_file("high", false, true)));
+            run_until([] { return window_shape().find("Sound") != std::string::npos; }, 10);
+            std::printf("%s\n", status_line().c_str());
+            run_until([] { return status_line() == "-"; }, 10);
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "settings.xml.lock is not a lock of this file's writers (a FIFO owned by root); nothing "
+                     "changed\n"
+                     "info | Resolution(Small window [800x600]*) Detail(low [high]*) Sound(mono stereo) "
+                     "| buttons\n");
+    EXPECT_EQ(read_file(t / "settings.xml"), with_sound(config_file("high", false, true)));
 }
 
 TEST_F(MainWindow, AClickGivesUpAtTheWaitLimitAndShowsTheFile)
@@ -248,7 +380,7 @@ TEST_F(MainWindow, AClickGivesUpAtTheWaitLimitAndShowsTheFile)
             close(inherited);
             example_model("high");
             // The window's 10 seconds, made shorter for the test.
-            setenv("LC_WAIT_LIMIT", "1.5", 1);
+            window_settings.wait_limit_seconds = 1.5;
         },
         [] {
             choose("low");
@@ -382,7 +514,7 @@ TEST_F(MainWindow, ChoiceNamesSharedByGroupsStayApart)
         },
         [] {
             // The Texture group's second button: "high" of Detail comes first by name.
-            GtkWidget* texture_high = ShownChoices()[3]->button;
+            GtkWidget* texture_high = shown().buttons[3].button;
             gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(texture_high), TRUE);
             print_state();
         });
@@ -401,9 +533,9 @@ TEST_F(MainWindow, TheChosenButtonChangesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            shown_choice* high = ShownChoices()[3].get();
+            GtkWidget* high = shown().buttons[3].button;
             choose("high");
-            ClickButton(high->button, high);
+            ClickButton(high, &shown());
             print_state();
         });
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail(low [high]*) | buttons\n"
@@ -420,9 +552,9 @@ TEST_F(MainWindow, ShowingAChoiceWritesNothing)
     child_result r = run_window(
         t.path, [] { example_model("high"); },
         [] {
-            ShowChoice("Detail", "low");
+            ShowChoice(shown(), "Detail", "low");
             print_state();
-            ShowChoice("Detail", "");
+            ShowChoice(shown(), "Detail", "");
             print_state();
         });
     EXPECT_EQ(r.out, "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n"

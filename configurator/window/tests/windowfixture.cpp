@@ -26,6 +26,18 @@ void MainWindow::TearDownTestSuite()
 }
 
 session window_session;
+window_options window_settings;
+
+namespace {
+
+shown_window* running_window = nullptr;
+
+} // namespace
+
+shown_window& shown()
+{
+    return *running_window;
+}
 
 void set_files(const char* config_file, const char* temp_file, int columns)
 {
@@ -52,9 +64,9 @@ void add_choice(const char* group_name, const char* name, const char* info)
 
 GtkWidget* button_of(const char* choice_name)
 {
-    for (const auto& c : ShownChoices()) {
-        if (c->name == choice_name)
-            return c->button;
+    for (const shown_choice& c : shown().buttons) {
+        if (c.name == choice_name)
+            return c.button;
     }
     return nullptr;
 }
@@ -84,30 +96,31 @@ bool connected(GtkWidget* w, const char* signal, void* handler, void* data)
     return id != 0 && g_signal_handler_find(w, mask, id, 0, nullptr, handler, data) != 0;
 }
 
-shown_choice* record_of(GtkWidget* button)
+const shown_choice* record_of(GtkWidget* button)
 {
-    for (const auto& c : ShownChoices()) {
-        if (c->button == button)
-            return c.get();
+    for (const shown_choice& c : shown().buttons) {
+        if (c.button == button)
+            return &c;
     }
     return nullptr;
 }
 
-// The handlers of the window's own set that are connected to w.
+// The handlers of the window's own set that are connected to w, each with the window's value.
 std::string handlers_of(GtkWidget* w)
 {
     std::string out;
+    void* value = &shown();
     const char* signals[] = {"destroy", "delete-event", "clicked"};
     for (const char* s : signals) {
-        if (connected(w, s, reinterpret_cast<void*>(exit_0), nullptr))
+        if (connected(w, s, reinterpret_cast<void*>(exit_0), value))
             out += std::string(" ") + s + ":exit_0";
-        if (connected(w, s, reinterpret_cast<void*>(myexit), nullptr))
+        if (connected(w, s, reinterpret_cast<void*>(myexit), value))
             out += std::string(" ") + s + ":myexit";
-        if (connected(w, s, reinterpret_cast<void*>(window_closed), nullptr))
+        if (connected(w, s, reinterpret_cast<void*>(window_closed), value))
             out += std::string(" ") + s + ":window_closed";
     }
-    shown_choice* c = record_of(w);
-    if (c != nullptr && connected(w, "toggled", reinterpret_cast<void*>(ClickButton), c))
+    const shown_choice* c = record_of(w);
+    if (c != nullptr && connected(w, "toggled", reinterpret_cast<void*>(ClickButton), value))
         out += " toggled:ClickButton(" + c->name + ")";
     return out;
 }
@@ -219,9 +232,16 @@ child_result run_window(const std::string& cwd, const std::function<void()>& bui
                      window_session.has_program_name ? window_session.program_name.c_str() : nullptr);
         main_loop_body = in_main_loop;
         g_idle_add(run_and_quit, nullptr);
-        const std::string failure = ShowMain(window_session);
-        if (!failure.empty())
-            std::printf("stopped: %s", failure.c_str());
+        window_options options = window_settings;
+        options.on_shown = [](shown_window& w) { running_window = &w; };
+        const window_result done = ShowMain(window_session, options);
+        running_window = nullptr;
+        if (done.end == window_end::failed)
+            std::printf("stopped: %s", done.message.c_str());
+        else if (done.end == window_end::quit)
+            std::printf("ended: quit\n");
+        else if (done.end == window_end::readme)
+            std::printf("ended: readme\n");
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "gui/guisupport.h"
 #include "settings/session.h"
+#include "window/shown_window.h"
 #include "testing/process.h"
 
 // Gives the tests of the suite one X server, started for the suite, through DISPLAY.
@@ -21,8 +22,12 @@ class MainWindow : public ::testing::Test {
     static std::unique_ptr<x_server> server;
 };
 
-// The session the next run_window hands the window, built by hand.
+// The session and the options the next run_window hands the window, built by hand.
 extern session window_session;
+extern window_options window_settings;
+
+// The value of the window that runs (inside run_window's main loop).
+shown_window& shown();
 
 // The files of the session: a settings file and a temporary file under
 // their plain names, and the columns per row.
@@ -37,7 +42,8 @@ GtkWidget* button_of(const char* choice_name);
 
 // In a child process inside cwd: builds the model, shows the window, runs
 // in_main_loop once the main loop runs, then leaves the loop. A window that
-// stopped on a failure prints "stopped: " and the message it returned.
+// stopped on a failure prints "stopped: " and the message it returned; one
+// ended by its exit buttons prints "ended: quit" or "ended: readme".
 child_result run_window(const std::string& cwd, const std::function<void()>& build_model,
                         const std::function<void()>& in_main_loop);
 

@@ -1,5 +1,6 @@
-// The tools' classic PNG entry points over the PNG library: ReadPNG ends
-// the process on a bad file, WritePNG takes over the pixels it wrote.
+// The tools' classic PNG entry points over the PNG library: ReadPNG reports
+// a bad file and returns null, so that its caller, a program, ends with
+// status 1; WritePNG takes over the pixels it wrote.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,9 @@ struct decoded_image {
 
 // Reads the whole image from file as 8-bit RGB or RGBA. Returns the
 // malloc'ed pixel block and hands back a malloc'ed array of height row
-// pointers into it; the caller frees both. Never returns on failure: it
-// reports on standard error and ends the process with status 1.
+// pointers into it; the caller frees both. On failure it reports on standard
+// error (where the PNG layer has words for it) and returns null with rows
+// null; a program then ends with status 1, as the tools always have.
 unsigned char* ReadPNG(FILE* file, uint32_t& width, uint32_t& height, int& bit_depth, int& color_type,
                        unsigned char**& rows, const png_read_options& options = {});
 
