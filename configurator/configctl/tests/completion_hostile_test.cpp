@@ -15,6 +15,7 @@
 
 #include "install.h"
 #include "pty_shell.h"
+#include "testing/testsupport.h"
 
 namespace {
 
@@ -249,7 +250,11 @@ void expect_walk(const shell_kind& shell, const std::vector<std::string>& option
         GTEST_SKIP() << shell.argv[0] << " is not installed (CI installs bash, zsh and fish)";
     if (const std::string why = why_no_pty(); !why.empty())
         GTEST_SKIP() << why;
-    for (const std::string& options : option_sets) {
+    // The option sets try the scripts, which are the same in every build; a
+    // sanitizer build, there for configctl's memory faults, walks the first.
+    const std::size_t sets = loop_rounds(4) < 4 ? 1 : option_sets.size();
+    for (const std::string& options :
+         std::vector<std::string>(option_sets.begin(), option_sets.begin() + sets)) {
         hostile_game g;
         walk_rows(shell, options, g, expected);
         // Nothing ran or was written where the shell works.
