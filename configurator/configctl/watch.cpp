@@ -1,0 +1,173 @@
+// watch: a main loop over the follower of the settings file. Each look reads
+// the file without the lock until two reads agree and prints what changed
+// against what was printed before, a line at a time straight to standard
+// output; a file that cannot be read is said to be gone once, and back once.
+#include "watch.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "follow/follower.h"
+#include "report.h"
+#include "watchstate.h"
+
+namespace {
+
+// Disagreeing reads are tried again this soon.
+constexpr guint RETRY_MS = 50;
+
+struct watch_run {
+    std::string path;
+    bool json = false;
+    watch_state state;
+    file_follower follower;
+    GMainLoop* loop = nullptr;
+    bool gone = false;
+    guint retry_timer = 0;
+    int status = 0;
+};
+
+// Every byte of the line, at once; a reader that went ends the watch.
+void write_line(watch_run& run, const std::string& line)
+{
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (errno != EPIPE)
+                run.status = fail(std::string("standard output: ") + std::strerror(errno));
+            g_main_loop_quit(run.loop);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void print_changes(watch_run& run, const std::string& text)
+{
+    for (const selection& change : take_text(run.state, text)) {
+        if (run.status == 0)
+            write_line(run, watch_line(change, run.json));
+    }
+}
+
+gboolean retry(gpointer data);
+
+void tell_tests(const char* what)
+{
+    const char* log = std::getenv("LC_FOLLOW_LOG");
+    if (log == nullptr || *log == '\0')
+        return;
+    if (std::FILE* f = std::fopen(log, "ae")) {
+        std::fprintf(f, "%s\n", what);
+        std::fclose(f);
+    }
+}
+
+// One look at the file; false while it cannot be read.
+bool look(watch_run& run)
+{
+    std::string text;
+    const agreed_read got = read_agreed(run.path, &text);
+    if (got == agreed_read::unreadable) {
+        if (!run.gone) {
+            note(run.path + " is gone; waiting for it");
+            tell_tests("gone");
+        }
+        run.gone = true;
+        return false;
+    }
+    if (run.gone)
+        note(run.path + " is back");
+    run.gone = false;
+    if (got == agreed_read::disagreed) {
+        if (run.retry_timer == 0)
+            run.retry_timer = g_timeout_add(RETRY_MS, retry, &run);
+        return true;
+    }
+    print_changes(run, text);
+    return true;
+}
+
+gboolean retry(gpointer data)
+{
+    watch_run& run = *static_cast<watch_run*>(data);
+    run.retry_timer = 0;
+    if (!look(run))
+        look_until_back(run.follower);
+    return G_SOURCE_REMOVE;
+}
+
+// Stays a source until the watch removes it.
+gboolean quit(gpointer data)
+{
+    g_main_loop_quit(static_cast<watch_run*>(data)->loop);
+    return G_SOURCE_CONTINUE;
+}
+
+gboolean output_hung_up(gint, GIOCondition, gpointer data)
+{
+    return quit(data);
+}
+
+// The choices as they are at start, printed by no line.
+int take_start(watch_run& run)
+{
+    std::string text;
+    for (;;) {
+        const agreed_read got = read_agreed(run.path, &text);
+        if (got == agreed_read::unreadable)
+            return unreadable(run.path, errno);
+        if (got == agreed_read::agreed)
+            break;
+        g_usleep(RETRY_MS * 1000);
+    }
+    take_text(run.state, text);
+    return 0;
+}
+
+} // namespace
+
+int watch_command(const request& req, const settings_files& files)
+{
+    watch_run run;
+    run.path = files.settings_path;
+    run.json = req.json;
+    run.state.named = req.groups;
+    run.follower.path = run.path;
+    run.follower.changed = [&run] {
+        if (!look(run))
+            look_until_back(run.follower);
+    };
+    run.follower.look = [&run] { return look(run); };
+    // The reader going away shows as EPIPE, or sooner as a hang-up below.
+    std::signal(SIGPIPE, SIG_IGN);
+    mark_seen(run.follower);
+    if (int status = take_start(run))
+        return status;
+    run.loop = g_main_loop_new(nullptr, FALSE);
+    follow_file(run.follower);
+    const guint sources[] = {
+        g_unix_signal_add(SIGINT, quit, &run),
+        g_unix_signal_add(SIGTERM, quit, &run),
+        g_unix_fd_add(STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), output_hung_up, &run),
+    };
+    tell_tests("watching");
+    g_main_loop_run(run.loop);
+    for (guint source : sources)
+        g_source_remove(source);
+    if (run.retry_timer != 0)
+        g_source_remove(run.retry_timer);
+    unfollow(run.follower);
+    g_main_loop_unref(run.loop);
+    return run.status;
+}
