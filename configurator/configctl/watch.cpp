@@ -23,6 +23,15 @@ namespace {
 // Disagreeing reads are tried again this soon.
 constexpr guint RETRY_MS = 50;
 
+// The second read comes this much later, so that an editor between two of
+// its writes has more than a moment to go on.
+constexpr gulong SECOND_READ_US = 10000;
+
+void pause_between_reads()
+{
+    g_usleep(SECOND_READ_US);
+}
+
 struct watch_run {
     std::string path;
     bool json = false;
@@ -77,7 +86,7 @@ void tell_tests(const char* what)
 bool look(watch_run& run)
 {
     std::string text;
-    const agreed_read got = read_agreed(run.path, &text);
+    const agreed_read got = read_agreed(run.path, &text, pause_between_reads);
     if (got == agreed_read::unreadable) {
         if (!run.gone) {
             note(run.path + " is gone; waiting for it");
@@ -124,7 +133,7 @@ int take_start(watch_run& run)
 {
     std::string text;
     for (;;) {
-        const agreed_read got = read_agreed(run.path, &text);
+        const agreed_read got = read_agreed(run.path, &text, pause_between_reads);
         if (got == agreed_read::unreadable)
             return unreadable(run.path, errno);
         if (got == agreed_read::agreed)
@@ -151,18 +160,21 @@ int watch_command(const request& req, const settings_files& files)
     run.follower.look = [&run] { return look(run); };
     // The reader going away shows as EPIPE, or sooner as a hang-up below.
     std::signal(SIGPIPE, SIG_IGN);
-    mark_seen(run.follower);
-    if (int status = take_start(run))
-        return status;
     run.loop = g_main_loop_new(nullptr, FALSE);
-    follow_file(run.follower);
+    // Signals that come meanwhile end the loop once it runs.
     const guint sources[] = {
         g_unix_signal_add(SIGINT, quit, &run),
         g_unix_signal_add(SIGTERM, quit, &run),
         g_unix_fd_add(STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), output_hung_up, &run),
     };
-    tell_tests("watching");
-    g_main_loop_run(run.loop);
+    // Followed before the first read, so that no change after it goes unheard.
+    follow_file(run.follower);
+    mark_seen(run.follower);
+    run.status = take_start(run);
+    if (run.status == 0) {
+        tell_tests("watching");
+        g_main_loop_run(run.loop);
+    }
     for (guint source : sources)
         g_source_remove(source);
     if (run.retry_timer != 0)

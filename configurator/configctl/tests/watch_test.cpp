@@ -103,28 +103,32 @@ TEST(ConfigctlWatch, PrintsEachChangeByAnotherConfigctlAnEditorAndARename)
     watcher resolution(game, "resolution.out", {"Resolution"});
     EXPECT_EQ(read_file(all.out), "") << "nothing at start";
 
+    // Each change is printed before the next is made, so none is coalesced.
+    std::string lines, objects;
+    const auto printed = [&](const std::string& line, const std::string& object) {
+        lines += line;
+        objects += object;
+        EXPECT_TRUE(all.printed(lines));
+        EXPECT_TRUE(json.printed(objects));
+    };
     ASSERT_EQ(game.run({"set", "Detail", "low"}).status, 0);
-    EXPECT_TRUE(all.printed("Detail low\n"));
+    printed("Detail low\n", "{\"group\": \"Detail\", \"current\": \"low\"}\n");
     write_in_place(path, DETAIL_HIGH);
-    EXPECT_TRUE(all.printed("Detail low\nDetail high\n"));
+    printed("Detail high\n", "{\"group\": \"Detail\", \"current\": \"high\"}\n");
     rename_over(path, DETAIL_NONE);
-    EXPECT_TRUE(all.printed("Detail low\nDetail high\nDetail none\n"));
+    printed("Detail none\n", "{\"group\": \"Detail\", \"current\": null}\n");
     ASSERT_EQ(game.run({"set", "Resolution=640x480", "Detail=high"}).status, 0);
-    const std::string last = "Detail low\nDetail high\nDetail none\nResolution 640x480\nDetail high\n";
-    EXPECT_TRUE(all.printed(last));
-
-    EXPECT_TRUE(json.printed("{\"group\": \"Detail\", \"current\": \"low\"}\n"
-                             "{\"group\": \"Detail\", \"current\": \"high\"}\n"
-                             "{\"group\": \"Detail\", \"current\": null}\n"
-                             "{\"group\": \"Resolution\", \"current\": \"640x480\"}\n"
-                             "{\"group\": \"Detail\", \"current\": \"high\"}\n"));
+    printed("Resolution 640x480\nDetail high\n",
+            "{\"group\": \"Resolution\", \"current\": \"640x480\"}\n{\"group\": \"Detail\", \"current\": "
+            "\"high\"}\n");
     EXPECT_TRUE(resolution.printed("Resolution 640x480\n"));
+
     for (watcher* w : {&all, &json, &resolution}) {
         const child_result r = w->stop(w == &json ? SIGINT : SIGTERM);
         EXPECT_EQ(r.status, 0) << w->out;
         EXPECT_EQ(r.err, "") << w->out;
     }
-    EXPECT_EQ(read_file(all.out), last) << "nothing more at the end";
+    EXPECT_EQ(read_file(all.out), lines) << "nothing more at the end";
 }
 
 TEST(ConfigctlWatch, WaitsForAFileThatWentAndForANamedGroupItsNewHeaderBrings)
