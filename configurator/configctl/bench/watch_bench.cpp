@@ -46,26 +46,28 @@ pid_t spawn(const std::vector<std::string>& args, int out_fd)
     return pid;
 }
 
-// User and system time in clock ticks, and voluntary context switches (wake-ups).
+// Time on a processor in nanoseconds, and voluntary context switches
+// (wake-ups), of all the process's threads (GIO has a worker of its own).
 struct usage {
-    long ticks = 0;
+    double cpu_ns = 0;
     long wakeups = 0;
+    std::size_t threads = 0;
 };
 
 usage usage_of(pid_t pid)
 {
     usage u;
-    std::istringstream stat(read_file("/proc/" + std::to_string(pid) + "/stat"));
-    std::string field;
-    // The name in field 2 holds no blank here; utime and stime are fields 14 and 15.
-    for (int i = 1; i <= 15 && stat >> field; ++i) {
-        if (i >= 14)
-            u.ticks += std::stol(field);
-    }
-    std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            u.wakeups = std::stol(line.substr(line.find(':') + 1));
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const std::string& task : dir_entries(tasks)) {
+        double ns = 0;
+        std::istringstream(read_file(tasks + "/" + task + "/schedstat")) >> ns;
+        u.cpu_ns += ns;
+        std::istringstream status(read_file(tasks + "/" + task + "/status"));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.wakeups += std::stol(line.substr(line.find(':') + 1));
+        }
+        ++u.threads;
     }
     return u;
 }
@@ -137,9 +139,8 @@ int main(int argc, char** argv)
     const usage before = usage_of(watch);
     std::this_thread::sleep_for(std::chrono::duration<double>(idle_seconds));
     const usage after = usage_of(watch);
-    const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-    std::printf("idle for %.1f s: %.1f ms of processor time, %ld wake-ups\n", idle_seconds,
-                static_cast<double>(after.ticks - before.ticks) * tick_ms, after.wakeups - before.wakeups);
+    std::printf("idle for %.1f s: %.3f ms of processor time, %ld wake-ups in its %zu threads\n", idle_seconds,
+                (after.cpu_ns - before.cpu_ns) / 1e6, after.wakeups - before.wakeups, after.threads);
 
     // Each change switches Detail between low and high: one line each.
     std::string pending;
@@ -169,7 +170,7 @@ int main(int argc, char** argv)
     kill(watch, SIGTERM);
     int status = 0;
     waitpid(watch, &status, 0);
-    std::printf("processor time in all: %.1f ms; exit status on SIGTERM: %d\n",
-                static_cast<double>(total.ticks) * tick_ms, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::printf("processor time in all: %.1f ms; exit status on SIGTERM: %d\n", total.cpu_ns / 1e6,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return 0;
 }
