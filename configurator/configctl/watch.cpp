@@ -2,12 +2,18 @@
 // the file without the lock until two reads agree and prints what changed
 // against what was printed before, a line at a time straight to standard
 // output; a file that cannot be read is said to be gone once, and back once.
+// SIGINT, SIGTERM and SIGHUP come through a descriptor, which the loop and a
+// write waiting on a full pipe both look at, so that either ends on them.
 #include "watch.h"
 
 #include <glib-unix.h>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -40,21 +46,51 @@ struct watch_run {
     GMainLoop* loop = nullptr;
     bool gone = false;
     guint retry_timer = 0;
+    bool ended = false; // standard output went, or could not be written
     int status = 0;
+    int signals = -1;       // the signal descriptor
+    std::string follow_log; // LC_FOLLOW_LOG: where tests learn what the watch did
 };
 
-// Every byte of the line, at once; a reader that went ends the watch.
+void end_watch(watch_run& run)
+{
+    run.ended = true;
+    g_main_loop_quit(run.loop);
+}
+
+// Waits until standard output takes a write; false once a signal came or the
+// reader went, which end the watch.
+bool output_ready(watch_run& run)
+{
+    for (;;) {
+        pollfd fds[] = {{STDOUT_FILENO, POLLOUT, 0}, {run.signals, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 && errno == EINTR)
+            continue;
+        if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0) {
+            end_watch(run);
+            return false;
+        }
+        if (fds[0].revents != 0)
+            return true;
+    }
+}
+
+// Every byte of the line, at once, in pieces a pipe that polled writable
+// takes without blocking; a reader that went ends the watch.
 void write_line(watch_run& run, const std::string& line)
 {
     std::size_t done = 0;
     while (done < line.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
+        if (!output_ready(run))
+            return;
+        const std::size_t piece = std::min<std::size_t>(line.size() - done, PIPE_BUF);
+        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, piece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             if (errno != EPIPE)
                 run.status = fail(std::string("standard output: ") + std::strerror(errno));
-            g_main_loop_quit(run.loop);
+            end_watch(run);
             return;
         }
         done += static_cast<std::size_t>(n);
@@ -64,19 +100,18 @@ void write_line(watch_run& run, const std::string& line)
 void print_changes(watch_run& run, const std::string& text)
 {
     for (const selection& change : take_text(run.state, text)) {
-        if (run.status == 0)
+        if (!run.ended)
             write_line(run, watch_line(change, run.json));
     }
 }
 
 gboolean retry(gpointer data);
 
-void tell_tests(const char* what)
+void tell_tests(const watch_run& run, const char* what)
 {
-    const char* log = std::getenv("LC_FOLLOW_LOG");
-    if (log == nullptr || *log == '\0')
+    if (run.follow_log.empty())
         return;
-    if (std::FILE* f = std::fopen(log, "ae")) {
+    if (std::FILE* f = std::fopen(run.follow_log.c_str(), "ae")) {
         std::fprintf(f, "%s\n", what);
         std::fclose(f);
     }
@@ -90,7 +125,7 @@ bool look(watch_run& run)
     if (got == agreed_read::unreadable) {
         if (!run.gone) {
             note(run.path + " is gone; waiting for it");
-            tell_tests("gone");
+            tell_tests(run, "gone");
         }
         run.gone = true;
         return false;
@@ -116,16 +151,31 @@ gboolean retry(gpointer data)
     return G_SOURCE_REMOVE;
 }
 
-// Stays a source until the watch removes it.
-gboolean quit(gpointer data)
+// A signal came, or standard output hung up; stays a source until the watch removes it.
+gboolean quit(gint, GIOCondition, gpointer data)
 {
-    g_main_loop_quit(static_cast<watch_run*>(data)->loop);
+    end_watch(*static_cast<watch_run*>(data));
     return G_SOURCE_CONTINUE;
 }
 
-gboolean output_hung_up(gint, GIOCondition, gpointer data)
+bool signalled(const watch_run& run)
 {
-    return quit(data);
+    pollfd fd{run.signals, POLLIN, 0};
+    return poll(&fd, 1, 0) > 0;
+}
+
+// Blocks the signals that end the watch and takes them through a
+// descriptor; blocked before GIO starts a thread, so that none of its
+// threads takes them either.
+int signal_descriptor()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signo : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, signo);
+    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0)
+        return -1;
+    return signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
 }
 
 // The choices as they are at start, printed by no line.
@@ -138,6 +188,10 @@ int take_start(watch_run& run)
             return unreadable(run.path, errno);
         if (got == agreed_read::agreed)
             break;
+        if (signalled(run)) {
+            run.ended = true;
+            return 0;
+        }
         g_usleep(RETRY_MS * 1000);
     }
     take_text(run.state, text);
@@ -152,6 +206,8 @@ int watch_command(const request& req, const settings_files& files)
     run.path = files.settings_path;
     run.json = req.json;
     run.state.named = req.groups;
+    if (const char* log = std::getenv("LC_FOLLOW_LOG"))
+        run.follow_log = log;
     run.follower.path = run.path;
     run.follower.changed = [&run] {
         if (!look(run))
@@ -160,19 +216,21 @@ int watch_command(const request& req, const settings_files& files)
     run.follower.look = [&run] { return look(run); };
     // The reader going away shows as EPIPE, or sooner as a hang-up below.
     std::signal(SIGPIPE, SIG_IGN);
+    run.signals = signal_descriptor();
+    if (run.signals < 0)
+        return fail(std::string("cannot take signals: ") + std::strerror(errno));
     run.loop = g_main_loop_new(nullptr, FALSE);
     // Signals that come meanwhile end the loop once it runs.
     const guint sources[] = {
-        g_unix_signal_add(SIGINT, quit, &run),
-        g_unix_signal_add(SIGTERM, quit, &run),
-        g_unix_fd_add(STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), output_hung_up, &run),
+        g_unix_fd_add(run.signals, G_IO_IN, quit, &run),
+        g_unix_fd_add(STDOUT_FILENO, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), quit, &run),
     };
     // Followed before the first read, so that no change after it goes unheard.
     follow_file(run.follower);
     mark_seen(run.follower);
     run.status = take_start(run);
-    if (run.status == 0) {
-        tell_tests("watching");
+    if (run.status == 0 && !run.ended) {
+        tell_tests(run, "watching");
         g_main_loop_run(run.loop);
     }
     for (guint source : sources)
@@ -181,5 +239,6 @@ int watch_command(const request& req, const settings_files& files)
         g_source_remove(run.retry_timer);
     unfollow(run.follower);
     g_main_loop_unref(run.loop);
+    close(run.signals);
     return run.status;
 }

@@ -5,7 +5,7 @@
 #include "commands.h"
 #include "settings/settings_files.h"
 
-// Runs until SIGINT, SIGTERM or standard output hung up; returns the exit
+// Runs until SIGINT, SIGTERM, SIGHUP or standard output hung up; returns the exit
 // status. Where LC_FOLLOW_LOG names a file, "watching" is added to it once
 // the file is followed, and "gone" when it could not be read, so that tests
 // need not sleep.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -169,6 +170,60 @@ TEST(ConfigctlWatch, EndsWhenTheReaderOfItsOutputHasItsLines)
     EXPECT_EQ(r.out, "Detail low\nShadows noshadows\nSound nosound\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(status), "0\n");
+}
+
+// Many groups with long choice names: the lines of a switch of them all fill a pipe.
+std::string many_groups(char set)
+{
+    const std::string long_name(200, 'b');
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        const std::string group = "g" + std::to_string(i);
+        text += "#groups " + group + "\n#cat " + group + " a " + long_name + "\n#set " + group + " "
+                + (set == 'a' ? "a" : long_name) + "\n";
+    }
+    return text + "#endheader\n";
+}
+
+long bytes_written(pid_t pid)
+{
+    std::istringstream io(read_file("/proc/" + std::to_string(pid) + "/io"));
+    for (std::string line; std::getline(io, line);) {
+        if (line.rfind("wchar: ", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return 0;
+}
+
+TEST(ConfigctlWatch, ASignalEndsItWhileItWaitsOnAFullPipe)
+{
+    install_tree game(many_groups('a'));
+    const std::string log = game.root + "/follow.log";
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    setenv("LC_FOLLOW_LOG", log.c_str(), 1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(CONFIGCTL, "configctl", "--data", game.data.c_str(), "watch", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    ASSERT_TRUE(wait_until([&] { return lines_of(log, "watching") == 1; }));
+    rename_over(game.user + "/settings.xml", many_groups('b'));
+    // Its lines, some 100 kB, never all fit into the pipe, which nobody
+    // reads: half way the watch writes on, or waits for room.
+    EXPECT_TRUE(wait_until([&] { return bytes_written(pid) >= 32768; }));
+    ::kill(pid, SIGTERM);
+    int status = -1;
+    const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(out[0]);
 }
 
 std::string printed(const std::vector<selection>& changes)
