@@ -18,6 +18,7 @@
 
 #include "../watchstate.h"
 #include "install.h"
+#include "testing/users.h"
 
 namespace {
 
@@ -62,18 +63,22 @@ void rename_over(const std::string& path, const std::string& text)
     ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
 }
 
-// configctl watch with the given arguments, its output in a file; once
-// started it follows the file.
+// configctl watch with the given arguments (as another user where given),
+// its output in a file; once started it follows the file.
 struct watcher {
-    watcher(const install_tree& game, const std::string& name, std::vector<std::string> args)
+    watcher(const install_tree& game, const std::string& name, std::vector<std::string> args,
+            const test_user* user = nullptr)
         : log(game.root + "/follow.log"), out(game.root + "/" + name)
     {
-        args.insert(args.begin(), {"configctl", "--data", game.data, "watch"});
+        args.insert(args.begin(), {CONFIGCTL, "--data", game.data, "watch"});
         run_options options = in_dir(game.root);
         options.env = {"LC_FOLLOW_LOG=" + log};
         options.output_file = out;
         const long before = lines_of(log, "watching");
-        start_program(child, CONFIGCTL, args, options);
+        if (user != nullptr)
+            start_program(child, SETPRIV, as_user(*user, args), options);
+        else
+            start_program(child, CONFIGCTL, args, options);
         if (!wait_until([&] { return lines_of(log, "watching") > before || has_ended(child); }))
             throw std::runtime_error("configctl watch never started");
     }
@@ -147,6 +152,26 @@ TEST(ConfigctlWatch, WaitsForAFileThatWentAndForANamedGroupItsNewHeaderBrings)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "configctl: " + path + " is gone; waiting for it\nconfigctl: " + path + " is back\n");
     EXPECT_EQ(read_file(w.out), "Sound mono\nDetail none\n");
+}
+
+TEST(ConfigctlWatch, AUserWhoMayOnlyReadTheFileWatchesIt)
+{
+    const shared_group_users u = get_shared_group_users();
+    if (!u.why_not.empty())
+        GTEST_SKIP() << u.why_not;
+    install_tree game;
+    // Mallory may read and enter everything, and write nothing but the log.
+    for (const std::string& dir : {game.root, game.data, game.user})
+        chmod(dir.c_str(), 0755);
+    chmod((game.user + "/settings.xml").c_str(), 0644);
+    write_file(game.root + "/follow.log", "");
+    chmod((game.root + "/follow.log").c_str(), 0666);
+    watcher w(game, "out", {"Detail"}, &u.mallory);
+    ASSERT_EQ(game.run({"set", "Detail", "low"}).status, 0);
+    EXPECT_TRUE(w.printed("Detail low\n"));
+    const child_result r = w.stop(SIGTERM);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(ConfigctlWatch, EndsWhenTheReaderOfItsOutputHasItsLines)
