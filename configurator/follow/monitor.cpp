@@ -16,10 +16,22 @@ bool names(GFile* file, const std::string& name)
     return same;
 }
 
+bool is_path(GFile* file, const std::string& path)
+{
+    if (file == nullptr)
+        return false;
+    char* own = g_file_get_path(file);
+    const bool same = own != nullptr && path == own;
+    g_free(own);
+    return same;
+}
+
+// Of the file, or of the directory itself (moved away or removed, which
+// takes the file along).
 void on_event(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent, gpointer data)
 {
     const file_watch& watch = *static_cast<const file_watch*>(data);
-    if (names(file, watch.name) || names(other, watch.name))
+    if (names(file, watch.name) || names(other, watch.name) || is_path(file, watch.directory))
         watch.heard(*watch.follower);
 }
 
@@ -30,7 +42,8 @@ bool watch_directory_for(file_follower& f, const std::string& path, void (*heard
     g_object_unref(dir);
     if (monitor == nullptr)
         return false;
-    f.watches.push_back(std::make_unique<file_watch>(file_watch{monitor, base_of(path), &f, heard}));
+    f.watches.push_back(
+        std::make_unique<file_watch>(file_watch{monitor, base_of(path), directory_of(path), &f, heard}));
     g_signal_connect(monitor, "changed", G_CALLBACK(on_event), f.watches.back().get());
     return true;
 }

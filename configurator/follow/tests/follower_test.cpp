@@ -83,6 +83,32 @@ TEST_P(Follower, TellsOfEveryWayTheFileChanges)
     }
 }
 
+// The directory moved away takes the file along; a new one in its place is
+// monitored once the file in it can be read.
+TEST(FollowerDirectory, ADirectoryMovedAwayIsHeardOfAndANewOneFollowed)
+{
+    temp_dir t;
+    const std::string dir = t / "game", path = dir + "/settings.xml";
+    make_dirs(dir);
+    write_file(path, "one\n");
+    int changes = 0;
+    file_follower f;
+    f.path = path;
+    f.changed = [&] { ++changes; };
+    f.look = [&] { return file_exists(path); };
+    mark_seen(f);
+    ASSERT_FALSE(follow_file(f));
+    ASSERT_EQ(std::rename(dir.c_str(), (t / "away").c_str()), 0);
+    EXPECT_TRUE(run_until([&] { return changes == 1; }));
+    look_until_back(f);
+    make_dirs(dir);
+    write_file(path, "two, longer\n");
+    EXPECT_TRUE(run_until([&] { return f.back_timer == 0; }));
+    write_file(path, "three, longer still\n");
+    EXPECT_TRUE(run_until([&] { return changes == 2; }));
+    unfollow(f);
+}
+
 INSTANTIATE_TEST_SUITE_P(MonitoredOrPolling, Follower, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) {
                              return p.param ? "Polling" : "Monitored";

@@ -27,6 +27,7 @@ struct file_follower;
 struct file_watch {
     GFileMonitor* monitor = nullptr;
     std::string name;
+    std::string directory; // the directory monitored, as named
     file_follower* follower = nullptr;
     void (*heard)(file_follower& f) = nullptr;
 };
