@@ -6,24 +6,22 @@
 
 namespace {
 
+// Whether a text GIO made (freed here) is the one wanted.
+bool is_text(char* made, const std::string& wanted)
+{
+    const bool same = made != nullptr && wanted == made;
+    g_free(made);
+    return same;
+}
+
 bool names(GFile* file, const std::string& name)
 {
-    if (file == nullptr)
-        return false;
-    char* base = g_file_get_basename(file);
-    const bool same = base != nullptr && name == base;
-    g_free(base);
-    return same;
+    return file != nullptr && is_text(g_file_get_basename(file), name);
 }
 
 bool is_path(GFile* file, const std::string& path)
 {
-    if (file == nullptr)
-        return false;
-    char* own = g_file_get_path(file);
-    const bool same = own != nullptr && path == own;
-    g_free(own);
-    return same;
+    return file != nullptr && is_text(g_file_get_path(file), path);
 }
 
 // Of the file, or of the directory itself (moved away or removed, which
