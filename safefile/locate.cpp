@@ -254,11 +254,6 @@ void clear(located& out)
 
 } // namespace
 
-bool same_file(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool locate(const std::string& path, located& out, const safe_seam& seam)
 {
     clear(out);

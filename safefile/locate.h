@@ -45,8 +45,6 @@ struct located {
 // times, then ENOENT or EAGAIN. seam is called after each open of the name.
 bool locate(const std::string& path, located& out, const safe_seam& seam = {});
 
-bool same_file(const struct stat& a, const struct stat& b);
-
 // The real name of the place path names, where its last part is a regular
 // file's own name (no link): its directory as the kernel reaches it, and that
 // part. For a name that other files keep being renamed over, whichever file

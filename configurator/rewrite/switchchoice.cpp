@@ -19,13 +19,6 @@
 
 namespace {
 
-bool same_file(const std::string& a, const std::string& b)
-{
-    struct stat sa, sb;
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
-}
-
 // The switch's seam as the safe writer's: the name opened to replace it,
 // and the moment before the replacement.
 safe_seam replacing_seam(const switch_seam& seam)
