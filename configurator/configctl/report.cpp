@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "rewrite/switchchoice.h"
 #include "settings/filehandle.h"
 #include "terminal_text.h"
 

@@ -1,5 +1,5 @@
 // One commit: the temporary file is written, and the settings file replaced
-// once from the text in memory; and the settings file read whole.
+// once from the text in memory.
 #include "rewrite/switchchoice.h"
 
 #include <fcntl.h>
@@ -65,43 +65,6 @@ bool clashes(const std::string& temp, const settings_files& files)
 }
 
 } // namespace
-
-bool read_whole_file(const std::string& path, std::string* text, file_id* read_from)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    text->clear();
-    struct stat st {};
-    const bool stated = fstat(fd, &st) == 0;
-    if (!stated || !S_ISREG(st.st_mode)) {
-        const int reason = stated ? NOT_REGULAR_FILE : errno;
-        close(fd);
-        errno = reason;
-        return false;
-    }
-    if (read_from != nullptr)
-        *read_from = file_id{st.st_dev, st.st_ino, true};
-    if (st.st_size > 0)
-        text->reserve(static_cast<std::size_t>(st.st_size) + 1);
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            break;
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int saved = errno;
-            close(fd);
-            errno = saved;
-            return false;
-        }
-        text->append(buffer, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return true;
-}
 
 switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
                           const switch_seam& seam)

@@ -1,5 +1,5 @@
 // The pieces of a switch: the choices a switch gives up, the commit of a
-// new text, and the read of the whole settings file.
+// new text, and (from the settings library) the read of the whole file.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "rewrite/switch_seam.h"
 #include "rewrite/writers_lock.h"
 #include "safefile/safefile.h"
+#include "settings/filehandle.h"
 #include "settings/settings_files.h"
 
 // The choices a switch of the group gives up, from the file's text: the one
@@ -31,9 +32,3 @@ std::string current_choice(const std::string& text, const std::string& group,
 // taken its name, nothing is replaced and the result's changed is set.
 switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
                           const switch_seam& seam = {});
-
-// Reads the whole file when it is a regular one (opened without blocking, so
-// a FIFO never hangs the reader); false with errno set when it cannot be
-// read, NOT_REGULAR_FILE when it is no regular file. *read_from, where given,
-// tells which file was read.
-bool read_whole_file(const std::string& path, std::string* text, file_id* read_from = nullptr);
