@@ -1,4 +1,5 @@
-// How a pass or a switch reports a file that cannot be read or written.
+// How a pass or a switch reports a file that cannot be read or written (made
+// with the commit, in commit.cpp).
 #pragma once
 
 #include <string>

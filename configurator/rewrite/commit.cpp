@@ -1,23 +1,79 @@
-// One commit: the temporary file is written, and the settings file replaced
-// once from the text in memory.
-#include "rewrite/switchchoice.h"
-
+// The commit of a switch, whole: the temporary file is written (a new file
+// that takes the name, else the user's own file there in place), the
+// settings file is replaced once from the text in memory, and a step that
+// fails is reported by the file it names.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "failure.h"
-#include "rewrite/rewrite.h"
+#include "fd_guard.h"
+#include "rewrite/switchchoice.h"
 #include "safefile/safefile.h"
-#include "settings/filehandle.h"
-#include "tempfile.h"
 #include "textwriter.h"
 
 namespace {
+
+const char* message_start(failure_kind kind)
+{
+    switch (kind) {
+    case failure_kind::read:
+        return "Unable to read from ";
+    case failure_kind::replace:
+        return "Unable to write  to ";
+    default:
+        return "Unable to write to ";
+    }
+}
+
+enum class temp_status {
+    written, // the text is in the file at path
+    left,    // another user's file has the name and may not be replaced: it stays as it is
+    failed,  // nothing could be written; reason says why
+};
+
+struct temp_result {
+    temp_status status = temp_status::failed;
+    int reason = 0; // for failed: the errno value of the call that failed
+};
+
+// The fallback where no new file can take the name: a regular file of the
+// user's own at the name, emptied and written again; never through a link.
+// Another user's file there (the name could not be had for want of rights:
+// cause is the errno of that) is left as it is: nothing reads it back, and
+// the settings text is not for its owner. Otherwise the failure's own reason
+// is given.
+temp_result write_in_place(const std::string& path, const std::string& text, int cause)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return {temp_status::failed, cause};
+    if (st.st_uid != geteuid() && (cause == EACCES || cause == EPERM))
+        return {temp_status::left, 0};
+    if (!S_ISREG(st.st_mode))
+        return {temp_status::failed, cause};
+    fd_guard out(open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+    if (out.fd < 0)
+        return {temp_status::failed, errno};
+    if (!write_all(out.fd, text.data(), text.size()))
+        return {temp_status::failed, errno};
+    return {temp_status::written, 0};
+}
+
+// Writes text to a new file at path, which takes the name, so whatever stood
+// there (another game's text, another user's file, a planted link) is
+// replaced, never written through. A name that cannot be taken over (another
+// user's file in a sticky directory), or a directory where no new file may be
+// made, may still hold a file of the user's own to write, or else one to
+// leave: the temporary file is never read back.
+temp_result write_temp_file(const std::string& path, const std::string& text)
+{
+    if (safe_put_new(path, text))
+        return {temp_status::written, 0};
+    return write_in_place(path, text, errno);
+}
 
 // The switch's seam as the safe writer's: the name opened to replace it,
 // and the moment before the replacement.
@@ -65,6 +121,16 @@ bool clashes(const std::string& temp, const settings_files& files)
 }
 
 } // namespace
+
+switch_result failed_on(failure_kind kind, const std::string& name, int reason)
+{
+    switch_result r;
+    r.kind = kind;
+    r.reason = reason;
+    r.message = message_start(kind) + name + "\n";
+    r.file = name;
+    return r;
+}
 
 switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
                           const switch_seam& seam)
