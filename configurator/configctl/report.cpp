@@ -1,4 +1,5 @@
-// configctl's messages and its reading of whole files.
+// configctl's messages, its reading of whole files, and a switch's problems
+// and failures in its words.
 #include "report.h"
 
 #include <cerrno>
@@ -61,4 +62,23 @@ int fail_unless_read(const read_result& r)
     while (!message.empty() && message.back() == '\n')
         message.pop_back();
     return fail(message);
+}
+
+int report_problems(const std::vector<std::string>& problems)
+{
+    for (const std::string& p : problems)
+        fail(p);
+    return 1;
+}
+
+int report_failure(const switch_result& done, const settings_files& files)
+{
+    if (done.changed)
+        return fail(files.settings_path + " changed while being switched; nothing changed");
+    if (done.kind == failure_kind::read)
+        return unreadable(files.settings_path, done.reason);
+    if (done.reason == NOT_REGULAR_FILE)
+        return fail(done.file + " is not a regular file");
+    return fail("cannot write " + done.file + ": "
+                + (done.reason != 0 ? reason_text(done.reason) : done.why));
 }

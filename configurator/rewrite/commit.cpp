@@ -2,15 +2,15 @@
 // that takes the name, else the user's own file there in place), the
 // settings file is replaced once from the text in memory, and a step that
 // fails is reported by the file it names.
+#include "commit.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "failure.h"
 #include "fd_guard.h"
-#include "rewrite/switchchoice.h"
 #include "safefile/safefile.h"
 #include "textwriter.h"
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "failure.h"
+#include "commit.h"
 #include "rewrite/rewrite.h"
 #include "rewrite/switchchoice.h"
 
