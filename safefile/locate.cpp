@@ -89,21 +89,26 @@ bool may_follow(int dir_fd, const struct stat& link)
     return link.st_uid == geteuid() || link.st_uid == dir.st_uid || !links_protected();
 }
 
-// The real name of out.file as /proc tells it; without /proc, the name path
-// ends at by a walk, which must reach the same file.
-bool real_name(const std::string& path, located& out, std::string& real)
+// The real name of out.file as /proc tells it; without /proc, the name the
+// walk of the name ended at, which must reach the same file.
+bool real_name(located& out, std::string& real)
 {
     if (read_link_at(AT_FDCWD, fd_name(out.file.fd).c_str(), real))
         return true;
-    walked_name walked;
+    if (errno != ENOENT)
+        return false;
+    if (out.walk_error != 0) {
+        errno = out.walk_error;
+        return false;
+    }
     struct stat named;
-    if (errno != ENOENT || !walk_name(path, false, walked) || stat(walked.path.c_str(), &named) != 0)
+    if (stat(out.walked.c_str(), &named) != 0)
         return false;
     if (!same_file(named, out.st)) {
         errno = EAGAIN;
         return false;
     }
-    real = walked.path;
+    real = out.walked;
     return true;
 }
 
@@ -139,11 +144,11 @@ bool learn(const std::string& path, located& out)
     // path too long for the kernel to take back in (over 4096 bytes) then
     // does not matter.
     if (given_place(path, out)) {
-        if (!real_name(path, out, out.path))
+        if (!real_name(out, out.path))
             out.path = path;
         return true;
     }
-    if (!real_name(path, out, out.path))
+    if (!real_name(out, out.path))
         return false;
     // A pipe or a socket behind another process's descriptor link has no
     // name to open it by: it is written where it is.
@@ -250,32 +255,36 @@ void clear(located& out)
     out.st = {};
     out.name.clear();
     out.path.clear();
+    out.walked.clear();
+    out.walk_error = 0;
 }
 
 } // namespace
 
 bool locate(const std::string& path, located& out, const safe_seam& seam)
 {
-    clear(out);
-    walked_name walked;
-    if (walk_name(path, true, walked) && walked.descriptor >= 0) {
-        // A link to a descriptor's name counts only where the kernel would
-        // follow it.
-        fd_holder check(open(path.c_str(), O_PATH | O_CLOEXEC));
-        if (check.fd < 0 && errno == EACCES)
-            return false;
-        out.descriptor = walked.descriptor;
-        return true;
-    }
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
     // A name that changes hands while it is looked at (EAGAIN), or that led
     // to a file which lost its name meanwhile (ENOENT from an open file), is
-    // looked at again.
+    // looked at again, walked anew.
     for (int tries = 0; tries < max_tries; ++tries) {
         clear(out);
+        walked_name walked;
+        const bool walked_through = walk_name(path, true, walked);
+        if (walked_through && walked.descriptor >= 0) {
+            // A link to a descriptor's name counts only where the kernel would
+            // follow it.
+            fd_holder check(open(path.c_str(), O_PATH | O_CLOEXEC));
+            if (check.fd < 0 && errno == EACCES)
+                return false;
+            out.descriptor = walked.descriptor;
+            return true;
+        }
+        if (path.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        out.walk_error = walked_through ? 0 : errno;
+        out.walked = std::move(walked.path);
         if (locate_once(path, out, seam))
             return true;
         if (errno != EAGAIN && !(errno == ENOENT && out.file.fd >= 0))
