@@ -100,10 +100,11 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
 {
     opterr = 0;
     optind = 1;
+    int at = optind;
     for (;;) {
         // The word looked at: no option of the table is a letter, so getopt_long
         // never goes on inside a word after a problem.
-        const int at = optind;
+        at = optind;
         // '+': options end at the command.
         const int id = getopt_long(argc, argv, "+:", long_options, nullptr);
         if (id == -1)
@@ -112,9 +113,10 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
         if (!problem->empty())
             return -1;
     }
-    // A lone "-" is no command; getopt_long takes it for an operand.
-    if (optind < argc && argv[optind][0] == '-' && argv[optind][1] == '\0'
-        && std::string(argv[optind - 1]) != "--") {
+    // A lone "-" is no command, unless "--" came before it; getopt_long takes
+    // it for an operand, and steps over a "--" that ends the options.
+    const bool after_dashes = optind > at;
+    if (!after_dashes && optind < argc && argv[optind][0] == '-' && argv[optind][1] == '\0') {
         *problem = "unknown option -";
         return -1;
     }

@@ -312,6 +312,7 @@ TEST(Configctl, OptionsAreWrittenOutWhole)
         {{"-vx", "list"}, "unknown option -vx"},
         {{"--verbose", "-", "list"}, "unknown option -"},
         {{"--", "-"}, "unknown command -"},
+        {{"--data", "--", "-"}, "unknown option -"},
         {{"--help", "list"}, "unknown option --help"},
     };
     for (const auto& c : cases) {
