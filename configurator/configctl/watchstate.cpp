@@ -6,7 +6,7 @@
 
 #include "importfile.h"
 #include "listing.h"
-#include "rewrite/switchchoice.h"
+#include "settings/filehandle.h"
 
 namespace {
 

@@ -268,10 +268,12 @@ TEST(Desktop, ASecondUserSwitchesAfterTheFirstInASharedStickyDirectory)
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
     s.keys({"Up"});
-    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
+    // Written in place (alice's file): the shorter text keeps line feeds up to the old length.
+    const std::string low_in_place = written_in_place(DETAIL_LOW, DETAIL_HIGH);
+    EXPECT_TRUE(wait_until([&] { return game.settings() == low_in_place; }, PATIENCE));
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
-    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    EXPECT_EQ(game.settings(), low_in_place);
     struct stat left {};
     EXPECT_EQ(stat((game.user + "/settings.tmp").c_str(), &left), 0);
     EXPECT_EQ(left.st_uid, u.alice.uid);
