@@ -46,7 +46,7 @@ struct watch_run {
     GMainLoop* loop = nullptr;
     bool gone = false;
     guint retry_timer = 0;
-    bool ended = false; // standard output went, or could not be written
+    bool ended = false; // a signal came, or standard output went or could not be written
     int status = 0;
     int signals = -1;       // the signal descriptor
     std::string follow_log; // LC_FOLLOW_LOG: where tests learn what the watch did
@@ -64,8 +64,11 @@ bool output_ready(watch_run& run)
 {
     for (;;) {
         pollfd fds[] = {{STDOUT_FILENO, POLLOUT, 0}, {run.signals, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0 && errno == EINTR)
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
             continue;
+        if (ready < 0)
+            return true; // the write tells what is wrong
         if (fds[1].revents != 0 || (fds[0].revents & (POLLERR | POLLHUP)) != 0) {
             end_watch(run);
             return false;
