@@ -1,0 +1,32 @@
+// Texts in the user's language: the tools' one text domain, the marks that
+// xgettext collects into po/, the catalogues' place and the filling of a
+// translated pattern. In the C locale every text is its English original.
+#pragma once
+
+#include <libintl.h>
+
+#include <initializer_list>
+#include <string>
+
+// LC_TEXT_DOMAIN, the domain's name, is the build's.
+// A text shown to the user, in the user's language where its catalogue has it.
+#define _(text) dgettext(LC_TEXT_DOMAIN, text)
+// A text marked for the template where it is defined and translated where
+// it is shown, with _().
+#define N_(text) text
+
+// Where the catalogues are: share/locale beside the program's bin folder, as
+// the build tree and the install lay them out (the program's own path from
+// /proc/self/exe), else the install's locale folder.
+std::string translations_dir();
+
+// Takes the messages' language from the environment as setlocale does
+// (LC_ALL, LC_MESSAGES, LANG; LANGUAGE then picks the catalogue) and binds
+// the text domain to DIR, its texts coming out as UTF-8. The rest of the
+// locale, numbers and character classes, stays C.
+void use_translations(const std::string& dir);
+
+// PATTERN with its "%s" filled in order and "%N$s" by number from VALUES
+// ("%%" is one "%"), as a translator may reorder them; nothing else in the
+// pattern is read, so a catalogue cannot make it read past VALUES.
+std::string fill(const char* pattern, std::initializer_list<std::string> values);
