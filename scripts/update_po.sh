@@ -27,9 +27,11 @@ xgettext "${header[@]}" --join-existing --language=Desktop -o "$template" \
   packaging/org.lumencrest.configurator.desktop.in
 xgettext "${header[@]}" --join-existing --its=/usr/share/gettext/its/metainfo.its -o "$template" \
   packaging/org.lumencrest.configurator.metainfo.xml.in
-# The template is the same for every release: no version, and a title of its own.
+# The template is the same for every release (no version), has a title of
+# its own and is UTF-8, as each language's file made from it.
 sed -i -e 's/^"Project-Id-Version: .*/"Project-Id-Version: '$domain'\\n"/' \
-  -e '1s/.*/# The texts of the Lumencrest tools, for their translators./' "$template"
+  -e 's/charset=CHARSET/charset=UTF-8/' -e '1s/.*/# The texts of the Lumencrest tools, for their translators./' \
+  "$template"
 
 languages=$(grep -v '^#' po/LINGUAS)
 if ! $check; then
