@@ -54,4 +54,29 @@ TEST(German, TheImageToolsSayItInGerman)
     EXPECT_EQ(help.err, "");
 }
 
+// Where the configurator ends before it opens its window, its messages are
+// German; the names setup.config gives stay as they are.
+TEST(German, TheConfiguratorSaysWhyItCannotStart)
+{
+    temp_dir t;
+    const std::string data = t / "data", home = t / "home";
+    make_dirs(data);
+    make_dirs(home);
+    write_file(data + "/setup.config", "program_name Demo\nsound on\n");
+    write_file(data + "/Version.txt", ".demo 1.0\n");
+    run_options options = in_dir(data);
+    options.env = german_environment();
+    options.env.push_back("HOME=" + home);
+    child_result r = run_program(CONFIGURATOR, {CONFIGURATOR}, options);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Daten gefunden in " + data + "\n");
+    EXPECT_EQ(r.err,
+              "Unbekannte Zeile in der Konfigurationsdatei: sound on\n"
+              "Schwerer Fehler. Name der Einstellungsdatei nicht gefunden. Was soll ich ohne eine "
+              "Einstellungsdatei ändern?\n"
+              "Um eine Einstellungsdatei anzugeben, fügen Sie setup.config die folgende Zeile hinzu (ohne "
+              "die <>):\n"
+              "config_file <Name der Einstellungsdatei>\n");
+}
+
 } // namespace
