@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     } catch (const memory_exhausted& e) {
         end_program(e.message);
     } catch (const std::bad_alloc&) {
-        end_program("Out of memory\n");
+        end_program(_("Out of memory\n"));
     }
     return 0;
 }
