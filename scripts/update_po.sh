@@ -17,7 +17,18 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/lc-po.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 template=$scratch/$domain.pot
 
-mapfile -t sources < <(git grep -l --untracked -F '"i18n/i18n.h"' -- '*.cpp' '*.h' ':!i18n/' ':!*/tests/*')
+# The marked sources in byte order of their paths, as git lists them; outside
+# a git work tree (a source tarball) found by a walk of the folders.
+marked_sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git grep -l --untracked -F '"i18n/i18n.h"' -- '*.cpp' '*.h' ':!i18n/' ':!*/tests/*'
+  else
+    find . -path './build*' -prune -o -path ./i18n -prune -o -path '*/tests' -prune -o \
+      \( -name '*.cpp' -o -name '*.h' \) -type f -print | sed 's|^\./||' | LC_ALL=C sort |
+      while read -r f; do grep -qF '"i18n/i18n.h"' "$f" && echo "$f"; done
+  fi
+}
+mapfile -t sources < <(marked_sources)
 # Every run of xgettext gives the header its fields, the joining ones too.
 header=(--package-name=$domain --package-version=1 --msgid-bugs-address=tools@lumencrest.example
   --copyright-holder="Lumencrest tools developers" --add-location=file)
