@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the translators' template po/lumencrest-tools.pot anew from the texts
-# marked with _() and N_() in the sources (every file that includes
+# marked with _(), N_() and P_() in the sources (every file that includes
 # "i18n/i18n.h"), the desktop entry and the AppStream metadata, and merges it
 # into each language of po/LINGUAS: new texts come in untranslated, changed
 # ones marked fuzzy. With --check it changes nothing and fails when the
@@ -32,7 +32,7 @@ mapfile -t sources < <(marked_sources)
 # Every run of xgettext gives the header its fields, the joining ones too.
 header=(--package-name=$domain --package-version=1 --msgid-bugs-address=tools@lumencrest.example
   --copyright-holder="Lumencrest tools developers" --add-location=file)
-xgettext "${header[@]}" --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ \
+xgettext "${header[@]}" --from-code=UTF-8 --language=C++ --keyword=_ --keyword=N_ --keyword=P_:1,2 \
   --add-comments=TRANSLATORS: -o "$template" "${sources[@]}"
 xgettext "${header[@]}" --join-existing --language=Desktop -o "$template" \
   packaging/org.lumencrest.configurator.desktop.in

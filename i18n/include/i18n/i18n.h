@@ -11,6 +11,9 @@
 // LC_TEXT_DOMAIN, the domain's name, is the build's.
 // A text shown to the user, in the user's language where its catalogue has it.
 #define _(text) dgettext(LC_TEXT_DOMAIN, text)
+// A text that tells a count N, in the form the user's language has for N
+// (English: SINGULAR for 1, PLURAL otherwise).
+#define P_(singular, plural, n) dngettext(LC_TEXT_DOMAIN, singular, plural, n)
 // A text marked for the template where it is defined and translated where
 // it is shown, with _().
 #define N_(text) text
