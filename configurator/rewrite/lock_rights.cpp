@@ -13,6 +13,8 @@
 #include <cstring>
 #include <set>
 
+#include "i18n/i18n.h"
+
 namespace {
 
 const char ACL_ATTRIBUTE[] = "system.posix_acl_access";
@@ -246,16 +248,16 @@ bool set_acl(int fd, const std::vector<acl_entry>& acl)
 std::string kind_of(mode_t mode)
 {
     if (S_ISFIFO(mode))
-        return "a FIFO";
+        return _("a FIFO");
     if (S_ISDIR(mode))
-        return "a directory";
+        return _("a directory");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
+        return _("a device");
     if (S_ISSOCK(mode))
-        return "a socket";
+        return _("a socket");
     if (S_ISLNK(mode))
-        return "a symbolic link";
-    return "a file";
+        return _("a symbolic link");
+    return _("a file");
 }
 
 std::string user_name(uid_t user)
