@@ -24,4 +24,7 @@ void use_translations(const std::string& dir)
     std::setlocale(LC_MESSAGES, "");
     bindtextdomain(LC_TEXT_DOMAIN, dir.c_str());
     bind_textdomain_codeset(LC_TEXT_DOMAIN, "UTF-8");
+    // The C library's reasons (strerror) too: in the C character classes
+    // they would lose every letter outside ASCII.
+    bind_textdomain_codeset("libc", "UTF-8");
 }

@@ -25,8 +25,8 @@ std::string translations_dir();
 
 // Takes the messages' language from the environment as setlocale does
 // (LC_ALL, LC_MESSAGES, LANG; LANGUAGE then picks the catalogue) and binds
-// the text domain to DIR, its texts coming out as UTF-8. The rest of the
-// locale, numbers and character classes, stays C.
+// the text domain to DIR, its texts and the C library's reasons coming out
+// as UTF-8. The rest of the locale, numbers and character classes, stays C.
 void use_translations(const std::string& dir);
 
 // PATTERN with its "%s" filled in order and "%N$s" by number from VALUES
