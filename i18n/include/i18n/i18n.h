@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-// LC_TEXT_DOMAIN, the domain's name, is the build's.
+// LC_TEXT_DOMAIN, the domain's name, comes from the top CMakeLists.txt.
 // A text shown to the user, in the user's language where its catalogue has it.
 #define _(text) dgettext(LC_TEXT_DOMAIN, text)
 // A text that tells a count N, in the form the user's language has for N
@@ -26,7 +26,8 @@ std::string translations_dir();
 // Takes the messages' language from the environment as setlocale does
 // (LC_ALL, LC_MESSAGES, LANG; LANGUAGE then picks the catalogue) and binds
 // the text domain to DIR, its texts and the C library's reasons coming out
-// as UTF-8. The rest of the locale, numbers and character classes, stays C.
+// as UTF-8. The rest of the locale is left as it is: numbers and character
+// classes stay C in the command-line tools (GTK takes the whole locale).
 void use_translations(const std::string& dir);
 
 // PATTERN with its "%s" filled in order and "%N$s" by number from VALUES
