@@ -1,5 +1,6 @@
 // Naming the problem with a command line in the words of glibc's getopt_long,
-// which is told to stay quiet so that the program's name is its own.
+// which is told to stay quiet so that the program's name is its own, and
+// telling it.
 #include "cli/usage.h"
 
 #include <cstdio>
@@ -56,5 +57,17 @@ int usage_error(const char* program, const std::string& problem)
 {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
                  program);
+    return 2;
+}
+
+bool written_whole(const option& o, const char* word)
+{
+    return word[0] == '-' && word[1] == '-' && std::strcmp(word + 2, o.name) == 0;
+}
+
+int usage_error(const char* program, const std::string& problem, const char* usage,
+                void (*show)(std::FILE* out, const std::string& text))
+{
+    show(stderr, std::string(program) + ": " + problem + "\n" + usage);
     return 2;
 }

@@ -17,17 +17,6 @@ namespace {
 // The model of the settings file as LoadConfig read it.
 settings_model loaded_model;
 
-// The whole stream's text.
-std::string text_of(std::FILE* stream)
-{
-    std::string text;
-    char buffer[1 << 16];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, got);
-    return text;
-}
-
 } // namespace
 
 void LoadMainConfig()
@@ -47,7 +36,10 @@ void LoadConfig()
         if (!file)
             end_if_failed(unreadable_file(CONFIG.config_file, errno));
         origconfig = from_data_dir;
-        loaded_model = read_model(text_of(file.get()));
+        std::string text;
+        if (!read_rest(file.get(), &text))
+            end_if_failed(unreadable_file(CONFIG.config_file, errno));
+        loaded_model = read_model(text);
         fill_lists(loaded_model);
     } catch (const memory_exhausted& e) {
         end_program(e.message);

@@ -2,17 +2,21 @@
 // only for its path (O_PATH: no device is woken, nothing is truncated), and
 // /proc/self/fd tells which file it reached; the directory is then opened by
 // that real name and must still hold the same file under it. A name that
-// keeps changing while this runs is located again a few times.
+// keeps changing while this runs is located again a few times. The name is
+// also walked by its links as the kernel walks it, which tells a name of one
+// of the process's descriptors, and the real name where there is no /proc.
 #include "locate.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <vector>
 
-#include "path_walk.h"
+#include "descriptor_name.h"
 #include "safefile/safefile.h"
 
 fd_holder::~fd_holder()
@@ -66,6 +70,121 @@ bool read_link_at(int dir_fd, const char* name, std::string& text)
     }
 }
 
+// A name walked one component at a time, the way the kernel would walk it,
+// but stopping at a name of one of the process's own descriptors instead of
+// following its link to the file behind it. Links are read and their text
+// put in front of what is left of the name, so ".." after a link leaves the
+// link's target, as in the kernel's own walk.
+struct walked_name {
+    int descriptor = -1; // the descriptor the name stands for, or -1
+    std::string path;    // else the file the name ends at, which need not exist
+};
+
+// The components of text, without empty and "." ones, in front of rest.
+void put_in_front(const std::string& text, std::deque<std::string>& rest)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t slash = text.find('/', start);
+        if (slash == std::string::npos)
+            slash = text.size();
+        std::string part = text.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+}
+
+// The walked state as a name: absolute, or relative to the working directory.
+struct position {
+    bool absolute = false;
+    std::vector<std::string> parts; // a relative name may start with ".."
+
+    std::string name() const
+    {
+        std::string out = absolute ? "/" : "";
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            out += (i > 0 ? "/" : "") + parts[i];
+        return out.empty() ? "." : out;
+    }
+    void up()
+    {
+        if (!parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (!absolute)
+            parts.push_back("..");
+    }
+};
+
+// Walks path: ".", "..", repeated slashes and every symbolic link on the way
+// are resolved. With stop_at_descriptors, a name that reaches /dev/stdout,
+// /dev/fd/N, /proc/self/fd/N and the like gives that descriptor. A component
+// that is missing or no directory ends the walk there, its rest appended, so
+// that opening the result fails as opening path would. False with errno set
+// on a loop (ELOOP) or an unreadable link.
+bool walk_name(const std::string& path, bool stop_at_descriptors, walked_name& out)
+{
+    out = walked_name{};
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    position at;
+    at.absolute = !path.empty() && path[0] == '/';
+    std::deque<std::string> rest;
+    put_in_front(path, rest);
+    int links = 0;
+    while (!rest.empty()) {
+        std::string part = rest.front();
+        rest.pop_front();
+        if (part == "..") {
+            at.up();
+            continue;
+        }
+        at.parts.push_back(part);
+        const std::string here = at.name();
+        if (stop_at_descriptors && rest.empty() && (out.descriptor = named_descriptor(here)) >= 0)
+            return true;
+        struct stat st;
+        if (lstat(here.c_str(), &st) != 0 || (!S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode))) {
+            // Missing or no directory: whatever follows fails to open as it would.
+            at.parts.insert(at.parts.end(), rest.begin(), rest.end());
+            break;
+        }
+        if (!S_ISLNK(st.st_mode))
+            continue;
+        if (++links > max_links) {
+            errno = ELOOP;
+            return false;
+        }
+        std::string text;
+        if (!read_link_at(AT_FDCWD, here.c_str(), text))
+            return false;
+        if (text.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        // Another process's descriptor of a pipe or socket names no path: the
+        // link itself is the way to it.
+        if (text[0] != '/' && is_descriptor_link(here)) {
+            at.parts.insert(at.parts.end(), rest.begin(), rest.end());
+            break;
+        }
+        at.parts.pop_back();
+        if (text[0] == '/') {
+            at.absolute = true;
+            at.parts.clear();
+        }
+        put_in_front(text, rest);
+    }
+    out.path = at.name();
+    if (path.size() > 1 && path.back() == '/')
+        out.path += '/';
+    return true;
+}
+
 // Whether fs.protected_symlinks is on; where it cannot be read, as if it were.
 bool links_protected()
 {
@@ -89,21 +208,26 @@ bool may_follow(int dir_fd, const struct stat& link)
     return link.st_uid == geteuid() || link.st_uid == dir.st_uid || !links_protected();
 }
 
-// The real name of out.file as /proc tells it; without /proc, the name path
-// ends at by a walk, which must reach the same file.
-bool real_name(const std::string& path, located& out, std::string& real)
+// The real name of out.file as /proc tells it; without /proc, the name the
+// walk of the name ended at, which must reach the same file.
+bool real_name(located& out, std::string& real)
 {
     if (read_link_at(AT_FDCWD, fd_name(out.file.fd).c_str(), real))
         return true;
-    walked_name walked;
+    if (errno != ENOENT)
+        return false;
+    if (out.walk_error != 0) {
+        errno = out.walk_error;
+        return false;
+    }
     struct stat named;
-    if (errno != ENOENT || !walk_name(path, false, walked) || stat(walked.path.c_str(), &named) != 0)
+    if (stat(out.walked.c_str(), &named) != 0)
         return false;
     if (!same_file(named, out.st)) {
         errno = EAGAIN;
         return false;
     }
-    real = walked.path;
+    real = out.walked;
     return true;
 }
 
@@ -139,11 +263,11 @@ bool learn(const std::string& path, located& out)
     // path too long for the kernel to take back in (over 4096 bytes) then
     // does not matter.
     if (given_place(path, out)) {
-        if (!real_name(path, out, out.path))
+        if (!real_name(out, out.path))
             out.path = path;
         return true;
     }
-    if (!real_name(path, out, out.path))
+    if (!real_name(out, out.path))
         return false;
     // A pipe or a socket behind another process's descriptor link has no
     // name to open it by: it is written where it is.
@@ -250,37 +374,36 @@ void clear(located& out)
     out.st = {};
     out.name.clear();
     out.path.clear();
+    out.walked.clear();
+    out.walk_error = 0;
 }
 
 } // namespace
 
-bool same_file(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool locate(const std::string& path, located& out, const safe_seam& seam)
 {
-    clear(out);
-    walked_name walked;
-    if (walk_name(path, true, walked) && walked.descriptor >= 0) {
-        // A link to a descriptor's name counts only where the kernel would
-        // follow it.
-        fd_holder check(open(path.c_str(), O_PATH | O_CLOEXEC));
-        if (check.fd < 0 && errno == EACCES)
-            return false;
-        out.descriptor = walked.descriptor;
-        return true;
-    }
-    if (path.empty()) {
-        errno = ENOENT;
-        return false;
-    }
     // A name that changes hands while it is looked at (EAGAIN), or that led
     // to a file which lost its name meanwhile (ENOENT from an open file), is
-    // looked at again.
+    // looked at again, walked anew.
     for (int tries = 0; tries < max_tries; ++tries) {
         clear(out);
+        walked_name walked;
+        const bool walked_through = walk_name(path, true, walked);
+        if (walked_through && walked.descriptor >= 0) {
+            // A link to a descriptor's name counts only where the kernel would
+            // follow it.
+            fd_holder check(open(path.c_str(), O_PATH | O_CLOEXEC));
+            if (check.fd < 0 && errno == EACCES)
+                return false;
+            out.descriptor = walked.descriptor;
+            return true;
+        }
+        if (path.empty()) {
+            errno = ENOENT;
+            return false;
+        }
+        out.walk_error = walked_through ? 0 : errno;
+        out.walked = std::move(walked.path);
         if (locate_once(path, out, seam))
             return true;
         if (errno != EAGAIN && !(errno == ENOENT && out.file.fd >= 0))
@@ -301,61 +424,4 @@ bool locate_place(const std::string& path, std::string& real)
     }
     real = name_in(dir.fd, base_of(path));
     return !real.empty();
-}
-
-std::string target_name(const located& at)
-{
-    std::string name = fd_name(at.file.fd);
-    return access(name.c_str(), F_OK) == 0 || at.path.empty() ? name : at.path;
-}
-
-namespace {
-
-// Removes again the file that an open with O_CREAT made under name in
-// dir_fd when the located file had gone: an empty file of this user's, with
-// no permission bits (the mode it was made with), still under that name.
-void remove_if_made(int dir_fd, const std::string& name, const struct stat& opened)
-{
-    struct stat named;
-    if (opened.st_uid == geteuid() && S_ISREG(opened.st_mode) && opened.st_size == 0
-        && (opened.st_mode & 07777) == 0 && opened.st_nlink == 1
-        && fstatat(dir_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(named, opened))
-        unlinkat(dir_fd, name.c_str(), 0);
-}
-
-} // namespace
-
-int reopen(const located& at, int flags)
-{
-    if (at.dir.fd >= 0) {
-        // O_NOFOLLOW: the name is the file's own; a link put there since is
-        // a changed name, to be located again under the kernel's rules.
-        fd_holder opened(
-            openat(at.dir.fd, at.name.c_str(), flags | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0));
-        if (opened.fd < 0) {
-            if (errno == ELOOP)
-                errno = EAGAIN;
-            return -1;
-        }
-        struct stat st;
-        if (fstat(opened.fd, &st) != 0)
-            return -1;
-        if (!same_file(st, at.st)) {
-            remove_if_made(at.dir.fd, at.name, st);
-            errno = EAGAIN;
-            return -1;
-        }
-        return opened.release();
-    }
-    int fd = open(fd_name(at.file.fd).c_str(), flags | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT || at.path.empty())
-        return fd;
-    // Without /proc: the real name, which must still be the located file.
-    fd_holder opened(open(at.path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st;
-    if (opened.fd >= 0 && (fstat(opened.fd, &st) != 0 || !same_file(st, at.st))) {
-        errno = EAGAIN;
-        return -1;
-    }
-    return opened.release();
 }

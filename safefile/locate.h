@@ -31,6 +31,12 @@ struct located {
                          // none (a pipe behind another process's descriptor link)
     std::string name;    // the target's name in dir
     std::string path;    // the target's real path, where it has one
+    // The name walked by its links as the kernel walks it, each time it is
+    // located: without /proc, the real name of what the kernel opened, once
+    // it is seen to lead there; walk_error tells why the walk failed (0: it
+    // did not).
+    std::string walked;
+    int walk_error = 0;
 };
 
 // Locates path. A name of one of the process's descriptors (/dev/stdout,
@@ -44,8 +50,6 @@ struct located {
 // at it is never taken for the target: the name is located again a few
 // times, then ENOENT or EAGAIN. seam is called after each open of the name.
 bool locate(const std::string& path, located& out, const safe_seam& seam = {});
-
-bool same_file(const struct stat& a, const struct stat& b);
 
 // The real name of the place path names, where its last part is a regular
 // file's own name (no link): its directory as the kernel reaches it, and that

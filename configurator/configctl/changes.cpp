@@ -38,27 +38,6 @@ void say_unchanged(const request& req)
         note("nothing to change; nothing written");
 }
 
-// The problems a change found, one line each, and the status 1.
-int report_problems(const std::vector<std::string>& problems)
-{
-    for (const std::string& p : problems)
-        fail(p);
-    return 1;
-}
-
-// A switch that could not read or write a file, in configctl's words.
-int report_failure(const switch_result& done, const settings_files& files)
-{
-    if (done.changed)
-        return fail(files.settings_path + " changed while being switched; nothing changed");
-    if (done.kind == failure_kind::read)
-        return unreadable(files.settings_path, done.reason);
-    if (done.reason == NOT_REGULAR_FILE)
-        return fail(done.file + " is not a regular file");
-    return fail("cannot write " + done.file + ": "
-                + (done.reason != 0 ? reason_text(done.reason) : done.why));
-}
-
 // Import's lines checked against the model of the text read under the lock;
 // a group already at the choice asked for is left alone, so that what export
 // printed comes back without a write.

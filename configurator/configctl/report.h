@@ -4,7 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "rewrite/result.h"
 #include "settings/read_result.h"
 #include "settings/settings_files.h"
 
@@ -38,3 +40,11 @@ int read_whole(const std::string& path, std::string* text);
 // "cannot read NAME: REASON", "NAME is not a regular file", or the message
 // itself; returns 1. 0 when it did not fail.
 int fail_unless_read(const read_result& r);
+
+// The problems a change found, one line each; returns 1.
+int report_problems(const std::vector<std::string>& problems);
+
+// A switch that could not read or write a file, in configctl's words: "FILE
+// changed while being switched; nothing changed", "cannot read FILE: REASON",
+// "FILE is not a regular file" or "cannot write FILE: REASON"; returns 1.
+int report_failure(const switch_result& done, const settings_files& files);

@@ -1,8 +1,6 @@
 // reset: the player's copy of the settings back to the choices that the
 // game's own settings file (the one in the data directory) sets, by the #set
 // lines of its header. The game's file is only read, never copied.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <map>
 #include <set>
@@ -10,17 +8,10 @@
 #include "changes.h"
 #include "configfile/header.h"
 #include "report.h"
+#include "safefile/safefile.h"
 #include "settings/filehandle.h"
 
 namespace {
-
-bool same_file(const std::string& a, const std::string& b)
-{
-    struct stat sa {
-    }, sb{};
-    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
-           && sa.st_ino == sb.st_ino;
-}
 
 // The settings the header of the file at path gives, as the header reader
 // takes them: a #set line counts after its group's declaration, the last one

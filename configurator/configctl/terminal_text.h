@@ -1,5 +1,6 @@
 // Names read from a file, shown on a terminal: a control byte in a choice's
-// name must not move the cursor, clear the screen or retitle the window.
+// name must not move the cursor, clear the screen or retitle the window. Made
+// in report.cpp, with the messages that are shown so.
 #pragma once
 
 #include <cstdio>

@@ -1,75 +1,16 @@
-// Who may write the settings file and what its lock carries from it; the
-// access control list goes through the attribute the kernel keeps it in.
+// Who may write the settings file and what its lock carries from it, by the
+// settings file's mode and access control list.
 #include "lock_rights.h"
 
-#include <endian.h>
 #include <grp.h>
 #include <linux/posix_acl.h>
-#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
-#include <sys/xattr.h>
 
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "i18n/i18n.h"
 
 namespace {
-
-const char ACL_ATTRIBUTE[] = "system.posix_acl_access";
-
-std::vector<acl_entry> parse_acl(const std::vector<char>& data)
-{
-    std::vector<acl_entry> entries;
-    posix_acl_xattr_header header;
-    if (data.size() < sizeof header)
-        return entries;
-    std::memcpy(&header, data.data(), sizeof header);
-    if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION)
-        return entries;
-    for (std::size_t at = sizeof header; at + sizeof(posix_acl_xattr_entry) <= data.size();
-         at += sizeof(posix_acl_xattr_entry)) {
-        posix_acl_xattr_entry raw;
-        std::memcpy(&raw, data.data() + at, sizeof raw);
-        entries.push_back({le16toh(raw.e_tag), le16toh(raw.e_perm), le32toh(raw.e_id)});
-    }
-    return entries;
-}
-
-std::vector<char> encode_acl(const std::vector<acl_entry>& acl)
-{
-    posix_acl_xattr_header header{htole32(POSIX_ACL_XATTR_VERSION)};
-    std::vector<char> data(sizeof header + acl.size() * sizeof(posix_acl_xattr_entry));
-    std::memcpy(data.data(), &header, sizeof header);
-    std::size_t at = sizeof header;
-    for (const acl_entry& e : acl) {
-        posix_acl_xattr_entry raw{htole16(e.tag), htole16(e.perm), htole32(e.id)};
-        std::memcpy(data.data() + at, &raw, sizeof raw);
-        at += sizeof raw;
-    }
-    return data;
-}
-
-// The attribute's bytes through get (getxattr or fgetxattr); empty when
-// there is none or the file system keeps no lists.
-template <typename Get> std::vector<char> read_attribute(const Get& get)
-{
-    std::vector<char> data(256);
-    for (;;) {
-        const ssize_t got = get(data.data(), data.size());
-        if (got >= 0) {
-            data.resize(static_cast<std::size_t>(got));
-            return data;
-        }
-        if (errno != ERANGE)
-            return {};
-        const ssize_t needed = get(nullptr, 0);
-        if (needed < 0)
-            return {};
-        data.resize(static_cast<std::size_t>(needed) + 64);
-    }
-}
 
 // The user's groups: the primary one and those the group database lists.
 std::vector<gid_t> groups_of(uid_t user)
@@ -128,15 +69,6 @@ bool acl_lets_write(uid_t user, const file_rights& settings)
 }
 
 } // namespace
-
-bool read_rights(const std::string& path, file_rights* rights)
-{
-    if (stat(path.c_str(), &rights->st) != 0)
-        return false;
-    rights->acl = parse_acl(read_attribute(
-        [&](void* data, std::size_t size) { return getxattr(path.c_str(), ACL_ATTRIBUTE, data, size); }));
-    return true;
-}
 
 bool may_write(uid_t user, const file_rights& settings)
 {
@@ -229,20 +161,6 @@ mode_t lock_mode(const struct stat& settings)
     if (settings.st_mode & S_IWOTH)
         mode |= S_IROTH;
     return mode;
-}
-
-std::vector<acl_entry> acl_of(int fd)
-{
-    return parse_acl(read_attribute(
-        [fd](void* data, std::size_t size) { return fgetxattr(fd, ACL_ATTRIBUTE, data, size); }));
-}
-
-bool set_acl(int fd, const std::vector<acl_entry>& acl)
-{
-    if (acl.empty())
-        return fremovexattr(fd, ACL_ATTRIBUTE) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
-    const std::vector<char> data = encode_acl(acl);
-    return fsetxattr(fd, ACL_ATTRIBUTE, data.data(), data.size(), 0) == 0;
 }
 
 std::string kind_of(mode_t mode)

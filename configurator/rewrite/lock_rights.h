@@ -1,6 +1,5 @@
 // Who may write the settings file, and the rights its writers' lock carries
-// from it: the file's access control list read and written as the kernel
-// keeps it, in the system.posix_acl_access attribute.
+// from it (the lock reads and writes the lists, in writers_lock.cpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -24,10 +23,6 @@ struct file_rights {
     std::vector<acl_entry> acl; // empty when the file has only its mode bits
 };
 
-// The rights of the file at path (links followed); false with errno set
-// when it cannot be looked at.
-bool read_rights(const std::string& path, file_rights* rights);
-
 // Whether the user may write the file: root, its owner, a user or group its
 // list lets write (through the mask), its group where the group may write,
 // and anyone where others may.
@@ -46,13 +41,6 @@ lock_access lock_access_for(const file_rights& settings, uid_t lock_owner, gid_t
 // Read bits for exactly those whom the settings file's write bits let write
 // it: the mode a lock file is made with, before it is mended.
 mode_t lock_mode(const struct stat& settings);
-
-// The list of the open file; empty when it has none.
-std::vector<acl_entry> acl_of(int fd);
-
-// Gives the open file the list, or takes its extended list away when acl is
-// empty; false with errno set when that fails.
-bool set_acl(int fd, const std::vector<acl_entry>& acl);
 
 // "a FIFO", "a directory", "a device", "a socket", "a file" (anything else).
 std::string kind_of(mode_t mode);

@@ -1,5 +1,5 @@
 // Opening a file of the game under its plain name or in the data directory,
-// and only when it is a regular file.
+// and only when it is a regular file; reading one whole.
 #include "settings/filehandle.h"
 
 #include <fcntl.h>
@@ -36,6 +36,34 @@ stream_handle open_regular(const std::string& path)
         errno = failure;
     }
     return f;
+}
+
+bool read_rest(std::FILE* stream, std::string* text)
+{
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        text->append(buffer, got);
+    return !std::ferror(stream);
+}
+
+bool read_whole_file(const std::string& path, std::string* text, file_id* read_from)
+{
+    stream_handle file = open_regular(path);
+    if (!file)
+        return false;
+    text->clear();
+    struct stat st;
+    bool read = ::fstat(::fileno(file.get()), &st) == 0;
+    if (read && read_from != nullptr)
+        *read_from = file_id{st.st_dev, st.st_ino, true};
+    if (read && st.st_size > 0)
+        text->reserve(static_cast<std::size_t>(st.st_size) + 1);
+    read = read && read_rest(file.get(), text);
+    const int reason = errno;
+    file.reset();
+    errno = reason;
+    return read;
 }
 
 stream_handle open_here_or_in_data_dir(const std::string& data_dir, const char* name, const char* mode,

@@ -26,22 +26,6 @@ void read_cat(settings_model* model, std::string_view words)
         model->choices.push_back({std::string(group), std::string(word), "", false});
 }
 
-// "#set group value": everything behind the blank after the group word is
-// the value, possibly empty.
-void read_set(settings_model* model, std::string_view words)
-{
-    std::string_view name;
-    if (!next_word(&words, &name))
-        return;
-    for (model_group& g : model->groups) {
-        if (g.name == name) {
-            g.setting = std::string(words);
-            g.has_setting = true;
-            return;
-        }
-    }
-}
-
 void read_desc(settings_model* model, std::string_view words)
 {
     std::string_view name;
@@ -65,10 +49,23 @@ void take_line(settings_model* model, const header_line& line)
         read_groups(model, held);
     else if (line.kind == header_kind::cat)
         read_cat(model, held);
-    else if (line.kind == header_kind::set)
-        read_set(model, held);
     else if (line.kind == header_kind::desc)
         read_desc(model, held);
+}
+
+// Each group's setting, by the header reader's rule for #set lines; a group
+// declared twice has it in its first column.
+void give_settings(settings_model* model, const header_settings& found)
+{
+    for (const auto& [name, value] : found.settings) {
+        for (model_group& g : model->groups) {
+            if (g.name == name) {
+                g.setting = value;
+                g.has_setting = true;
+                break;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -76,7 +73,12 @@ void take_line(settings_model* model, const header_line& line)
 settings_model read_model(std::string_view text)
 {
     settings_model model;
-    scan_header_text(text, [&model](const header_line& line) { take_line(&model, line); });
+    header_settings found;
+    scan_header_text(text, [&model, &found](const header_line& line) {
+        take_line(&model, line);
+        take_setting(&found, line);
+    });
+    give_settings(&model, found);
     return model;
 }
 

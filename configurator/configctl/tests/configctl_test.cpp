@@ -293,6 +293,35 @@ TEST(Configctl, UsageErrors)
     EXPECT_EQ(version.out.substr(0, 10), "configctl ");
 }
 
+// Options are written out whole: what getopt_long would take for one of
+// them (an abbreviation, --NAME=VALUE) is an unknown option, and so is a
+// lone "-" in front of the command.
+TEST(Configctl, OptionsAreWrittenOutWhole)
+{
+    const std::string help = usage();
+    struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--verb", "list"}, "unknown option --verb"},
+        {{"--dat", "/", "list"}, "unknown option --dat"},
+        {{"--data=/", "list"}, "unknown option --data=/"},
+        {{"--verbose=1", "list"}, "unknown option --verbose=1"},
+        {{"--wait"}, "--wait needs a number of seconds"},
+        {{"--wait", "-1", "list"}, "--wait needs a number of seconds"},
+        {{"-vx", "list"}, "unknown option -vx"},
+        {{"--verbose", "-", "list"}, "unknown option -"},
+        {{"--", "-"}, "unknown command -"},
+        {{"--data", "--", "-"}, "unknown option -"},
+        {{"--help", "list"}, "unknown option --help"},
+    };
+    for (const auto& c : cases) {
+        child_result r = configctl("/", c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.err, "configctl: " + c.message + "\n" + help) << c.message;
+    }
+}
+
 TEST(Configctl, ProblemsWithTheRequestOrTheFiles)
 {
     install_tree game;

@@ -10,6 +10,7 @@
 //   if (!safe_commit(out)) ...report errno...   (safe_discard on a failed write)
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -35,6 +36,13 @@ struct file_id {
     ino_t ino = 0;
     bool known = false; // false: no file in particular
 };
+
+// Whether two looks at files (stat's) are of one file: its device and inode.
+bool same_file(const struct stat& a, const struct stat& b);
+
+// Whether the names a and b lead to one file, links followed; false where
+// either cannot be looked at.
+bool same_file(const std::string& a, const std::string& b);
 
 // The moments of a write at which another writer may get in, for a seam
 // that lets a test run that writer there on purpose.

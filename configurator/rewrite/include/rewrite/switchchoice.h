@@ -1,5 +1,5 @@
-// The pieces of a switch: the choices a switch gives up, the commit of a
-// new text, and the read of the whole settings file.
+// The choices a switch gives up, and (from the settings library) the read
+// of the whole settings file.
 #pragma once
 
 #include <string>
@@ -9,6 +9,7 @@
 #include "rewrite/switch_seam.h"
 #include "rewrite/writers_lock.h"
 #include "safefile/safefile.h"
+#include "settings/filehandle.h"
 #include "settings/settings_files.h"
 
 // The choices a switch of the group gives up, from the file's text: the one
@@ -23,17 +24,3 @@ std::vector<std::string> previous_choices(const std::string& text, const std::st
 // choice, or empty when there are none or several.
 std::string current_choice(const std::string& text, const std::string& group,
                            const std::vector<std::string>& choices);
-
-// Commits a new text of the settings file: the temporary file, then the
-// settings file replaced once. The caller holds the writers' lock and has
-// made sure the text differs from the file's. read_from is the file the text
-// was read from, which must be the one replaced: where another file has
-// taken its name, nothing is replaced and the result's changed is set.
-switch_result commit_text(const settings_files& files, const std::string& result, const file_id& read_from,
-                          const switch_seam& seam = {});
-
-// Reads the whole file when it is a regular one (opened without blocking, so
-// a FIFO never hangs the reader); false with errno set when it cannot be
-// read, NOT_REGULAR_FILE when it is no regular file. *read_from, where given,
-// tells which file was read.
-bool read_whole_file(const std::string& path, std::string* text, file_id* read_from = nullptr);
