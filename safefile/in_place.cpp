@@ -1,8 +1,10 @@
 // Writing in place. The old contents stay whole until the commit, and the
 // commit fails on a full disk before changing them; only a crash or SIGKILL
 // during the commit's copy can leave a mix of old and new. A text that
-// readers may parse meanwhile goes in with one write, blank lines covering
-// the old contents' tail until the cut.
+// readers may parse meanwhile goes in with one write, line feeds covering
+// the old contents' tail, and the file is not cut where a note can tell the
+// next write about that tail: a cut inside a page zeroes the rest of the
+// page, and a reader that took the old length would copy those zeroes.
 #include "in_place.h"
 
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include <cerrno>
 #include <string>
 #include <vector>
+
+#include "blank_tail.h"
 
 namespace {
 
@@ -65,11 +69,11 @@ bool copy_from_start(int in, int out, off_t length)
     return true;
 }
 
-// Blanks with a line feed ending each line of 80 and the last one.
+// Empty lines: line feeds, which a text made from the file keeps as they
+// are, so that the next write finds its noted tail again.
 void add_blank_lines(std::string& text, std::size_t count)
 {
-    for (std::size_t i = 1; i <= count; ++i)
-        text += i % 80 == 0 || i == count ? '\n' : ' ';
+    text.append(count, '\n');
 }
 
 // Writes all of text at offset in out.
@@ -148,20 +152,36 @@ bool open_in_place(const located& target, safe_file& out)
     return out.fd >= 0;
 }
 
+// After a shorter text went in with its blank tail: the tail is noted and
+// stays, or, where the file system keeps no notes, the file is cut.
+bool end_shorter_text(int target, off_t length, off_t old_length)
+{
+    if (length < old_length && (fdatasync(target) == 0 || errno == EINVAL)
+        && note_blank_tail(target, old_length - length))
+        return true;
+    drop_blank_tail_note(target);
+    return ftruncate(target, length) == 0;
+}
+
 bool commit_in_place(safe_file& out)
 {
     struct stat st, old;
     if (fstat(out.fd, &st) != 0 || fstat(out.target_fd, &old) != 0)
         return false;
-    const off_t length = st.st_size;
+    off_t length = st.st_size;
+    const bool blanks = out.end == shorter_end::blanks;
+    // The blank tail left by the last write came over into the new text.
+    if (blanks)
+        length -= carried_blank_tail(out.fd, length, noted_blank_tail(out.target_fd, old));
     if (length > 0 && fallocate(out.target_fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 && errno != EOPNOTSUPP
         && errno != ENOSYS)
         return false;
     signals_held held;
-    bool written = out.end == shorter_end::blanks
-                       ? write_with_blank_tail(out.fd, out.target_fd, length, old.st_size)
-                       : copy_from_start(out.fd, out.target_fd, length);
-    if (!written || ftruncate(out.target_fd, length) != 0)
+    bool written = blanks ? write_with_blank_tail(out.fd, out.target_fd, length, old.st_size)
+                          : copy_from_start(out.fd, out.target_fd, length);
+    if (!written
+        || !(blanks ? end_shorter_text(out.target_fd, length, old.st_size)
+                    : ftruncate(out.target_fd, length) == 0))
         return false;
     return fsync(out.target_fd) == 0 || errno == EINVAL;
 }

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include "blank_tail.h"
 #include "in_place.h"
 #include "locate.h"
 #include "staging.h"
@@ -226,9 +227,28 @@ bool exchange_expected(safe_file& out)
     return false;
 }
 
+// A text made from a file written in place carries that file's noted blank
+// tail at its end: the new file goes without it.
+bool drop_carried_tail(safe_file& out)
+{
+    if (out.end != shorter_end::blanks || !out.target.known)
+        return true;
+    const int old =
+        openat(out.dir_fd, out.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (old < 0)
+        return true;
+    struct stat st, staged;
+    off_t tail = 0;
+    if (fstat(old, &st) == 0 && S_ISREG(st.st_mode) && is(id_of(st), out.target)
+        && fstat(out.fd, &staged) == 0)
+        tail = carried_blank_tail(out.fd, staged.st_size, noted_blank_tail(old, st));
+    close_keeping_errno(old);
+    return tail == 0 || ftruncate(out.fd, staged.st_size - tail) == 0;
+}
+
 bool commit_replacement(safe_file& out)
 {
-    if (fsync(out.fd) != 0)
+    if (!drop_carried_tail(out) || fsync(out.fd) != 0)
         return false;
     if (out.staging.empty() && !name_nameless(out.fd, out.dir_fd, out.staging))
         return false;

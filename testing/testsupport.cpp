@@ -42,6 +42,12 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
+std::string written_in_place(const std::string& new_text, const std::string& old_text)
+{
+    return new_text
+           + std::string(old_text.size() > new_text.size() ? old_text.size() - new_text.size() : 0, '\n');
+}
+
 bool file_exists(const std::string& path)
 {
     struct stat st;

@@ -69,11 +69,11 @@ std::string read_arguments(const std::vector<std::string>& words, request* req)
         req->input = words.empty() ? "-" : words[0];
         return count_error(*req, words.size(), 0, 1);
     }
-    if (c == "reset") {
+    if (c == "reset" || c == "watch") {
         std::set<std::string> named;
         for (const std::string& w : words) {
             if (!named.insert(w).second)
-                return "reset: group '" + w + "' named twice";
+                return c + ": group '" + w + "' named twice";
         }
         req->groups = words;
         return "";
@@ -90,7 +90,7 @@ std::string read_command(std::vector<std::string> words, request* req)
     req->command = words.front();
     words.erase(words.begin());
     static const std::set<std::string> commands = {"list",   "get",   "export", "set",
-                                                   "import", "reset", "check"};
+                                                   "import", "reset", "check",  "watch"};
     if (commands.count(req->command) == 0)
         return "unknown command " + req->command;
     if (!req->settings_file.empty() && req->command != "check")
@@ -100,7 +100,8 @@ std::string read_command(std::vector<std::string> words, request* req)
     std::vector<std::string> arguments(end_of_options == words.end() ? end_of_options : end_of_options + 1,
                                        words.end());
     words.erase(end_of_options, words.end());
-    if (req->command == "list" || req->command == "get" || req->command == "export")
+    if (req->command == "list" || req->command == "get" || req->command == "export"
+        || req->command == "watch")
         req->json = take_flag(&words, "--json");
     if (req->command == "list")
         req->names = take_flag(&words, "--null");

@@ -24,6 +24,7 @@
 #include "settings/read_result.h"
 #include "settings/settings_files.h"
 #include "settings/setupfile.h"
+#include "watch.h"
 
 namespace {
 
@@ -202,6 +203,8 @@ int run_command(const request& req, const std::string& program_path)
         return import_command(req, files, input);
     if (req.command == "reset")
         return reset_command(req, files);
+    if (req.command == "watch")
+        return watch_command(req, files);
     return show_command(req, files);
 }
 

@@ -7,10 +7,10 @@
 #include "selections.h"
 
 struct request {
-    std::string command;               // list, get, export, set, import, reset or check
+    std::string command;               // list, get, export, set, import, reset, check or watch
     std::string group;                 // get
     std::vector<selection> selections; // set: the groups and choices, in order
-    std::vector<std::string> groups;   // reset: the groups named (none: all)
+    std::vector<std::string> groups;   // reset, watch: the groups named (none: all)
     std::string input;                 // import: the file, or "-" for standard input
     std::string data_dir;              // --data: empty to search
     std::string settings_file;         // --file: check this file alone

@@ -85,12 +85,16 @@ std::string list_names(const settings_model& model)
     return out;
 }
 
+std::string export_object(const selection& current)
+{
+    return "{\"group\": " + json_string(current.group) + ", \"current\": " + current_json(current.choice)
+           + "}";
+}
+
 std::string export_json(const std::vector<selection>& current)
 {
     std::string out = "[";
-    for (const selection& s : current) {
-        out += std::string(out.size() > 1 ? ",\n " : "") + "{\"group\": " + json_string(s.group)
-               + ", \"current\": " + current_json(s.choice) + "}";
-    }
+    for (const selection& s : current)
+        out += std::string(out.size() > 1 ? ",\n " : "") + export_object(s);
     return out + "]\n";
 }

@@ -28,5 +28,8 @@ std::string group_json(const settings_model& model, const selection& current);
 // holding a NUL byte) are left out, a group's choices with it.
 std::string list_names(const settings_model& model);
 
+// {"group": NAME, "current": NAME or null}: one group of export_json.
+std::string export_object(const selection& current);
+
 // [{"group": NAME, "current": NAME or null}, ...] and a line feed.
 std::string export_json(const std::vector<selection>& current);

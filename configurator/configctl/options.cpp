@@ -24,6 +24,7 @@ const char configctl_usage[] =
     "  import [FILE|-] [--dry-run]          switch to the choices that export printed, in one write\n"
     "  reset [GROUP...] [--dry-run]         back to the choices the game's own settings file sets\n"
     "  check                                report mistakes in the settings file\n"
+    "  watch [GROUP...] [--json]            print each change of the groups' current choices as export does\n"
     "\n"
     "Options:\n"
     "  --data DIR       use DIR as the data directory instead of searching for it\n"

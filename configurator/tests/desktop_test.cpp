@@ -268,10 +268,12 @@ TEST(Desktop, ASecondUserSwitchesAfterTheFirstInASharedStickyDirectory)
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
     s.keys({"Up"});
-    EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_LOW; }, PATIENCE));
+    // Written in place (alice's file): the shorter text keeps line feeds up to the old length.
+    const std::string low_in_place = written_in_place(DETAIL_LOW, DETAIL_HIGH);
+    EXPECT_TRUE(wait_until([&] { return game.settings() == low_in_place; }, PATIENCE));
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);
-    EXPECT_EQ(game.settings(), DETAIL_LOW);
+    EXPECT_EQ(game.settings(), low_in_place);
     struct stat left {};
     EXPECT_EQ(stat((game.user + "/settings.tmp").c_str(), &left), 0);
     EXPECT_EQ(left.st_uid, u.alice.uid);
@@ -332,6 +334,33 @@ TEST(Desktop, TheWindowFollowsASwitchMadeFromTheTerminal)
     s.keys({"Down"});
     EXPECT_TRUE(wait_until([&] { return game.settings() == DETAIL_HIGH; }, PATIENCE));
     EXPECT_EQ(game.settings(), DETAIL_HIGH);
+
+    close_window(s.x, std::stoul(s.window_id));
+    expect_clean_exit(s.finish(), game);
+}
+
+TEST(Desktop, ConfigctlWatchPrintsTheWindowsClicks)
+{
+    Game game;
+    desktop_session s(game, SYSTEM_PATH);
+    const std::string out = game.root + "/watch.out";
+    run_options options = in_dir(game.data);
+    options.env = {"LC_FOLLOW_LOG=" + game.root + "/follow.log"};
+    options.output_file = out;
+    child_process watch;
+    start_program(watch, CONFIGCTL, {"configctl", "watch"}, options);
+    ASSERT_TRUE(wait_until([&] { return looks(game, "watching") > 0; }, PATIENCE));
+
+    s.keys(TO_DETAIL);
+    s.keys({"Up"});
+    EXPECT_TRUE(wait_until([&] { return read_file(out) == "Detail low\n"; }, PATIENCE)) << read_file(out);
+    s.keys({"Down"});
+    EXPECT_TRUE(wait_until([&] { return read_file(out) == "Detail low\nDetail high\n"; }, PATIENCE))
+        << read_file(out);
+    kill(watch.pid, SIGTERM);
+    const child_result watched = finish_child(watch, PATIENCE);
+    EXPECT_EQ(watched.status, 0);
+    EXPECT_EQ(watched.err, "");
 
     close_window(s.x, std::stoul(s.window_id));
     expect_clean_exit(s.finish(), game);

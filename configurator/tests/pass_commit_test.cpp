@@ -175,7 +175,7 @@ TEST(PassCommit, ReadOnlyDirectoryIsWrittenInPlace)
     child_result r = tree.disable_as_nobody(game);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(read_file(game + "/settings.xml"), DISABLED);
+    EXPECT_EQ(read_file(game + "/settings.xml"), written_in_place(DISABLED, BEFORE));
     EXPECT_EQ(inode_of(game + "/settings.xml"), before);
     EXPECT_EQ(read_file(tree.root / "scratch/settings.tmp"), DISABLED);
 }

@@ -272,7 +272,7 @@ TEST(ProtectedFiles, AnotherUsersSettingsFileIsSwitchedOnlyWhereTheShellCouldWri
         std::string regular, err, settings;
     } cases[] = {
         {"2", "configctl: cannot write settings.xml: Permission denied\n", DETAIL_HIGH},
-        {"0", "", DETAIL_LOW},
+        {"0", "", written_in_place(DETAIL_LOW, DETAIL_HIGH)},
     };
     for (const settings_case& c : cases) {
         SCOPED_TRACE("protected_regular=" + c.regular);

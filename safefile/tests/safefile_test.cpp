@@ -291,6 +291,11 @@ struct NobodyTree {
     {
         return nobody.run({path, text}, root.path);
     }
+    // The same as a text that readers may parse meanwhile.
+    child_result write_text_as_nobody(const std::string& path, const std::string& text)
+    {
+        return nobody.run({"--text", path, text}, root.path);
+    }
     // A directory of the given owner, group and mode holding one file.
     std::string dir_with_file(const std::string& name, mode_t dir_mode, uid_t uid, gid_t gid,
                               mode_t file_mode)
@@ -359,6 +364,55 @@ TEST(SafeFile, WrittenInPlaceWhereNoNewFileCouldStandForIt)
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(dir_entries(directory_of(c.file)), std::vector<std::string>{"file"});
     }
+}
+
+// A shorter text written in place leaves line feeds up to the old length
+// instead of a cut (a cut inside a page zeroes the page's rest, which a
+// reader that took the old length copies), with a note on the file. The
+// next text, made from the file, carries that tail; a write in place and
+// the owner's replacement both drop it, so switching back and forth never
+// makes the file grow. A tail the note no longer vouches for is text.
+TEST(SafeFile, ATextWrittenInPlaceLeavesANotedBlankTailThatTheNextWriteDrops)
+{
+    if (const std::string why = why_no_other_user(); !why.empty())
+        GTEST_SKIP() << why;
+    NobodyTree tree;
+    const std::string file = tree.dir_with_file("locked", 0755, 0, 0, 0666);
+    const std::string longer = "<a>a longer text of forty bytes or so</a>\n";
+    const std::string shorter = "<a>short</a>\n";
+    write_file(file, longer);
+    // Texts made from the file as it is: its first line swapped, the rest kept.
+    auto made_from_file = [&](const std::string& line) {
+        const std::string now = read_file(file);
+        return line + now.substr(now.find('\n') + 1);
+    };
+    const std::string tail(longer.size() - shorter.size(), '\n');
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        child_result r = tree.write_text_as_nobody(file, made_from_file(shorter));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file(file), shorter + tail);
+        r = tree.write_text_as_nobody(file, made_from_file(longer));
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(read_file(file), longer);
+    }
+    // The owner's replacement drops the tail too.
+    ASSERT_EQ(tree.write_text_as_nobody(file, made_from_file(shorter)).status, 0);
+    ASSERT_EQ(chmod(directory_of(file).c_str(), 0777), 0);
+    safe_file out;
+    ASSERT_TRUE(safe_open(file, out, shorter_end::blanks));
+    EXPECT_EQ(out.mode, safe_mode::replace);
+    const std::string made = made_from_file("<b/>\n");
+    ASSERT_EQ(write(out.fd, made.data(), made.size()), static_cast<ssize_t>(made.size()));
+    ASSERT_TRUE(safe_commit(out));
+    EXPECT_EQ(read_file(file), "<b/>\n");
+    // Written since without the note's knowledge, the line feeds are text.
+    ASSERT_EQ(chmod(directory_of(file).c_str(), 0755), 0);
+    ASSERT_EQ(tree.write_text_as_nobody(file, longer).status, 0);
+    ASSERT_EQ(tree.write_text_as_nobody(file, made_from_file(shorter)).status, 0);
+    ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(longer.size() - 1)), 0);
+    ASSERT_EQ(tree.write_text_as_nobody(file, made_from_file(longer)).status, 0);
+    EXPECT_EQ(read_file(file), longer + tail.substr(1));
 }
 
 // Where the new file can be given the old one's group, it is replaced as usual.

@@ -82,7 +82,11 @@ TEST(SharedReplace, GroupMemberWritesASharedFileAndItStaysShared)
             child_result r = tree.run_as(tree.users.bob, p.argv);
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
-            EXPECT_EQ(read_file(p.target), p.new_text);
+            // A text written in place keeps line feeds up to its old length.
+            const bool text_in_place =
+                p.name == "configctl" && c.shape.find("same file") != std::string::npos;
+            EXPECT_EQ(read_file(p.target),
+                      text_in_place ? written_in_place(p.new_text, p.old_text) : p.new_text);
             EXPECT_EQ(shape_of(p.target, before, tree.users), c.shape);
             // alice, the former owner, may still write it through the group.
             tree.give(p.target, p.old_text, nullptr, 0);
@@ -212,12 +216,12 @@ file_sample sample(const std::string& path)
     return got;
 }
 
-// Whether text is one of texts followed only by blanks and line feeds.
+// Whether text is one of texts followed only by line feeds.
 bool whole_or_blank_tail(const std::string& text, const std::vector<std::string>& texts, bool& blank_tail)
 {
     for (const std::string& whole : texts)
         if (text.compare(0, whole.size(), whole) == 0
-            && text.find_first_not_of(" \n", whole.size()) == std::string::npos) {
+            && text.find_first_not_of('\n', whole.size()) == std::string::npos) {
             blank_tail = text.size() > whole.size();
             return true;
         }
@@ -238,8 +242,11 @@ bool whole_then_old_tail(const std::string& text, const std::vector<std::string>
 // Bob switches alice's settings file (the example game's) round its Detail
 // choices, of three lengths, in a sticky directory, where it can only be
 // written in place, while a reader without the lock samples it: what one
-// read gives is always a whole text, or a whole text followed by blank lines
-// until the cut; never the new text with the old text's tail.
+// read gives is always a whole text, or a whole text followed by empty lines
+// (which the next switch drops); never the new text with the old text's
+// tail, nor with zeroes (which a cut inside a page would show a reader that
+// took the old length). However long the switching goes on, the file grows
+// no longer than its longest text.
 // LC_SOAK_SAMPLES sets the number of samples.
 TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
 {
@@ -266,7 +273,9 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
     for (const char* choice : cycle) {
         child_result r = set(choice);
         ASSERT_EQ(r.status, 0) << r.err;
-        texts.push_back(read_file(settings));
+        // The text itself, without the empty lines a shorter one leaves.
+        const std::string now = read_file(settings);
+        texts.push_back(now.substr(0, now.find_last_not_of('\n') + 2));
     }
     struct stat st {};
     ASSERT_EQ(stat(settings.c_str(), &st), 0);
@@ -278,14 +287,17 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
     start_in_child(switches, bobs, [&] {
         int done = 0;
         for (; !file_exists(stop); ++done)
-            if (set(cycle[done % 3]).status != 0)
+            if (child_result failed = set(cycle[done % 3]); failed.status != 0) {
+                std::fprintf(stderr, "switch %d: %s", done, failed.err.c_str());
                 std::exit(1);
+            }
         std::printf("%d", done);
     });
-    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, old_tail = 0, read_on = 0;
+    long samples = 0, whole = 0, blank_tail = 0, malformed = 0, old_tail = 0, read_on = 0, zeroes = 0;
     std::string first_malformed;
     for (; samples < wanted; ++samples) {
         const file_sample now = sample(settings);
+        zeroes += now.to_the_end.find('\0') != std::string::npos ? 1 : 0;
         bool blanks = false;
         if (!whole_or_blank_tail(now.one_read, texts, blanks)) {
             ++malformed;
@@ -310,13 +322,20 @@ TEST(SharedReplace, ReaderOfASettingsFileWrittenInPlaceMeetsNoOldTail)
     // is a whole text followed by the old one's tail.
     std::printf("bob's switches of alice's settings file in place: %s switches, %ld samples: %ld whole, %ld "
                 "with a blank tail, %ld malformed (%ld a whole text with an old tail, %ld torn within the "
-                "text); reading on to the end: %ld malformed\n",
-                r.out.c_str(), samples, whole, blank_tail, malformed, old_tail, malformed - old_tail,
-                read_on);
+                "text); reading on to the end: %ld malformed; %ld with zeroes\n",
+                r.out.c_str(), samples, whole, blank_tail, malformed, old_tail, malformed - old_tail, read_on,
+                zeroes);
+    EXPECT_EQ(zeroes, 0);
     EXPECT_EQ(old_tail, 0) << "the first of " << first_malformed.size() << " bytes, ending in\n"
                            << first_malformed.substr(first_malformed.size()
                                                      - std::min<std::size_t>(first_malformed.size(), 120));
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), read_file(settings)), 1);
+    bool ignored;
+    const std::string last = read_file(settings);
+    EXPECT_TRUE(whole_or_blank_tail(last, texts, ignored)) << last;
+    std::size_t longest = 0;
+    for (const std::string& text : texts)
+        longest = std::max(longest, text.size());
+    EXPECT_LE(last.size(), longest);
 }
 
 // Every spelling of a descriptor name, and every chain of links to one, is

@@ -408,6 +408,12 @@ _configctl_arguments()
             _configctl_add "$cur" "${_configctl_groups[@]}"
             _configctl_naming=
             [[ -n $ended ]] || _configctl_add "$cur" --dry-run ;;
+        watch)
+            _configctl_names
+            _configctl_naming=1
+            _configctl_add "$cur" "${_configctl_groups[@]}"
+            _configctl_naming=
+            [[ -n $ended ]] || _configctl_add "$cur" --json ;;
         import)
             _configctl_add "$cur" - --dry-run
             _configctl_reply
@@ -437,7 +443,7 @@ _configctl_complete()
         --file) _configctl_path "$_configctl_raw"; _configctl_files -f "$_configctl_word"; return 0 ;;
         --wait) return 0 ;;
     esac
-    _configctl_add "$_configctl_cur" list get export set import reset check \
+    _configctl_add "$_configctl_cur" list get export set import reset check watch \
         --data --file --wait --verbose --help --version
     _configctl_reply
 }

@@ -120,7 +120,7 @@ function __configctl_wants -a what
     switch $__configctl_command
         case get
             test $what = groups -a $n = 0
-        case reset
+        case reset watch
             test $what = groups
         case set
             if string match -q -- '*=*' $token
@@ -145,14 +145,14 @@ function __configctl_pairs
 end
 
 complete -c configctl -f
-complete -c configctl -n '__configctl_command_is' -a 'list get export set import reset check'
+complete -c configctl -n '__configctl_command_is' -a 'list get export set import reset check watch'
 complete -c configctl -n '__configctl_command_is' -l data -x -a '(__fish_complete_directories)' -d 'data directory'
 complete -c configctl -n '__configctl_command_is' -l file -r -F -d 'settings file to check'
 complete -c configctl -n '__configctl_command_is' -l wait -x -d 'seconds to wait for another writer'
 complete -c configctl -n '__configctl_command_is' -l verbose -d 'say which files are used'
 complete -c configctl -n '__configctl_command_is' -l help -d 'print the usage'
 complete -c configctl -n '__configctl_command_is' -l version -d 'print the version'
-complete -c configctl -n '__configctl_command_is list get export' -l json -d 'print JSON'
+complete -c configctl -n '__configctl_command_is list get export watch' -l json -d 'print JSON'
 complete -c configctl -n '__configctl_command_is set import reset' -l dry-run -d 'print the diff, write nothing'
 complete -c configctl -n '__configctl_command_is import' -F -a -
 complete -c configctl -n '__configctl_wants groups' -a '(__configctl_names (__configctl_groups))'

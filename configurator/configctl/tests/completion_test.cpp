@@ -31,6 +31,7 @@ const std::vector<std::string> LINES = {
     "configctl --verbose --data {W} get ",
     "configctl --data {W} reset R",
     "configctl --data {E} list --",
+    "configctl --data {W} watch Detail ",
 };
 
 std::string substitute(std::string line, const two_games& games)
@@ -112,7 +113,7 @@ TEST(Completion, Bash)
 {
     expect_completions(
         "/bin/bash", {"bash", "--norc", "-c"}, bash_script,
-        "list|get|export|set|import|reset|check|--data|--file|--wait|--verbose|--help|--version\n"
+        "list|get|export|set|import|reset|check|watch|--data|--file|--wait|--verbose|--help|--version\n"
         "--data\n"
         "Resolution|Detail|Shadows|Sound|Music|--dry-run\n"
         "Resolution|Detail|--dry-run\n"
@@ -122,14 +123,15 @@ TEST(Completion, Bash)
         "Music\n"
         "Resolution|Detail|--json\n"
         "Resolution\n"
-        "--json\n");
+        "--json\n"
+        "Resolution|Detail|--json\n");
 }
 
 TEST(Completion, Zsh)
 {
     expect_completions(
         "/usr/bin/zsh", {"zsh", "-f", "-c"}, zsh_script,
-        "list|get|export|set|import|reset|check|--data|--file|--wait|--verbose|--help|--version\n"
+        "list|get|export|set|import|reset|check|watch|--data|--file|--wait|--verbose|--help|--version\n"
         "--data\n"
         "Resolution|Detail|Shadows|Sound|Music|--dry-run\n"
         "Resolution|Detail|--dry-run\n"
@@ -139,14 +141,15 @@ TEST(Completion, Zsh)
         "Music\n"
         "Resolution|Detail|--json\n"
         "Resolution\n"
-        "--json\n");
+        "--json\n"
+        "Resolution|Detail|--json\n");
 }
 
 TEST(Completion, Fish)
 {
     // fish sorts what it offers, and offers options only for a word begun with '-'.
     expect_completions("/usr/bin/fish", {"fish", "--no-config", "-c"}, fish_script,
-                       "check|export|get|import|list|reset|set\n"
+                       "check|export|get|import|list|reset|set|watch\n"
                        "--data\n"
                        "Detail|Music|Resolution|Shadows|Sound\n"
                        "Detail|Resolution\n"
@@ -156,7 +159,8 @@ TEST(Completion, Fish)
                        "Music\n"
                        "Detail|Resolution\n"
                        "Resolution\n"
-                       "--json\n");
+                       "--json\n"
+                       "Detail|Resolution\n");
 }
 
 } // namespace

@@ -431,6 +431,32 @@ TEST_F(MainWindow, AfterItsDirectoryComesBackTheWindowShowsTheFile)
     EXPECT_EQ(read_file(game + "/settings.xml"), config_file("high", false, true));
 }
 
+// Where the kernel tells nothing of changes, as on a network file system,
+// the window has no monitor and looks at the file instead; it still follows
+// a new file renamed over it.
+TEST_F(MainWindow, APollingWindowFollowsTheFile)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    child_result r = run_window(
+        t.path,
+        [] {
+            example_model("high");
+            window_settings.follow.kernel_tells_nothing = true;
+        },
+        [&] {
+            std::printf("polling %d, monitors %zu\n", shown().follower.polling,
+                        shown().follower.watches.size());
+            write_file(t / "new.xml", config_file("low", true, false));
+            std::filesystem::rename(t / "new.xml", t / "settings.xml");
+            run_until([] { return window_shape().find("[low]*") != std::string::npos; }, 10);
+            std::printf("%s\n", window_shape().c_str());
+        });
+    EXPECT_EQ(r.out, "polling 1, monitors 0\n"
+                     "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(MainWindow, NoLockNoSwitch)
 {
     temp_dir t;

@@ -19,6 +19,9 @@ struct temp_dir {
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// What a text file written in place over old_text holds: new_text, and
+// where it is shorter, line feeds up to the old length.
+std::string written_in_place(const std::string& new_text, const std::string& old_text);
 void make_dirs(const std::string& path);
 // Names of the entries of a directory, sorted.
 std::vector<std::string> dir_entries(const std::string& path);

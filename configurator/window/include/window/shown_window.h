@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "follow/follower.h"
 #include "settings/session.h"
 
 struct shown_window;
@@ -23,6 +24,7 @@ struct window_options {
     std::string follow_log;         // where the window tells "shown", "followed", "unreadable" and "waiting"
     // Called once the columns are up, before the main loop runs; tests take the value here.
     std::function<void(shown_window&)> on_shown;
+    follow_faults follow; // tests force the follower's polling here
 };
 
 // How the window ended: the program acts on it once ShowMain returns.
@@ -57,41 +59,13 @@ struct status_line {
     guint clear_timer = 0;
 };
 
-// What tells one version of the settings file from another.
-struct file_stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-};
-
-// A directory monitor, the name in it that matters, and whom to tell.
-struct file_watch {
-    GFileMonitor* monitor = nullptr;
-    std::string name;
-    shown_window* window = nullptr;
-    void (*changed)(shown_window& w) = nullptr;
-};
-
-// The follower of the settings file: the version last shown, the header's
-// shape the columns were built from, and its monitors and timers.
-struct file_follower {
-    file_stamp last_seen;
-    std::string shape;
-    bool polling = false; // looking twice a second, where the kernel tells nothing
-    guint poll_timer = 0;
-    guint settle_timer = 0;
-    guint back_timer = 0; // looking for the file while it cannot be read
-    std::vector<std::unique_ptr<file_watch>> watches;
-};
-
 struct shown_window {
     session shown; // the files, the layout, and the model as the window holds it
     window_options options;
     std::vector<shown_choice> buttons; // column by column in header order
     waiting_click click;
     status_line status;
-    file_follower follower;
+    file_follower follower; // of the settings file, its shape the columns were built from
     window_end end = window_end::running;
     std::string message; // for failed: the whole message the program ends with
 };
