@@ -44,7 +44,8 @@ export DISPLAY=":$display_number"
 "$bin/configurator" &
 app_pid=$!
 trap 'kill "$app_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
-window_id=$(timeout 15 xdotool search --sync --onlyvisible --name "Program Configuration" | head -n 1)
+# Found by its process, as its title is in the user's language.
+window_id=$(timeout 15 xdotool search --sync --onlyvisible --pid "$app_pid" | head -n 1)
 sleep 1
 import -window "$window_id" "$scratch/configurator.png"
 echo "No display: the configurator ran under Xvfb; screenshot saved to $scratch/configurator.png"

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/i18n.h"
+
 bool open_missing_std_fds()
 {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -37,8 +39,8 @@ int close_stdout(const char* program)
         return 0;
     const int reason = close_failed ? errno : 0;
     if (reason != 0)
-        std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(reason));
+        std::fprintf(stderr, "%s: %s: %s\n", program, _("standard output"), std::strerror(reason));
     else
-        std::fprintf(stderr, "%s: standard output: write error\n", program);
+        std::fprintf(stderr, "%s: %s: %s\n", program, _("standard output"), _("write error"));
     return 1;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "i18n/i18n.h"
+
 namespace {
 
 // The entry of options whose value getopt_long returns for it, or null.
@@ -31,8 +33,8 @@ std::string unmatched_long_option(const option* options, const std::string& arg)
         }
     }
     if (matches > 1)
-        return "option '" + arg + "' is ambiguous; possibilities:" + possibilities;
-    return "unrecognized option '" + arg + "'";
+        return fill(_("option '%s' is ambiguous; possibilities:%s"), {arg, possibilities});
+    return fill(_("unrecognized option '%s'"), {arg});
 }
 
 } // namespace
@@ -43,20 +45,21 @@ std::string option_problem(int returned, const option* options, char* const* arg
     const option* found = option_with_value(options, optopt);
     if (optopt != 0 && found != nullptr) {
         const std::string name = std::string("'--") + found->name + "'";
-        return returned == ':' ? "option " + name + " requires an argument"
-                               : "option " + name + " doesn't allow an argument";
+        return fill(returned == ':' ? _("option %s requires an argument")
+                                    : _("option %s doesn't allow an argument"),
+                    {name});
     }
     if (optopt == 0 && arg.compare(0, 2, "--") == 0)
         return unmatched_long_option(options, arg);
     const std::string letter(1, char(optopt));
-    return returned == ':' ? "option requires an argument -- '" + letter + "'"
-                           : "invalid option -- '" + letter + "'";
+    return fill(returned == ':' ? _("option requires an argument -- '%s'") : _("invalid option -- '%s'"),
+                {letter});
 }
 
 int usage_error(const char* program, const std::string& problem)
 {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, problem.c_str(),
-                 program);
+    std::fprintf(stderr, "%s: %s\n%s", program, problem.c_str(),
+                 fill(_("Try '%s --help' for more information.\n"), {program}).c_str());
     return 2;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "configurator/wrappers.h"
+#include "i18n/i18n.h"
 #include "launch/launch.h"
 #include "settings/read_result.h"
 #include "start.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     // A closed standard descriptor must not become the settings file.
     open_missing_std_fds();
     ignore_file_size_signal();
+    // The window's texts in the user's language; GTK takes the rest of the locale.
+    use_translations(translations_dir());
     // Started from the desktop's menu: fatal messages show in a dialog too.
     if (TakeDialogsOption(&argc, argv))
         fatal_dialog = ShowFatalDialog;
@@ -31,7 +34,7 @@ int main(int argc, char** argv)
     } catch (const memory_exhausted& e) {
         end_program(e.message);
     } catch (const std::bad_alloc&) {
-        end_program("Out of memory\n");
+        end_program(_("Out of memory\n"));
     }
     return 0;
 }

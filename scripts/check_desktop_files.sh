@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the package installs for desktops and man as distributions do:
-# the desktop entry (desktop-file-validate), the AppStream metadata of a
-# build tree (appstreamcli, pedantic hints included) and every man page
+# the desktop entry and the AppStream metadata of a build tree, with the
+# translations merged in (desktop-file-validate; appstreamcli, pedantic hints
+# included), and every man page
 # (groff with all warnings). Any complaint fails it.
 # Usage: scripts/check_desktop_files.sh BUILD_DIR
 set -euo pipefail
@@ -15,7 +16,7 @@ complain() {
   failed=1
 }
 
-for entry in packaging/*.desktop; do
+for entry in "$tree"/packaging/*.desktop; do
   said=$(desktop-file-validate "$entry" 2>&1) || true
   [ -z "$said" ] || complain "$entry" "$said"
 done

@@ -16,6 +16,7 @@ lc_packages=(
   libdeflate-dev
   libfftw3-dev
   zsh fish bash-completion strace acl
+  gettext locales
 )
 
 # The build trees the scripts make use Ninja, which starts a two-core build's

@@ -19,7 +19,9 @@ export CFLAGS CXXFLAGS LDFLAGS
 
 log=$(mktemp "${TMPDIR:-/tmp}/lc-package.XXXXXX")
 trap 'rm -f "$log"' EXIT
-if ! { cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+# The prefix is the package's, so that what the programs know of it (the
+# catalogues' folder where /proc cannot tell them their own) is right.
+if ! { cmake -S . -B "$tree" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr \
          -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON --no-warn-unused-cli &&
        cmake --build "$tree" -j"$(nproc)" &&
        (cd "$tree" && cpack -G DEB); } >"$log" 2>&1; then

@@ -1,6 +1,7 @@
 // Checks each command's words against its usage: the flags it takes, how
 // many arguments, and set's two forms.
 #include "arguments.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <set>
@@ -20,9 +21,9 @@ bool take_flag(std::vector<std::string>* words, const char* flag)
 std::string count_error(const request& req, std::size_t have, std::size_t low, std::size_t high)
 {
     if (have < low)
-        return req.command + ": too few arguments";
+        return fill(_("%s: too few arguments"), {req.command});
     if (have > high)
-        return req.command + ": too many arguments";
+        return fill(_("%s: too many arguments"), {req.command});
     return "";
 }
 
@@ -30,12 +31,12 @@ std::string count_error(const request& req, std::size_t have, std::size_t low, s
 std::string read_set(const std::vector<std::string>& words, request* req)
 {
     if (words.empty())
-        return "set: too few arguments";
+        return fill(_("%s: too few arguments"), {"set"});
     const bool pairs = words[0].find('=') != std::string::npos;
     // The old form's choice may hold a '=' of its own; words behind it may not.
     for (std::size_t i = pairs ? 0 : 2; i < words.size(); ++i) {
         if ((words[i].find('=') == std::string::npos) == pairs)
-            return "set: GROUP CHOICE and GROUP=CHOICE cannot be mixed";
+            return _("set: GROUP CHOICE and GROUP=CHOICE cannot be mixed");
     }
     if (!pairs) {
         if (words.size() != 2)
@@ -48,7 +49,7 @@ std::string read_set(const std::vector<std::string>& words, request* req)
         const std::size_t eq = w.find('=');
         selection s{w.substr(0, eq), w.substr(eq + 1)};
         if (!named.insert(s.group).second)
-            return "set: group '" + s.group + "' named twice";
+            return fill(_("%s: group '%s' named twice"), {"set", s.group});
         req->selections.push_back(s);
     }
     return "";
@@ -73,7 +74,7 @@ std::string read_arguments(const std::vector<std::string>& words, request* req)
         std::set<std::string> named;
         for (const std::string& w : words) {
             if (!named.insert(w).second)
-                return c + ": group '" + w + "' named twice";
+                return fill(_("%s: group '%s' named twice"), {c, w});
         }
         req->groups = words;
         return "";
@@ -86,15 +87,15 @@ std::string read_arguments(const std::vector<std::string>& words, request* req)
 std::string read_command(std::vector<std::string> words, request* req)
 {
     if (words.empty())
-        return "no command given";
+        return _("no command given");
     req->command = words.front();
     words.erase(words.begin());
     static const std::set<std::string> commands = {"list",   "get",   "export", "set",
                                                    "import", "reset", "check",  "watch"};
     if (commands.count(req->command) == 0)
-        return "unknown command " + req->command;
+        return fill(_("unknown command %s"), {req->command});
     if (!req->settings_file.empty() && req->command != "check")
-        return "--file goes with check only";
+        return _("--file goes with check only");
     // Behind "--" every word is an argument, even one that begins with '-'.
     const auto end_of_options = std::find(words.begin(), words.end(), "--");
     std::vector<std::string> arguments(end_of_options == words.end() ? end_of_options : end_of_options + 1,
@@ -106,13 +107,13 @@ std::string read_command(std::vector<std::string> words, request* req)
     if (req->command == "list")
         req->names = take_flag(&words, "--null");
     if (req->json && req->names)
-        return "--json and --null exclude each other";
+        return _("--json and --null exclude each other");
     if (req->command == "set" || req->command == "import" || req->command == "reset")
         req->dry_run = take_flag(&words, "--dry-run");
     for (const std::string& w : words) {
         // A lone "-" is import's standard input, not an option.
         if (w.size() > 1 && w[0] == '-')
-            return "unknown option " + w + " for " + req->command;
+            return fill(_("unknown option %s for %s"), {w, req->command});
     }
     words.insert(words.end(), arguments.begin(), arguments.end());
     return read_arguments(words, req);

@@ -1,5 +1,6 @@
 // set and import, and the locked change that they and reset share.
 #include "changes.h"
+#include "i18n/i18n.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,10 +18,11 @@ namespace {
 int lock_for_change(const request& req, const settings_files& files, writers_lock* held)
 {
     const std::string& path = files.settings_path;
-    const lock_attempt got = lock_writers_waiting(
-        files, req.wait_seconds, held, [&path] { note("waiting for another program writing " + path); });
+    const lock_attempt got = lock_writers_waiting(files, req.wait_seconds, held, [&path] {
+        note(fill(_("waiting for another program writing %s"), {path}));
+    });
     if (got.status == lock_status::busy)
-        return fail(path + " is still being written by another program; nothing changed");
+        return fail(fill(_("%s is still being written by another program; nothing changed"), {path}));
     if (got.status == lock_status::failed)
         return fail(got.message);
     return 0;
@@ -32,10 +34,10 @@ void say_unchanged(const request& req)
     if (!req.verbose)
         return;
     if (req.command == "set" && req.selections.size() == 1)
-        note(req.selections[0].choice + " is already the choice of " + req.selections[0].group
-             + "; nothing written");
+        note(fill(_("%s is already the choice of %s; nothing written"),
+                  {req.selections[0].choice, req.selections[0].group}));
     else
-        note("nothing to change; nothing written");
+        note(_("nothing to change; nothing written"));
 }
 
 // Import's lines checked against the model of the text read under the lock;
@@ -48,8 +50,9 @@ text_change import_change(const std::string& input, const std::string& name)
         const std::vector<selection> asked = read_selections(input, name, model, &problems);
         if (!problems.empty()) {
             const std::size_t n = problems.size();
-            problems.push_back(name + ": " + std::to_string(n) + (n == 1 ? " bad line" : " bad lines")
-                               + "; nothing changed");
+            problems.push_back(
+                fill(P_("%s: %s bad line; nothing changed", "%s: %s bad lines; nothing changed", n),
+                     {name, std::to_string(n)}));
             return problems;
         }
         std::vector<selection> wanted;
@@ -68,7 +71,7 @@ int read_import_input(const std::string& name, std::string* text)
 {
     // Far more than any game's groups need; an endless stream stops here.
     constexpr std::size_t LIMIT = 16 << 20;
-    const std::string shown = name == "-" ? "standard input" : name;
+    const std::string shown = name == "-" ? _("standard input") : name;
     if (name != "-") {
         if (int status = read_whole(name, text))
             return status;
@@ -81,7 +84,7 @@ int read_import_input(const std::string& name, std::string* text)
             return unreadable(shown, errno);
     }
     if (text->size() > LIMIT)
-        return fail(shown + " is longer than 16 MiB; nothing changed");
+        return fail(fill(_("%s is longer than 16 MiB; nothing changed"), {shown}));
     return 0;
 }
 
@@ -111,5 +114,6 @@ int set_command(const request& req, const settings_files& files)
 
 int import_command(const request& req, const settings_files& files, const std::string& input)
 {
-    return change_settings(req, files, import_change(input, req.input == "-" ? "standard input" : req.input));
+    return change_settings(req, files,
+                           import_change(input, req.input == "-" ? _("standard input") : req.input));
 }

@@ -3,6 +3,7 @@
 // changes.cpp switches choices with the window's own passes. Problems end
 // the command with status 1 and one line on standard error.
 #include "commands.h"
+#include "i18n/i18n.h"
 
 #include <unistd.h>
 
@@ -53,13 +54,13 @@ std::string locate(const char* name, std::string* problem)
     if (open_here_or_in_data_dir(origpath, name, "r", &in_data_dir))
         return path_of(name, in_data_dir);
     if (errno == NOT_REGULAR_FILE) {
-        *problem = path_of(name, in_data_dir) + " is not a regular file";
+        *problem = fill(_("%s is not a regular file"), {path_of(name, in_data_dir)});
         return "";
     }
     const std::string here = current_dir();
-    *problem = "cannot read " + std::string(name) + " in " + here;
+    *problem = fill(_("cannot read %s in %s"), {name, here});
     if (here != origpath)
-        *problem += " nor in " + std::string(origpath);
+        *problem = fill(_("cannot read %s in %s nor in %s"), {name, here, origpath});
     return "";
 }
 
@@ -73,12 +74,12 @@ int find_directories(const request& req, const std::string& program_path)
         FindDataDir(path.data());
     } else {
         if (::chdir(req.data_dir.c_str()) != 0)
-            return fail("cannot enter data directory " + req.data_dir + ": " + std::strerror(errno));
+            return fail(fill(_("cannot enter data directory %s: %s"), {req.data_dir, std::strerror(errno)}));
         fill_origpath();
     }
     EnterUserDir();
     if (req.verbose)
-        note("data directory " + std::string(origpath) + ", per-user directory " + current_dir());
+        note(fill(_("data directory %s, per-user directory %s"), {origpath, current_dir()}));
     return 0;
 }
 
@@ -109,7 +110,7 @@ int find_settings(const request& req, mainconfig* config, std::string* path)
     if (path->empty())
         return fail(problem);
     if (req.verbose)
-        note("settings file " + *path);
+        note(fill(_("settings file %s"), {*path}));
     return 0;
 }
 
@@ -129,7 +130,7 @@ int check_command(const std::string& path)
         errors += d.error ? 1 : 0;
     if (errors == 0)
         return 0;
-    return fail(path + " has " + std::to_string(errors) + (errors == 1 ? " error" : " errors"));
+    return fail(fill(P_("%s has %s error", "%s has %s errors", errors), {path, std::to_string(errors)}));
 }
 
 // The model and the current choices as list, get and export show them:
@@ -156,7 +157,7 @@ int get_command(const request& req, const std::string& path, const settings_mode
             put_shown(s.choice + "\n");
         return 0;
     }
-    return fail("no group '" + req.group + "' in " + path);
+    return fail(fill(_("no group '%s' in %s"), {req.group, path}));
 }
 
 // list, get or export.

@@ -1,5 +1,6 @@
 // Import lines: split into words, checked against the model, each group once.
 #include "importfile.h"
+#include "i18n/i18n.h"
 
 #include <map>
 
@@ -24,13 +25,14 @@ std::vector<std::string> words_of(const std::string& line)
 std::string judge(const settings_model& model, const std::vector<std::string>& words)
 {
     if (words.size() != 2)
-        return "expected GROUP CHOICE, found " + std::to_string(words.size())
-               + (words.size() == 1 ? " word" : " words");
+        return fill(
+            P_("expected GROUP CHOICE, found %s word", "expected GROUP CHOICE, found %s words", words.size()),
+            {std::to_string(words.size())});
     if (words[0].find('\0') != std::string::npos || find_group(model, words[0]) == nullptr)
-        return "no group '" + words[0] + "'";
+        return fill(_("no group '%s'"), {words[0]});
     if (words[1] != "none"
         && (words[1].find('\0') != std::string::npos || find_choice(model, words[0], words[1]) == nullptr))
-        return "no choice '" + words[1] + "' in group '" + words[0] + "'";
+        return fill(_("no choice '%s' in group '%s'"), {words[1], words[0]});
     return "";
 }
 
@@ -55,7 +57,8 @@ std::vector<selection> read_selections(const std::string& text, const std::strin
         const std::string where = name + ":" + std::to_string(number + 1) + ": ";
         std::string problem = judge(model, words);
         if (problem.empty() && seen.count(words[0]) != 0)
-            problem = "group '" + words[0] + "' already given on line " + std::to_string(seen[words[0]]);
+            problem =
+                fill(_("group '%s' already given on line %s"), {words[0], std::to_string(seen[words[0]])});
         if (!problem.empty()) {
             problems->push_back(where + problem);
             continue;

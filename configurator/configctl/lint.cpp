@@ -5,6 +5,7 @@
 // Blocks are judged once the header has ended (or at the end of the file):
 // only then are all groups and choices known.
 #include "lint.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <cstring>
@@ -81,9 +82,9 @@ void take_header_line(linter* l, const header_line& line)
     if (line.kind == header_kind::groups) {
         while (next_word(&rest, &word)) {
             if (word.empty())
-                l->error(number, "#groups declares a group with the empty name (two blanks in a row)");
+                l->error(number, _("#groups declares a group with the empty name (two blanks in a row)"));
             if (!l->groups.emplace(word, number).second)
-                l->error(number, "group " + quoted(word) + " is declared twice");
+                l->error(number, fill(_("group %s is declared twice"), {quoted(word)}));
         }
     } else if (line.kind == header_kind::cat) {
         string_view group_word;
@@ -94,9 +95,10 @@ void take_header_line(linter* l, const header_line& line)
         while (next_word(&rest, &word)) {
             auto [it, added] = l->choices.emplace(word, group_name);
             if (!added) {
-                l->error(number, it->second == group_name ? "choice " + quoted(word) + " is declared twice"
-                                                          : "choice " + quoted(word) + " is already in group "
-                                                                + quoted(it->second));
+                l->error(number, it->second == group_name
+                                     ? fill(_("choice %s is declared twice"), {quoted(word)})
+                                     : fill(_("choice %s is already in group %s"),
+                                            {quoted(word), quoted(it->second)}));
                 continue;
             }
             l->choice_lines.emplace(word, number);
@@ -141,12 +143,14 @@ std::string block_state_problem(linter* l, const block& b)
             continue; // no #set line: nothing says which block should be live
         const bool chosen = chosen_groups.count(group_name) != 0;
         if (chosen && !b.live)
-            return "block of " + quoted(s->second) + ", the choice of group " + quoted(group_name)
-                   + ", is commented out";
+            return fill(_("block of %s, the choice of group %s, is commented out"),
+                        {quoted(s->second), quoted(group_name)});
         if (!chosen && b.live) {
             const bool has_choice = l->choices.count(s->second) && l->choices[s->second] == group_name;
-            return "block of " + quoted(name) + " is live, but group " + quoted(group_name)
-                   + (has_choice ? " has " + quoted(s->second) + " chosen" : " has no choice");
+            return has_choice ? fill(_("block of %s is live, but group %s has %s chosen"),
+                                     {quoted(name), quoted(group_name), quoted(s->second)})
+                              : fill(_("block of %s is live, but group %s has no choice"),
+                                     {quoted(name), quoted(group_name)});
         }
     }
     return "";
@@ -163,7 +167,7 @@ void judge_block(linter* l, const block& b)
         for (const std::string& name : b.names)
             l->with_block.insert(name);
         const std::string problem =
-            names_any_choice(*l, b) ? block_state_problem(l, b) : "marker names no declared choice";
+            names_any_choice(*l, b) ? block_state_problem(l, b) : _("marker names no declared choice");
         known = l->verdicts.emplace(l->key, problem.empty() ? nullptr : l->keep(problem)).first;
     }
     if (known->second != nullptr)
@@ -174,17 +178,17 @@ void end_of_header(linter* l)
 {
     for (const set_line& s : l->sets) {
         if (!s.group_declared) {
-            l->error(s.line, "#set for undeclared group " + quoted(s.group));
+            l->error(s.line, fill(_("#set for undeclared group %s"), {quoted(s.group)}));
             continue;
         }
         auto c = l->choices.find(s.value);
         if (s.value != "none" && (c == l->choices.end() || c->second != s.group))
-            l->error(s.line,
-                     "#set gives " + quoted(s.value) + ", which is no choice of group " + quoted(s.group));
+            l->error(s.line, fill(_("#set gives %s, which is no choice of group %s"),
+                                  {quoted(s.value), quoted(s.group)}));
     }
     for (const cat_line& c : l->cats) {
         if (l->groups.count(c.group) == 0)
-            l->error(c.line, "#cat for undeclared group " + quoted(c.group));
+            l->error(c.line, fill(_("#cat for undeclared group %s"), {quoted(c.group)}));
     }
     for (const block& b : l->pending)
         judge_block(l, b);
@@ -194,8 +198,8 @@ void end_of_header(linter* l)
 void marker_line(linter* l, long number, const line_parts& parts)
 {
     if (l->open_block != 0)
-        l->error(number, "marker inside the block of line " + std::to_string(l->open_block)
-                             + ", which is not closed");
+        l->error(number, fill(_("marker inside the block of line %s, which is not closed"),
+                              {std::to_string(l->open_block)}));
     block b{number, {}, !parts.opened || parts.closed};
     walk_names(parts.first_word, parts.further, [&](string_view name) {
         b.names.emplace_back(name);
@@ -218,7 +222,7 @@ void body_line(linter* l, long number, const char* line, std::size_t size)
         break;
     case line_rule::end:
         if (l->open_block == 0)
-            l->error(number, "end line with no open block");
+            l->error(number, _("end line with no open block"));
         l->open_block = 0;
         break;
     default:
@@ -239,8 +243,8 @@ void lint_settings(int fd, lint_report* report)
         ++number;
         if (l.in_header) {
             if (read_in_pieces(size))
-                l.warning(number, "header line longer than " + std::to_string(HEADER_PIECE - 1)
-                                      + " characters is read in pieces");
+                l.warning(number, fill(_("header line longer than %s characters is read in pieces"),
+                                       {std::to_string(HEADER_PIECE - 1)}));
             l.in_header = scan_header_line(number, string_view(line, size),
                                            [&l](const header_line& h) { take_header_line(&l, h); });
             if (!l.in_header)
@@ -252,10 +256,10 @@ void lint_settings(int fd, lint_report* report)
     if (l.in_header)
         end_of_header(&l);
     if (l.open_block != 0)
-        l.error(l.open_block, "block is never closed");
+        l.error(l.open_block, _("block is never closed"));
     for (const std::string& name : l.choice_order) {
         if (l.with_block.count(name) == 0)
-            l.warning(l.choice_lines[name], "choice " + quoted(name) + " has no block");
+            l.warning(l.choice_lines[name], fill(_("choice %s has no block"), {quoted(name)}));
     }
     std::stable_sort(report->found.begin(), report->found.end(),
                      [](const diagnostic& a, const diagnostic& b) { return a.line < b.line; });

@@ -10,6 +10,7 @@
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
 #include "cli/version.h"
+#include "i18n/i18n.h"
 #include "arguments.h"
 #include "commands.h"
 #include "options.h"
@@ -20,7 +21,7 @@ namespace {
 int run(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(configctl_usage, stdout);
+        std::fputs(_(configctl_usage), stdout);
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
@@ -29,10 +30,10 @@ int run(int argc, char** argv)
     std::string problem;
     const int command = read_options(argc, argv, &req, &problem);
     if (command < 0)
-        return usage_error("configctl", problem, configctl_usage, write_shown);
+        return usage_error("configctl", problem, _(configctl_usage), write_shown);
     problem = read_command(std::vector<std::string>(argv + command, argv + argc), &req);
     if (!problem.empty())
-        return usage_error("configctl", problem, configctl_usage, write_shown);
+        return usage_error("configctl", problem, _(configctl_usage), write_shown);
     return run_request(req, argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
 {
     open_missing_std_fds();
     ignore_file_size_signal();
+    use_translations(translations_dir());
     const int status = run(argc, argv);
     // Output that never reached its file is a failure, whatever the command made of it.
     const int output = close_stdout("configctl");

@@ -10,8 +10,9 @@
 #include <cstdlib>
 
 #include "cli/usage.h"
+#include "i18n/i18n.h"
 
-const char configctl_usage[] =
+const char configctl_usage[] = N_(
     "Usage: configctl [OPTIONS] COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
@@ -35,7 +36,7 @@ const char configctl_usage[] =
     "  --dry-run        print what would change as a unified diff; write nothing\n"
     "  --help           print this help\n"
     "  --version        print the version\n"
-    "  --               end of the options: a word behind it may begin with '-'\n";
+    "  --               end of the options: a word behind it may begin with '-'\n");
 
 namespace {
 
@@ -76,21 +77,21 @@ std::string take_option(int id, const std::string& word, request* req)
 {
     const option* o = option_of(id == ':' ? optopt : id);
     if (id == '?' || o == nullptr || !written_whole(*o, word.c_str()))
-        return "unknown option " + word;
+        return fill(_("unknown option %s"), {word});
     if (id == opt_verbose) {
         req->verbose = true;
         return "";
     }
     if (o->val == opt_wait) {
         if (id == ':' || !read_seconds(optarg, &req->wait_seconds))
-            return "--wait needs a number of seconds";
+            return _("--wait needs a number of seconds");
         return "";
     }
     if (id == ':' || optarg[0] == '\0')
-        return word + " needs a value";
+        return fill(_("%s needs a value"), {word});
     std::string& value = id == opt_data ? req->data_dir : req->settings_file;
     if (!value.empty())
-        return word + " given twice";
+        return fill(_("%s given twice"), {word});
     value = optarg;
     return "";
 }
@@ -118,11 +119,11 @@ int read_options(int argc, char** argv, request* req, std::string* problem)
     // it for an operand, and steps over a "--" that ends the options.
     const bool after_dashes = optind > at;
     if (!after_dashes && optind < argc && argv[optind][0] == '-' && argv[optind][1] == '\0') {
-        *problem = "unknown option -";
+        *problem = _("unknown option -");
         return -1;
     }
     if (!req->data_dir.empty() && !req->settings_file.empty()) {
-        *problem = "--data and --file exclude each other";
+        *problem = _("--data and --file exclude each other");
         return -1;
     }
     return optind;

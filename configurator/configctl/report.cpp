@@ -2,6 +2,7 @@
 // and failures in its words; and how what it writes is shown on a terminal:
 // control bytes of names made visible, in the form ls uses.
 #include "report.h"
+#include "i18n/i18n.h"
 
 #include <unistd.h>
 
@@ -104,7 +105,7 @@ int fail(const std::string& message)
 
 void warn(const std::string& message)
 {
-    write_shown(stderr, "configctl: warning: " + message + "\n");
+    write_shown(stderr, "configctl: " + fill(_("warning: %s"), {message}) + "\n");
 }
 
 void note(const std::string& message)
@@ -130,8 +131,8 @@ void put_shown(const std::string& text)
 int unreadable(const std::string& path, int reason)
 {
     if (reason == NOT_REGULAR_FILE)
-        return fail(path + " is not a regular file");
-    return fail("cannot read " + path + ": " + reason_text(reason));
+        return fail(fill(_("%s is not a regular file"), {path}));
+    return fail(fill(_("cannot read %s: %s"), {path, reason_text(reason)}));
 }
 
 int read_whole(const std::string& path, std::string* text)
@@ -161,11 +162,11 @@ int report_problems(const std::vector<std::string>& problems)
 int report_failure(const switch_result& done, const settings_files& files)
 {
     if (done.changed)
-        return fail(files.settings_path + " changed while being switched; nothing changed");
+        return fail(fill(_("%s changed while being switched; nothing changed"), {files.settings_path}));
     if (done.kind == failure_kind::read)
         return unreadable(files.settings_path, done.reason);
     if (done.reason == NOT_REGULAR_FILE)
-        return fail(done.file + " is not a regular file");
-    return fail("cannot write " + done.file + ": "
-                + (done.reason != 0 ? reason_text(done.reason) : done.why));
+        return fail(fill(_("%s is not a regular file"), {done.file}));
+    return fail(
+        fill(_("cannot write %s: %s"), {done.file, done.reason != 0 ? reason_text(done.reason) : done.why}));
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "changes.h"
+#include "i18n/i18n.h"
 #include "configfile/header.h"
 #include "report.h"
 #include "safefile/safefile.h"
@@ -38,12 +39,12 @@ bool shipped_selection(const settings_model& model, const std::string& group,
 {
     const auto it = shipped.find(group);
     if (it == shipped.end()) {
-        warn(game_file + " sets no choice of group '" + group + "'; left as it is");
+        warn(fill(_("%s sets no choice of group '%s'; left as it is"), {game_file, group}));
         return false;
     }
     if (it->second != "none" && find_choice(model, group, it->second) == nullptr) {
-        warn(game_file + " sets '" + it->second + "', which is no choice of group '" + group
-             + "'; left as it is");
+        warn(fill(_("%s sets '%s', which is no choice of group '%s'; left as it is"),
+                  {game_file, it->second, group}));
         return false;
     }
     *s = {group, it->second == "none" ? std::string() : it->second};
@@ -57,7 +58,7 @@ int reset_command(const request& req, const settings_files& files)
     const std::string& path = files.settings_path;
     const std::string game_file = files.data_dir + "/" + files.settings_name;
     if (same_file(path, game_file))
-        return fail("nothing to reset: " + path + " is the game's own file");
+        return fail(fill(_("nothing to reset: %s is the game's own file"), {path}));
     std::map<std::string, std::string> shipped;
     if (int status = shipped_settings(game_file, &shipped))
         return status;
@@ -72,7 +73,7 @@ int reset_command(const request& req, const settings_files& files)
                                std::vector<std::string> problems;
                                for (const std::string& name : groups) {
                                    if (find_group(model, name) == nullptr)
-                                       problems.push_back("no group '" + name + "' in " + path);
+                                       problems.push_back(fill(_("no group '%s' in %s"), {name, path}));
                                }
                                if (!problems.empty())
                                    return problems;

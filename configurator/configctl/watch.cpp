@@ -5,6 +5,7 @@
 // SIGINT, SIGTERM and SIGHUP come through a descriptor, which the loop and a
 // write waiting on a full pipe both look at, so that either ends on them.
 #include "watch.h"
+#include "i18n/i18n.h"
 
 #include <glib-unix.h>
 #include <poll.h>
@@ -92,7 +93,7 @@ void write_line(watch_run& run, const std::string& line)
             continue;
         if (n < 0) {
             if (errno != EPIPE)
-                run.status = fail(std::string("standard output: ") + std::strerror(errno));
+                run.status = fail(fill(_("standard output: %s"), {std::strerror(errno)}));
             end_watch(run);
             return;
         }
@@ -127,14 +128,14 @@ bool look(watch_run& run)
     const agreed_read got = read_agreed(run.path, &text, pause_between_reads);
     if (got == agreed_read::unreadable) {
         if (!run.gone) {
-            note(run.path + " is gone; waiting for it");
+            note(fill(_("%s is gone; waiting for it"), {run.path}));
             tell_tests(run, "gone");
         }
         run.gone = true;
         return false;
     }
     if (run.gone)
-        note(run.path + " is back");
+        note(fill(_("%s is back"), {run.path}));
     run.gone = false;
     if (got == agreed_read::disagreed) {
         if (run.retry_timer == 0)
@@ -221,7 +222,7 @@ int watch_command(const request& req, const settings_files& files)
     std::signal(SIGPIPE, SIG_IGN);
     run.signals = signal_descriptor();
     if (run.signals < 0)
-        return fail(std::string("cannot take signals: ") + std::strerror(errno));
+        return fail(fill(_("cannot take signals: %s"), {std::strerror(errno)}));
     run.loop = g_main_loop_new(nullptr, FALSE);
     // Signals that come meanwhile end the loop once it runs.
     const guint sources[] = {

@@ -1,6 +1,7 @@
 // Launch of the configurator: the search for the game's data directory among
 // a fixed list of candidates, and the move into the player's own directory.
 #include "launch/launch.h"
+#include "i18n/i18n.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -149,7 +150,7 @@ void EnterUserDir()
 void Launch(char* program_path)
 {
     if (FindDataDir(program_path)) {
-        std::printf("Found data in %s\n", origpath);
+        std::fputs(fill(_("Found data in %s\n"), {origpath}).c_str(), stdout);
         std::fflush(stdout);
     }
     EnterUserDir();

@@ -8,6 +8,8 @@
 
 #include <set>
 
+#include "i18n/i18n.h"
+
 namespace {
 
 // The user's groups: the primary one and those the group database lists.
@@ -164,16 +166,16 @@ mode_t lock_mode(const struct stat& settings)
 std::string kind_of(mode_t mode)
 {
     if (S_ISFIFO(mode))
-        return "a FIFO";
+        return _("a FIFO");
     if (S_ISDIR(mode))
-        return "a directory";
+        return _("a directory");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
+        return _("a device");
     if (S_ISSOCK(mode))
-        return "a socket";
+        return _("a socket");
     if (S_ISLNK(mode))
-        return "a symbolic link";
-    return "a file";
+        return _("a symbolic link");
+    return _("a file");
 }
 
 std::string user_name(uid_t user)

@@ -5,6 +5,7 @@
 // the text in memory, and a step that fails is reported by the file it
 // names.
 #include "rewrite/settings_switch.h"
+#include "i18n/i18n.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,9 +69,9 @@ text_change select(const std::vector<selection>& wanted, const std::string& name
         std::vector<std::string> problems;
         for (const selection& s : wanted) {
             if (find_group(model, s.group) == nullptr)
-                problems.push_back("no group '" + s.group + "' in " + name);
+                problems.push_back(fill(_("no group '%s' in %s"), {s.group, name}));
             else if (!s.choice.empty() && find_choice(model, s.group, s.choice) == nullptr)
-                problems.push_back("no choice '" + s.choice + "' in group '" + s.group + "' of " + name);
+                problems.push_back(fill(_("no choice '%s' in group '%s' of %s"), {s.choice, s.group, name}));
         }
         if (problems.empty())
             *result = apply_selections(text, model, wanted);
@@ -84,11 +85,11 @@ const char* message_start(failure_kind kind)
 {
     switch (kind) {
     case failure_kind::read:
-        return "Unable to read from ";
+        return _("Unable to read from %s\n");
     case failure_kind::replace:
-        return "Unable to write  to ";
+        return _("Unable to write  to %s\n");
     default:
-        return "Unable to write to ";
+        return _("Unable to write to %s\n");
     }
 }
 
@@ -193,7 +194,7 @@ switch_result failed_on(failure_kind kind, const std::string& name, int reason)
     switch_result r;
     r.kind = kind;
     r.reason = reason;
-    r.message = message_start(kind) + name + "\n";
+    r.message = fill(message_start(kind), {name});
     r.file = name;
     return r;
 }
@@ -210,7 +211,7 @@ switch_result commit_text(const settings_files& files, const std::string& result
     for (const std::string& temp : files.temp_paths) {
         if (clashes(temp, files)) {
             switch_result clash = failed_on(failure_kind::write_temp, files.temp_name, 0);
-            clash.why = "it is the settings file or its lock file";
+            clash.why = _("it is the settings file or its lock file");
             return clash;
         }
     }
@@ -286,7 +287,7 @@ switch_outcome switch_settings(const settings_files& files, const text_change& c
         if (!out.result.changed)
             return out;
     }
-    out.result.message = files.settings_name + " changed while being switched; nothing changed\n";
-    out.result.why = "changed while being switched";
+    out.result.message = fill(_("%s changed while being switched; nothing changed\n"), {files.settings_name});
+    out.result.why = _("changed while being switched");
     return out;
 }

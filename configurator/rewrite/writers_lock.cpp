@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "lock_rights.h"
 
 namespace {
@@ -201,7 +202,7 @@ lock_attempt cannot_lock(lock_attempt attempt, int reason)
 {
     attempt.status = lock_status::failed;
     attempt.reason = std::strerror(reason);
-    attempt.message = "cannot lock " + attempt.lock_path + ": " + attempt.reason;
+    attempt.message = fill(_("cannot lock %s: %s"), {attempt.lock_path, attempt.reason});
     return attempt;
 }
 
@@ -210,8 +211,8 @@ lock_attempt cannot_lock(lock_attempt attempt, int reason)
 lock_attempt refused(lock_attempt attempt, const struct stat& found)
 {
     attempt.status = lock_status::failed;
-    attempt.message = attempt.lock_path + " is not a lock of this file's writers (" + kind_of(found.st_mode)
-                      + " owned by " + user_name(found.st_uid) + "); nothing changed";
+    attempt.message = fill(_("%s is not a lock of this file's writers (%s owned by %s); nothing changed"),
+                           {attempt.lock_path, kind_of(found.st_mode), user_name(found.st_uid)});
     return attempt;
 }
 
@@ -229,8 +230,9 @@ lock_attempt unopened(lock_attempt attempt, const file_rights* settings, int err
         return refused(attempt, now);
     attempt = cannot_lock(attempt, error);
     if (error == EACCES && settings != nullptr && now.st_uid != geteuid() && may_write(geteuid(), *settings))
-        attempt.message += " (its rights follow the settings file at the next switch by "
-                           + user_name(now.st_uid) + ", who owns the lock)";
+        attempt.message +=
+            fill(_(" (its rights follow the settings file at the next switch by %s, who owns the lock)"),
+                 {user_name(now.st_uid)});
     return attempt;
 }
 

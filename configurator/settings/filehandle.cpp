@@ -1,6 +1,7 @@
 // Opening a file of the game under its plain name or in the data directory,
 // and only when it is a regular file; reading one whole.
 #include "settings/filehandle.h"
+#include "i18n/i18n.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +12,7 @@
 
 std::string reason_text(int reason)
 {
-    return reason == NOT_REGULAR_FILE ? "not a regular file" : std::strerror(reason);
+    return reason == NOT_REGULAR_FILE ? _("not a regular file") : std::strerror(reason);
 }
 
 stream_handle open_regular(const std::string& path)

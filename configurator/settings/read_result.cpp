@@ -1,13 +1,14 @@
 // The failed results of the setup and settings readers and their wording.
 #include "settings/read_result.h"
 
+#include "i18n/i18n.h"
 #include "settings/filehandle.h"
 
 read_result unreadable_file(const std::string& name, int reason)
 {
     read_result r;
     r.ok = false;
-    r.message = "Unable to read from " + name + "\n";
+    r.message = fill(_("Unable to read from %s\n"), {name});
     r.file = name;
     r.reason = reason;
     return r;

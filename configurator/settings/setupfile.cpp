@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "configfile/lines.h"
+#include "i18n/i18n.h"
 #include "settings/filehandle.h"
 #include "settings/lines.h"
 #include "settings/read_result.h"
@@ -58,24 +59,24 @@ bool plain_name(const char* value)
 void take_temp_file(mainconfig* config, found_marks* found, const char* value, const diagnostics& out)
 {
     if (config->temp_file == nullptr && value[0] != '\0' && !plain_name(value))
-        out.say("Invalid parameter for temp_file in config file\n");
+        out.say(_("Invalid parameter for temp_file in config file\n"));
     else
-        take_string(&config->temp_file, &found->temp_file, value, "Duplicate temp_file in config file\n",
-                    "Missing parameter for temp_file in config file\n", out);
+        take_string(&config->temp_file, &found->temp_file, value, _("Duplicate temp_file in config file\n"),
+                    _("Missing parameter for temp_file in config file\n"), out);
 }
 
 void take_columns(mainconfig* config, found_marks* found, const char* value, const diagnostics& out)
 {
     if (config->columns > 0) {
-        out.say("Duplicate columns in config file\n");
+        out.say(_("Duplicate columns in config file\n"));
     } else if (value[0] == '\0') {
-        out.say("Missing parameter for columns in config file\n");
+        out.say(_("Missing parameter for columns in config file\n"));
     } else {
         config->columns = std::atoi(value);
         if (config->columns != 0)
             found->columns = true;
         else
-            out.say("Invalid parameter for column in config file\n");
+            out.say(_("Invalid parameter for column in config file\n"));
     }
 }
 
@@ -84,36 +85,38 @@ void take_line(mainconfig* config, found_marks* found, char* line, const diagnos
     char* value = next_parm(line);
     if (std::strcmp(line, "program_name") == 0)
         take_string(&config->program_name, &found->program_name, value,
-                    "Duplicate program_name in config file\n", "Missing parameter for program_name\n", out);
+                    _("Duplicate program_name in config file\n"), _("Missing parameter for program_name\n"),
+                    out);
     else if (std::strcmp(line, "config_file") == 0)
         take_string(&config->config_file, &found->config_file, value,
-                    "Duplicate config_file in config file\n", "Missing parameter for config_file\n", out);
+                    _("Duplicate config_file in config file\n"), _("Missing parameter for config_file\n"),
+                    out);
     else if (std::strcmp(line, "temp_file") == 0)
         take_temp_file(config, found, value, out);
     else if (std::strcmp(line, "columns") == 0)
         take_columns(config, found, value, out);
     else
-        out.say(std::string("Unknown line in config file: ") + line + " " + value + "\n");
+        out.say(fill(_("Unknown line in config file: %s %s\n"), {line, value}));
 }
 
 read_result apply_defaults(mainconfig* config, const found_marks& found, const diagnostics& out)
 {
     if (!found.program_name) {
-        out.say("Unable to find name of program. Using default (Application)\n");
+        out.say(_("Unable to find name of program. Using default (Application)\n"));
         config->program_name = NewString("Application");
     }
     if (!found.config_file) {
         return failed_with(
-            "Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
-            "To specify a config file, edit setup.config and add the following line (without the <>):\n"
-            "config_file <Name of config file>\n");
+            _("Fatal Error. Name of config file not found. What can I do without a config file to modify?\n"
+              "To specify a config file, edit setup.config and add the following line (without the <>):\n"
+              "config_file <Name of config file>\n"));
     }
     if (!found.temp_file) {
-        out.say("Unable to find name of temporary file. Using default (config.temp)\n");
+        out.say(_("Unable to find name of temporary file. Using default (config.temp)\n"));
         config->temp_file = NewString("config.temp");
     }
     if (!found.columns) {
-        out.say("Unable to find number of columns. Using default (3)\n");
+        out.say(_("Unable to find number of columns. Using default (3)\n"));
         config->columns = 3;
     }
     return {};

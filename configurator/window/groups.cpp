@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "i18n/i18n.h"
 #include "rewrite/switchchoice.h"
 #include "shownwindow.h"
 #include "widgets.h"
@@ -79,12 +80,12 @@ void add_exit_buttons(shown_window& w)
 {
     GtkWidget* box = new_vbox(2);
 
-    GtkWidget* readme = gtk_button_new_with_label("Save Settings And View Readme");
+    GtkWidget* readme = gtk_button_new_with_label(_("Save Settings And View Readme"));
     g_signal_connect(readme, "clicked", G_CALLBACK(myexit), &w);
     gtk_widget_show(readme);
     add_to_box(box, readme);
 
-    GtkWidget* quit = gtk_button_new_with_label("Save Settings and Exit");
+    GtkWidget* quit = gtk_button_new_with_label(_("Save Settings and Exit"));
     g_signal_connect(quit, "clicked", G_CALLBACK(exit_0), &w);
     gtk_widget_show(quit);
     add_to_box(box, quit);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <string>
 
+#include "i18n/i18n.h"
 #include "rewrite/settings_switch.h"
 #include "rewrite/switchchoice.h"
 #include "rewrite/writers_lock.h"
@@ -108,8 +109,8 @@ void show_file_now(shown_window& w, const std::string& group)
 
 std::string dropped_choice(const shown_window& w, const std::string& choice)
 {
-    return "Your choice " + choice + " is no longer in " + w.shown.files.settings_path
-           + "; nothing was saved";
+    return fill(_("Your choice %s is no longer in %s; nothing was saved"),
+                {choice, w.shown.files.settings_path});
 }
 
 // The switch, with the lock held. The text it committed (or, where the
@@ -123,7 +124,8 @@ void commit(shown_window& w, const std::string& group, const std::string& choice
     if (done.result.changed) {
         // Another program kept renaming files over the settings file: nothing
         // was written, and the window shows the file as it is.
-        show_status_for(w.status, files.settings_path + " changed while being switched; nothing changed",
+        show_status_for(w.status,
+                        fill(_("%s changed while being switched; nothing changed"), {files.settings_path}),
                         MESSAGE_SECONDS);
         show_file_now(w, group);
         return;
@@ -161,8 +163,8 @@ void act_on_lock(shown_window& w, const std::string& group, const std::string& c
     }
     show_status_for(w.status,
                     got.status == lock_status::busy
-                        ? "Another program is still writing " + w.shown.files.settings_path
-                              + "; your choice was not saved."
+                        ? fill(_("Another program is still writing %s; your choice was not saved."),
+                               {w.shown.files.settings_path})
                         : got.message,
                     MESSAGE_SECONDS);
     show_file_now(w, group);
@@ -209,7 +211,8 @@ void wait_for_lock(shown_window& w, const std::string& group, const std::string&
     w.click.since = std::chrono::steady_clock::now();
     w.click.after = window_end::running;
     set_choices_sensitive(w, false);
-    show_status(w.status, "Waiting for another program writing " + w.shown.files.settings_path + "...");
+    show_status(w.status,
+                fill(_("Waiting for another program writing %s..."), {w.shown.files.settings_path}));
     w.click.retry_timer = g_timeout_add(RETRY_MS, retry_click, &w);
     tell_tests(w, "waiting");
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "i18n/i18n.h"
 #include "widgets.h"
 
 GtkWidget* window = nullptr;
@@ -11,10 +12,10 @@ GtkWidget* main_vbox = nullptr;
 
 namespace {
 
-const char INFO_TEXT[] = "Lumencrest requires the latest drivers for your video card.\n"
-                         "If you run into problems please upgrade your video drivers.\n"
-                         "\n"
-                         "To adjust volume levels in-game, use F9/F10 for sound and F11/F12 for music.";
+const char INFO_TEXT[] = N_("Lumencrest requires the latest drivers for your video card.\n"
+                            "If you run into problems please upgrade your video drivers.\n"
+                            "\n"
+                            "To adjust volume levels in-game, use F9/F10 for sound and F11/F12 for music.");
 
 // Program names longer than this give the fixed title instead of the formatted one.
 constexpr std::size_t LONGEST_PROGRAM_NAME = 796;
@@ -22,8 +23,8 @@ constexpr std::size_t LONGEST_PROGRAM_NAME = 796;
 std::string window_title(const char* program_name)
 {
     if (program_name == nullptr || std::strlen(program_name) > LONGEST_PROGRAM_NAME)
-        return "Lumencrest Configurator";
-    return std::string("Program Configuration - ") + program_name + " - Version 0.5.0";
+        return _("Lumencrest Configurator");
+    return fill(_("Program Configuration - %s - Version 0.5.0"), {program_name});
 }
 
 } // namespace
@@ -42,7 +43,7 @@ void InitGraphics(int* argc, char*** argv, const char* program_name)
     gtk_container_set_border_width(GTK_CONTAINER(main_vbox), 1);
     gtk_container_add(GTK_CONTAINER(window), main_vbox);
 
-    GtkWidget* info = gtk_label_new(INFO_TEXT);
+    GtkWidget* info = gtk_label_new(_(INFO_TEXT));
     add_to_box(main_vbox, info);
 
     gtk_widget_show(info);

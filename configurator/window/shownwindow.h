@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "i18n/i18n.h"
 #include "window/shown_window.h"
 
 // Builds the group columns and the two buttons from the window's model; the
@@ -55,6 +56,6 @@ template <typename Work> void guarded(shown_window& w, const Work& work)
     try {
         work();
     } catch (const std::bad_alloc&) {
-        end_window(w, window_end::failed, "Out of memory\n");
+        end_window(w, window_end::failed, _("Out of memory\n"));
     }
 }

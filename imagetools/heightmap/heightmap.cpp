@@ -1,10 +1,12 @@
 // The height map tool's transformation: the integration pass, row by row,
 // then the scaling pass.
 #include "heightmap/heightmap.h"
+#include "i18n/i18n.h"
 #include "pngio/image_size.h"
 #include "readimg.h"
 
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 
 namespace {
@@ -112,10 +114,12 @@ bool ModifyImage(uint32_t width, uint32_t height, int bit_depth, int alpha, unsi
     case image_alloc::ok:
         break;
     case image_alloc::too_large:
-        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
+        fprintf(stderr, "%s\n",
+                fill(_("Image too large: %s x %s pixels"), {std::to_string(width), std::to_string(height)})
+                    .c_str());
         return false;
     default:
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
         return false;
     }
     for (uint32_t y = 0; y < height; y++)

@@ -8,6 +8,7 @@
 #include "cli/signals.h"
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
+#include "i18n/i18n.h"
 #include "cli/version.h"
 #include "decision_lines.h"
 #include "height_failures.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
     // Output that never reached its file ends the program with status 1.
     open_missing_std_fds();
     ignore_file_size_signal();
+    use_translations(translations_dir());
     atexit([] {
         if (close_stdout("heightmap") != 0)
             _Exit(1);
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     case command_kind::version:
         return print_version(program);
     case command_kind::help:
-        return print(heightmap_usage);
+        return print(_(heightmap_usage));
     case command_kind::usage_error:
         return usage_error(program, command.error);
     case command_kind::run:

@@ -1,6 +1,7 @@
 // The height map tool's transformation with its options: the method that
 // makes the heights, then the output layout they are stretched into.
 #include "heightmap/height_options.h"
+#include "i18n/i18n.h"
 #include "heightmap/heightmap.h"
 #include "heightmap/poisson.h"
 #include "heightmap/scan_normals.h"
@@ -65,8 +66,8 @@ height_status allocation_failed(image_alloc failure, uint32_t width, uint32_t he
 {
     if (failure == image_alloc::too_large)
         return {false,
-                "Image too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
-    return {false, "Out of memory", true};
+                fill(_("Image too large: %s x %s pixels"), {std::to_string(width), std::to_string(height)})};
+    return {false, _("Out of memory"), true};
 }
 
 image_format OutputFormat(uint32_t width, uint32_t height, output_depth depth)

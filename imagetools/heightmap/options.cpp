@@ -1,34 +1,35 @@
 // Parsing the heightmap command line with getopt_long.
 #include "options.h"
 #include "cli/usage.h"
+#include "i18n/i18n.h"
 
 #include <cstring>
 #include <getopt.h>
 
 const char heightmap_usage[] =
-    "usage: heightmap [OPTION]... INPUT OUTPUT\n"
-    "Turns a normal map into a height map; both files are PNG, - standing for\n"
-    "standard input or output.\n"
-    "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
-    "                         columns from the top left corner; poisson finds the\n"
-    "                         heights that fit all the slopes best (least squares)\n"
-    "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
-    "                         when it does not, auto (the default) to decide from\n"
-    "                         the slopes\n"
-    "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
-    "                         down (dx), or whichever fits its slopes (auto), not\n"
-    "                         slope bytes\n"
-    "  --codes=auto|rounded|truncated\n"
-    "                         how the encoder of a unit normal map rounded: auto\n"
-    "                         (the default) tells by its flat pixels or unit length\n"
-    "  --format=rgba|grey     rgba (the default): the height in red, the source's\n"
-    "                         green and blue, its red as alpha; grey: the height alone\n"
-    "  --depth=8|16           bits of the height; 16 is grey (the default is 8)\n"
-    "  --verbose              tell on standard error what was decided from the source\n"
-    "  --filter=none|auto     none (the default) stores the output's rows as they\n"
-    "                         are; auto filters each row for a smaller file\n"
-    "  --help                 print this and stop\n"
-    "  --version              print the release number and stop\n";
+    N_("usage: heightmap [OPTION]... INPUT OUTPUT\n"
+       "Turns a normal map into a height map; both files are PNG, - standing for\n"
+       "standard input or output.\n"
+       "  --method=scan|poisson  scan (the default) adds up the slopes along rows and\n"
+       "                         columns from the top left corner; poisson finds the\n"
+       "                         heights that fit all the slopes best (least squares)\n"
+       "  --edges=auto|tile|free for poisson: tile when the source wraps around, free\n"
+       "                         when it does not, auto (the default) to decide from\n"
+       "                         the slopes\n"
+       "  --normals=gl|dx|auto   the source is a unit normal map with green up (gl) or\n"
+       "                         down (dx), or whichever fits its slopes (auto), not\n"
+       "                         slope bytes\n"
+       "  --codes=auto|rounded|truncated\n"
+       "                         how the encoder of a unit normal map rounded: auto\n"
+       "                         (the default) tells by its flat pixels or unit length\n"
+       "  --format=rgba|grey     rgba (the default): the height in red, the source's\n"
+       "                         green and blue, its red as alpha; grey: the height alone\n"
+       "  --depth=8|16           bits of the height; 16 is grey (the default is 8)\n"
+       "  --verbose              tell on standard error what was decided from the source\n"
+       "  --filter=none|auto     none (the default) stores the output's rows as they\n"
+       "                         are; auto filters each row for a smaller file\n"
+       "  --help                 print this and stop\n"
+       "  --version              print the release number and stop\n");
 
 namespace {
 
@@ -160,19 +161,18 @@ tool_command ParseCommand(int argc, char** argv)
         else if (id == opt_verbose)
             command.verbose = true;
         else if (!take_value(id, optarg, command.options, layout))
-            return refused("invalid argument '" + std::string(optarg) + "' for '--"
-                           + long_options[id - 1].name + "'");
+            return refused(fill(_("invalid argument '%s' for '--%s'"), {optarg, long_options[id - 1].name}));
     }
     if (help || version) {
         command.kind = help ? command_kind::help : command_kind::version;
         return command;
     }
     if (!take_layout(layout, command.options))
-        return refused("options '--format=rgba' and '--depth=16' are incompatible");
+        return refused(_("options '--format=rgba' and '--depth=16' are incompatible"));
     if (argc - optind < 2)
-        return refused("missing operand");
+        return refused(_("missing operand"));
     if (argc - optind > 2)
-        return refused("extra operand '" + std::string(argv[optind + 2]) + "'");
+        return refused(fill(_("extra operand '%s'"), {argv[optind + 2]}));
     command.kind = command_kind::run;
     command.input = argv[optind];
     command.output = argv[optind + 1];

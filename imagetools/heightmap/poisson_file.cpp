@@ -6,6 +6,7 @@
 #include "decision_lines.h"
 #include "height_failures.h"
 #include "heightmap/poisson.h"
+#include "i18n/i18n.h"
 #include "pngio/image_size.h"
 #include "toolio/read_ahead.h"
 #include "toolio/tool_files.h"
@@ -27,7 +28,7 @@ bool start_image(const png_source& source, pixel_image& image)
     }
     image.pixels.reset(static_cast<unsigned char*>(allocate_large(bytes)));
     if (!image.pixels) {
-        fprintf(stderr, "%s: %s: out of memory\n", source.program, source.name.c_str());
+        fprintf(stderr, "%s: %s: %s\n", source.program, source.name.c_str(), _("out of memory"));
         return false;
     }
     image.format = format;

@@ -14,6 +14,7 @@
 // they are at hand), then rows again.
 #include "heightmap/poisson_transforms.h"
 #include "heightmap/split_work.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,8 +284,8 @@ height_status TransformPoisson(solved_heights& field, edge_kind edges, unsigned 
         return allocation_failed(image_alloc::out_of_memory, l.width, l.height);
     plans p;
     if (!make_plans(l, buffers.front(), p))
-        return {false, "FFTW cannot plan a " + std::to_string(l.width) + " x " + std::to_string(l.height)
-                           + " transform"};
+        return {false, fill(_("FFTW cannot plan a %s x %s transform"),
+                            {std::to_string(l.width), std::to_string(l.height)})};
     solve(l, p, e, threads, buffers, field.values.get(), minimum, maximum);
     return {};
 }

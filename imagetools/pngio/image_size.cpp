@@ -1,7 +1,9 @@
 // Checked sizes and allocation of pixel blocks.
 #include "pngio/image_size.h"
+#include "i18n/i18n.h"
 
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -17,13 +19,15 @@ void* alloc_image(uint32_t width, uint32_t height, size_t element_size)
 {
     size_t bytes;
     if (!image_bytes(width, height, element_size, bytes)) {
-        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
+        fprintf(stderr, "%s\n",
+                fill(_("Image too large: %s x %s pixels"), {std::to_string(width), std::to_string(height)})
+                    .c_str());
         return nullptr;
     }
     // Never ask malloc for 0 bytes: a null result would look like a failure.
     void* block = malloc(bytes ? bytes : 1);
     if (!block)
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
     return block;
 }
 
@@ -34,7 +38,7 @@ void* alloc_array(size_t count, size_t element_size)
     if (!__builtin_mul_overflow(count, element_size, &bytes))
         block = malloc(bytes ? bytes : 1);
     if (!block)
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
     return block;
 }
 

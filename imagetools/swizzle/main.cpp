@@ -8,6 +8,7 @@
 #include "cli/stdstreams.h"
 #include "cli/usage.h"
 #include "cli/version.h"
+#include "i18n/i18n.h"
 #include "swizzle/swizzle.h"
 #include "toolio/tool_files.h"
 #include "options.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     // Output that never reached its file ends the program with status 1.
     open_missing_std_fds();
     ignore_file_size_signal();
+    use_translations(translations_dir());
     atexit([] {
         if (close_stdout("swizzle") != 0)
             _Exit(1);
@@ -79,7 +81,7 @@ int main(int argc, char** argv)
     case command_kind::version:
         return print_version(program);
     case command_kind::help:
-        fputs(swizzle_usage, stdout);
+        fputs(_(swizzle_usage), stdout);
         return 0;
     case command_kind::usage_error:
         return usage_error(program, command.error);

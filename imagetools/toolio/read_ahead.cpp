@@ -2,6 +2,7 @@
 // buffers: the decoder fills a free one, the caller empties a full one.
 #include "toolio/read_ahead.h"
 #include "pngio/parallel_deflate.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -116,7 +117,7 @@ bool read_rows_ahead(png_source& source,
             p.free.push_back(&b);
         }
     } catch (const std::bad_alloc&) {
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
         return false;
     }
     if (in_turn)

@@ -2,6 +2,7 @@
 // that replaces OUTPUT only once it is complete.
 #include "toolio/tool_files.h"
 #include "safefile/safefile.h"
+#include "i18n/i18n.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +51,7 @@ bool allocate(std::vector<unsigned char>& buffer, size_t bytes)
         buffer.resize(bytes);
         return true;
     } catch (const std::bad_alloc&) {
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
         return false;
     }
 }

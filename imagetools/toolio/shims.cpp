@@ -2,11 +2,13 @@
 // return what happened; the program that calls them decides whether it ends.
 #include "toolio/pngio_shims.h"
 #include "toolio/tool_files.h"
+#include "i18n/i18n.h"
 #include "pngio/image.h"
 #include "pngio/image_size.h"
 #include "pngio/png_write.h"
 
 #include <cstring>
+#include <string>
 
 void png_cexcept_error(png_structp, png_const_charp message)
 {
@@ -53,7 +55,9 @@ int WritePNG(FILE* file, unsigned char* pixels, uint32_t width, uint32_t height,
     pixel_image image;
     image.format = image_format{width, height, bit_depth, alpha ? 6 : 2};
     if (!format_row_bytes(image.format, image.row_bytes)) {
-        fprintf(stderr, "Image too large: %lu x %lu pixels\n", (unsigned long)width, (unsigned long)height);
+        fprintf(stderr, "%s\n",
+                fill(_("Image too large: %s x %s pixels"), {std::to_string(width), std::to_string(height)})
+                    .c_str());
         return 0;
     }
     image.pixels.reset(pixels);

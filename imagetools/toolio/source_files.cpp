@@ -1,6 +1,7 @@
 // Reading INPUT for the image tools, and telling why it could not be read.
 #include "toolio/pngio_shims.h"
 #include "toolio/tool_files.h"
+#include "i18n/i18n.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,12 +45,12 @@ bool about_memory(const std::string& message)
 
 std::string input_name(const char* path)
 {
-    return is_dash(path) ? "standard input" : path;
+    return is_dash(path) ? _("standard input") : path;
 }
 
 std::string output_name(const char* path)
 {
-    return is_dash(path) ? "standard output" : path;
+    return is_dash(path) ? _("standard output") : path;
 }
 
 void report_read_failure(const png_status& status)
@@ -71,15 +72,15 @@ std::string read_failure_reason(const png_status& status)
         return status.message;
     if (status.failure == png_failure::out_of_memory
         || (status.failure == png_failure::libpng && about_memory(status.message)))
-        return "out of memory";
+        return _("out of memory");
     if (status.failure != png_failure::libpng)
         return "";
-    return status.in_signature ? "not a PNG file" : "damaged or cut short";
+    return status.in_signature ? _("not a PNG file") : _("damaged or cut short");
 }
 
 void report_out_of_memory(const char* program, const char* path)
 {
-    fprintf(stderr, "%s: %s: out of memory\n", program, input_name(path).c_str());
+    fprintf(stderr, "%s: %s: %s\n", program, input_name(path).c_str(), _("out of memory"));
 }
 
 void report_source_failure(const png_source& source, const png_status& status)
@@ -110,7 +111,7 @@ bool open_with_libpng(png_source& source, png_read_options options)
     try {
         options.replay = plain_replay(source.taken);
     } catch (const std::bad_alloc&) {
-        fputs("Out of memory\n", stderr);
+        fputs(_("Out of memory\n"), stderr);
         return false;
     }
     png_status status = png_open_read(source.file.get(), options, source.stream, source.format);

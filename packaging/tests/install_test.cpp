@@ -11,6 +11,7 @@
 #include "package_files.h"
 #include "pngtest/fixture_png.h"
 #include "pngtest/png_chunks.h"
+#include "testing/german.h"
 #include "testing/process.h"
 #include "testing/testsupport.h"
 #include "lumencrest_tools/version.h"
@@ -85,6 +86,15 @@ TEST(Install, ImageToolsRunFromTheInstalledTree)
         EXPECT_EQ(version.out, program + " " LC_VERSION "\n");
         EXPECT_EQ(version.err, "");
     }
+
+    // The installed programs speak German from the installed catalogue.
+    write_file(dir / "notes.txt", "no image\n");
+    run_options german = in_dir(dir.path);
+    german.env = german_environment();
+    child_result not_png =
+        run_program(installed.bin("swizzle"), {"swizzle", "notes.txt", "out.png", "rgba"}, german);
+    EXPECT_EQ(not_png.status, 1);
+    EXPECT_EQ(not_png.err, "swizzle: notes.txt: keine PNG-Datei\n");
 }
 
 // The installed configctl lists the example data exactly as the one in the

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "i18n/i18n.h"
+#include "testing/german.h"
 #include "testing/worked_click.h"
 #include "window/window.h"
 #include "windowfixture.h"
@@ -498,6 +500,30 @@ TEST_F(MainWindow, ALockNoWriterMadeIsRefusedAndTheWindowGoesOn)
                      "info | Resolution(Small window [800x600]*) Detail([low]* high) | buttons\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(t / "settings.xml"), config_file("low", true, false));
+}
+
+// The status line in German: the window's sentence with the lock's kind in it.
+TEST_F(MainWindow, TheStatusLineSaysItInTheUsersLanguage)
+{
+    temp_dir t;
+    write_file(t / "settings.xml", config_file("high", false, true));
+    ASSERT_EQ(mkfifo((t / "settings.xml.lock").c_str(), 0666), 0);
+    child_result r = run_window(
+        t.path,
+        [] {
+            use_german_environment();
+            use_translations(build_translations_dir());
+            example_model("high");
+        },
+        [&] {
+            choose("low");
+            std::printf("%s\n", status_line().c_str());
+        });
+    EXPECT_EQ(r.out,
+              "settings.xml.lock ist keine Sperre der Schreiber dieser Datei (ein FIFO, Eigentümer root); "
+              "nichts wurde geändert\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_file(t / "settings.xml"), config_file("high", false, true));
 }
 
 TEST_F(MainWindow, SwitchWithoutPreviousChoiceOnlyEnables)

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "i18n/i18n.h"
+#include "testing/german.h"
 #include "window/window.h"
 #include "windowfixture.h"
 
@@ -69,6 +71,40 @@ TEST_F(MainWindow, WidgetTreeTextsAndSignals)
                            "    vbox spacing 2 border 0\n"
                            "      button \"Save Settings And View Readme\" clicked:myexit\n"
                            "      button \"Save Settings and Exit\" clicked:exit_0\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// The window's own texts in German; the game's names and descriptions as the
+// file gives them.
+TEST_F(MainWindow, TextsInTheUsersLanguage)
+{
+    temp_dir t;
+    child_result r = run_window(
+        t.path,
+        [] {
+            use_german_environment();
+            use_translations(build_translations_dir());
+            set_config("Demo", 3);
+            add_group("Detail", "high");
+            add_choice("Detail", "low", "Low detail");
+            add_choice("Detail", "high", nullptr);
+        },
+        [] { std::printf("%s", describe_tree().c_str()); });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "window \"Programmeinstellungen - Demo - Version 0.5.0\" 600x400 border 0"
+                     " destroy:exit_0 delete-event:window_closed\n"
+                     "  vbox spacing 1 border 1\n"
+                     "    label \"Lumencrest braucht die neuesten Treiber für Ihre Grafikkarte.\n"
+                     "Wenn Probleme auftreten, aktualisieren Sie bitte Ihre Grafiktreiber.\n\n"
+                     "Im Spiel stellen F9/F10 die Lautstärke der Geräusche und F11/F12 die der Musik ein.\"\n"
+                     "    hbox spacing 2 border 0\n"
+                     "      vbox spacing 0 border 0\n"
+                     "        label \"Detail\"\n"
+                     "        radio \"Low detail\" group 1 toggled:ClickButton(low)\n"
+                     "        radio \"[high]\" group 1 active toggled:ClickButton(high)\n"
+                     "    vbox spacing 2 border 0\n"
+                     "      button \"Einstellungen speichern und Liesmich anzeigen\" clicked:myexit\n"
+                     "      button \"Einstellungen speichern und beenden\" clicked:exit_0\n");
     EXPECT_EQ(r.err, "");
 }
 
