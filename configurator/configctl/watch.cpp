@@ -41,7 +41,7 @@ void pause_between_reads()
 
 struct watch_run {
     std::string path;
-    bool json = false;
+    watch_form form = watch_form::text;
     watch_state state;
     file_follower follower;
     GMainLoop* loop = nullptr;
@@ -105,7 +105,7 @@ void print_changes(watch_run& run, const std::string& text)
 {
     for (const selection& change : take_text(run.state, text)) {
         if (!run.ended)
-            write_line(run, watch_line(change, run.json));
+            write_line(run, watch_line(change, run.form));
     }
 }
 
@@ -208,7 +208,9 @@ int watch_command(const request& req, const settings_files& files)
 {
     watch_run run;
     run.path = files.settings_path;
-    run.json = req.json;
+    run.form = req.json                     ? watch_form::json
+               : isatty(STDOUT_FILENO) == 1 ? watch_form::terminal
+                                            : watch_form::text;
     run.state.named = req.groups;
     if (const char* log = std::getenv("LC_FOLLOW_LOG"))
         run.follow_log = log;

@@ -7,6 +7,7 @@
 #include "importfile.h"
 #include "listing.h"
 #include "settings/filehandle.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -52,11 +53,12 @@ std::vector<selection> take_text(watch_state& state, const std::string& text)
     return changes;
 }
 
-std::string watch_line(const selection& change, bool json)
+std::string watch_line(const selection& change, watch_form form)
 {
-    if (!json)
-        return selections_text({change});
-    return export_object(change) + "\n";
+    if (form == watch_form::json)
+        return export_object(change) + "\n";
+    const std::string line = selections_text({change});
+    return form == watch_form::terminal ? terminal_text(line) : line;
 }
 
 agreed_read read_agreed(const std::string& path, std::string* text, const std::function<void()>& between)

@@ -22,9 +22,17 @@ struct watch_state {
 // change, whatever its choice.
 std::vector<selection> take_text(watch_state& state, const std::string& text);
 
+// How watch's lines are written.
+enum class watch_form {
+    text,     // export's lines, every byte kept
+    terminal, // export's lines with control characters shown as on a terminal
+    json,     // export --json's objects
+};
+
 // One change as a line of export's form, or of export --json's objects;
-// empty for a group whose name no export line can carry.
-std::string watch_line(const selection& change, bool json);
+// empty for a group whose name no export line can carry. On a terminal a
+// name from the file cannot clear the screen or retitle the window.
+std::string watch_line(const selection& change, watch_form form);
 
 enum class agreed_read {
     agreed,     // two reads in a row found the same text

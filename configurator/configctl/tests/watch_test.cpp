@@ -255,8 +255,20 @@ std::string printed(const std::vector<selection>& changes)
 {
     std::string out;
     for (const selection& s : changes)
-        out += watch_line(s, false);
+        out += watch_line(s, watch_form::text);
     return out;
+}
+
+// Names come from a file that others may write: on a terminal their control
+// characters are shown as get and list show them, so a line cannot retitle
+// the window or clear the screen; a pipe gets every byte, JSON its escapes.
+TEST(ConfigctlWatch, ANameFromTheFileCannotRetitleTheTerminal)
+{
+    const selection change{"g\033]0;pwn\007", "c\033[2J"};
+    EXPECT_EQ(watch_line(change, watch_form::text), "g\033]0;pwn\007 c\033[2J\n");
+    EXPECT_EQ(watch_line(change, watch_form::terminal), "g$'\\033']0;pwn$'\\a' c$'\\033'[2J\n");
+    EXPECT_EQ(watch_line(change, watch_form::json),
+              "{\"group\": \"g\\u001b]0;pwn\\u0007\", \"current\": \"c\\u001b[2J\"}\n");
 }
 
 // The torn text: an editor writing in place has written the first part of
