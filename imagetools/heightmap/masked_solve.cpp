@@ -59,18 +59,18 @@ double dot(const double* a, const double* b, size_t n)
 }
 
 // z = M^-1 r through the field's rows, z left in the field.
-height_status precondition(solved_heights& field, const double* r, edge_kind edges, unsigned threads)
+height_status precondition(solved_heights& field, const double* r, edge_kind edges, work_pool& pool)
 {
     for (uint32_t y = 0; y < field.height; y++)
         memcpy(&field.at(0, y), r + size_t(y) * field.width, field.width * sizeof(double));
     double low, high;
-    return TransformPoisson(field, edges, threads, low, high);
+    return TransformPoisson(field, edges, pool, low, high);
 }
 
 } // namespace
 
-height_status SolveMasked(solved_heights& field, const slope_source& source, edge_kind edges,
-                          unsigned threads, double& minimum, double& maximum, masked_figures& figures)
+height_status SolveMasked(solved_heights& field, const slope_source& source, edge_kind edges, work_pool& pool,
+                          double& minimum, double& maximum, masked_figures& figures)
 {
     const size_t n = size_t(field.width) * field.height;
     work_fields f{doubles(field_of(n)), doubles(field_of(n)), doubles(field_of(n)), doubles(field_of(n))};
@@ -88,7 +88,7 @@ height_status SolveMasked(solved_heights& field, const slope_source& source, edg
         figures.residual = start > 0 ? norm / start : 0;
         if (norm <= masked_tolerance * start)
             break;
-        height_status status = precondition(field, f.r.get(), edges, threads);
+        height_status status = precondition(field, f.r.get(), edges, pool);
         if (!status.ok)
             return status;
         // z lies in field's rows; p = z + beta p.

@@ -4,6 +4,7 @@
 // border of b filled and the transforms run once all rows are in.
 #include "heightmap/poisson.h"
 #include "heightmap/stretch.h"
+#include "heightmap/work_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,10 +205,12 @@ height_status SolvePoisson(poisson_job& job, edge_choice choice)
     if (job.edges == edge_kind::tile)
         mean_slope(job, mx, my);
     take_mean_slope(job, mx, my);
+    // The transforms' threads serve every pass of the solve, and end with it.
+    work_pool pool(job.threads);
     height_status status =
-        job.source.mask ? SolveMasked(job.heights, job.source, job.edges, job.threads, job.minimum,
-                                      job.maximum, job.masked)
-                        : TransformPoisson(job.heights, job.edges, job.threads, job.minimum, job.maximum);
+        job.source.mask
+            ? SolveMasked(job.heights, job.source, job.edges, pool, job.minimum, job.maximum, job.masked)
+            : TransformPoisson(job.heights, job.edges, pool, job.minimum, job.maximum);
     if (status.ok && (mx != 0 || my != 0))
         add_plane(job, mx, my);
     return status;

@@ -233,15 +233,15 @@ bool allocate(const layout& l, unsigned parts, std::vector<scratch>& buffers)
 }
 
 // The three passes, with the extremes of the heights.
-void solve(const layout& l, const plans& p, const eigen& e, unsigned threads, std::vector<scratch>& buffers,
+void solve(const layout& l, const plans& p, const eigen& e, work_pool& pool, std::vector<scratch>& buffers,
            double* field, double& minimum, double& maximum)
 {
-    SplitWork(threads, l.height, [&](unsigned part, size_t begin, size_t end) {
+    SplitWork(pool, l.height, [&](unsigned part, size_t begin, size_t end) {
         for (size_t y = begin; y < end; y++)
             row_forward(l, p, buffers[part].row.get(), field + y * l.stride);
     });
     const size_t blocks = (l.columns + column_block - 1) / column_block;
-    SplitWork(threads, blocks, [&](unsigned part, size_t begin, size_t end) {
+    SplitWork(pool, blocks, [&](unsigned part, size_t begin, size_t end) {
         for (size_t b = begin; b < end; b++) {
             const size_t first = b * column_block;
             solve_columns(l, p, e, field, buffers[part].columns.get(), first,
@@ -250,7 +250,7 @@ void solve(const layout& l, const plans& p, const eigen& e, unsigned threads, st
     });
     // Parts left without rows keep extremes that change nothing.
     std::vector<double> lows(buffers.size(), HUGE_VAL), highs(buffers.size(), -HUGE_VAL);
-    SplitWork(threads, l.height, [&](unsigned part, size_t begin, size_t end) {
+    SplitWork(pool, l.height, [&](unsigned part, size_t begin, size_t end) {
         double low = HUGE_VAL, high = -HUGE_VAL;
         for (size_t y = begin; y < end; y++) {
             double* row = field + y * l.stride;
@@ -268,11 +268,11 @@ void solve(const layout& l, const plans& p, const eigen& e, unsigned threads, st
 
 } // namespace
 
-height_status TransformPoisson(solved_heights& field, edge_kind edges, unsigned threads, double& minimum,
+height_status TransformPoisson(solved_heights& field, edge_kind edges, work_pool& pool, double& minimum,
                                double& maximum)
 {
     const layout l = layout_of(field, edges);
-    const unsigned parts = WorkParts(threads, std::max<size_t>(l.height, l.columns));
+    const unsigned parts = WorkParts(pool.threads, std::max<size_t>(l.height, l.columns));
     std::vector<scratch> buffers;
     eigen e;
     try {
@@ -286,6 +286,6 @@ height_status TransformPoisson(solved_heights& field, edge_kind edges, unsigned 
     if (!make_plans(l, buffers.front(), p))
         return {false, fill(_("FFTW cannot plan a %s x %s transform"),
                             {std::to_string(l.width), std::to_string(l.height)})};
-    solve(l, p, e, threads, buffers, field.values.get(), minimum, maximum);
+    solve(l, p, e, pool, buffers, field.values.get(), minimum, maximum);
     return {};
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,7 +26,8 @@ TEST(HeightmapSplitWork, EveryItemOnceInAtMostTheThreadsAsked)
         std::vector<std::atomic<int>> seen(c.count);
         std::mutex lock;
         std::vector<std::vector<size_t>> runs(c.parts);
-        SplitWork(c.threads, c.count, [&](unsigned part, size_t begin, size_t end) {
+        work_pool pool(c.threads);
+        SplitWork(pool, c.count, [&](unsigned part, size_t begin, size_t end) {
             std::lock_guard<std::mutex> hold(lock);
             ASSERT_LT(part, c.parts);
             runs[part] = {begin, end};
@@ -42,6 +45,57 @@ TEST(HeightmapSplitWork, EveryItemOnceInAtMostTheThreadsAsked)
         }
         EXPECT_EQ(next, c.count);
     }
+}
+
+// One pool, calls of 3, 2, 1 and 3 parts: the first part on the caller,
+// each other part on the same helper call after call, a single part on no
+// helper at all, and an idle helper taking its part again later.
+TEST(HeightmapSplitWork, ThePoolsHelpersServeCallAfterCall)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    work_pool pool(3);
+    SplitWork(pool, 1, [&](unsigned, size_t, size_t) { EXPECT_EQ(std::this_thread::get_id(), caller); });
+    EXPECT_TRUE(pool.helpers.empty());
+    std::vector<std::thread::id> first(3);
+    for (size_t count : {10, 2, 1, 10, 3}) {
+        SCOPED_TRACE(std::to_string(count) + " items");
+        std::vector<std::thread::id> ran(3);
+        std::vector<int> seen(count);
+        SplitWork(pool, count, [&](unsigned part, size_t begin, size_t end) {
+            ran[part] = std::this_thread::get_id();
+            for (size_t i = begin; i < end; i++)
+                seen[i]++;
+        });
+        EXPECT_EQ(std::vector<int>(count, 1), seen);
+        EXPECT_EQ(ran[0], caller);
+        for (unsigned part = 1; part < WorkParts(3, count); part++) {
+            EXPECT_NE(ran[part], caller) << part;
+            if (first[part] == std::thread::id())
+                first[part] = ran[part];
+            EXPECT_EQ(ran[part], first[part]) << part;
+        }
+        EXPECT_EQ(pool.helpers.size(), 2u);
+    }
+}
+
+// An exception from the caller's part comes out once the helpers are done
+// with theirs, and the pool serves the next call.
+TEST(HeightmapSplitWork, TheCallersExceptionWaitsForTheHelpers)
+{
+    work_pool pool(2);
+    std::atomic<bool> helper_done{false};
+    EXPECT_THROW(SplitWork(pool, 2,
+                           [&](unsigned part, size_t, size_t) {
+                               if (part == 0)
+                                   throw std::runtime_error("part 0");
+                               std::this_thread::yield();
+                               helper_done = true;
+                           }),
+                 std::runtime_error);
+    EXPECT_TRUE(helper_done.load());
+    std::atomic<int> parts{0};
+    SplitWork(pool, 2, [&](unsigned, size_t, size_t) { parts++; });
+    EXPECT_EQ(parts.load(), 2);
 }
 
 } // namespace

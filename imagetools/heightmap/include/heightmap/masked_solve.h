@@ -9,6 +9,7 @@
 #include "heightmap/poisson_transforms.h"
 #include "heightmap/slopes.h"
 #include "heightmap/solved_heights.h"
+#include "heightmap/work_pool.h"
 
 // Small enough that the pixels left out barely bend the rest: on a map
 // with a quarter left out, 1/64 left an RMS error of 0.84 levels in the
@@ -32,5 +33,5 @@ struct masked_figures {
 // (heights filled in beyond them are clamped when stretched). source.mask gives W. Each step's
 // sums run in a fixed order, so the heights do not depend on the thread
 // count. Fails with "Out of memory" when the four work fields find no room.
-height_status SolveMasked(solved_heights& field, const slope_source& source, edge_kind edges,
-                          unsigned threads, double& minimum, double& maximum, masked_figures& figures);
+height_status SolveMasked(solved_heights& field, const slope_source& source, edge_kind edges, work_pool& pool,
+                          double& minimum, double& maximum, masked_figures& figures);
