@@ -640,8 +640,9 @@ TEST(Desktop, AWaitingClickIsCarriedOutAfterTheColumnsWereRebuilt)
 }
 
 // The window hears of changes from a monitor on the file's directory: while
-// it is idle, strace sees no system call naming the settings file in 10
-// seconds (the window looked at it twice a second before).
+// it is idle, strace sees no system call naming the settings file in 6
+// seconds (the window looked at it twice a second before; GLib's own
+// polling monitor, where it stood in for the kernel's, looks every 5).
 TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
 {
     if (access("/usr/bin/strace", X_OK) != 0)
@@ -651,7 +652,7 @@ TEST(Desktop, AnIdleWindowMakesNoSystemCallsOnTheFile)
     usleep(200 * 1000);
     const std::string log = game.root + "/trace.log";
     child_result trace = run_program("/usr/bin/timeout",
-                                     {"timeout", "-s", "INT", "10", "/usr/bin/strace", "-f", "-qq", "-e",
+                                     {"timeout", "-s", "INT", "6", "/usr/bin/strace", "-f", "-qq", "-e",
                                       "trace=%file,%desc", "-o", log, "-p", std::to_string(s.app.pid)},
                                      in_dir(game.root));
     if (trace.status != 124)
