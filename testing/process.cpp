@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -29,15 +30,45 @@ void set_limit(int resource, long value)
     setrlimit(resource, &limit);
 }
 
-// Held by a reader thread while it allocates and by fork: a child forked
-// while another thread held the allocator's lock would find it locked for
-// good (the sanitizers' allocator takes no care of fork), and the child's
-// first allocation would wait forever.
+// A reader thread must never hold a lock of the sanitizers' runtime while
+// the test forks a child that goes on running the test's code (start_in_child):
+// the child would find that lock taken for good (the runtime takes no care of
+// fork), and its first allocation or thread would wait forever. A reader takes
+// such locks as it starts, as it allocates and as it ends; so fork waits until
+// a new reader runs, takes allocation_guard while a reader allocates, and a
+// reader that has read everything waits, parked, until the test collects its
+// child (never while the test forks) before it ends.
 std::mutex allocation_guard;
 
-// Reads both pipes to their end, whichever the child fills first.
-void drain(int out, int err, std::string& out_text, std::string& err_text)
+} // namespace
+
+// What a reader thread and the test tell each other.
+struct reader_gate {
+    std::mutex m;
+    std::condition_variable told;
+    bool running = false;
+    bool may_end = false;
+};
+
+namespace {
+
+void tell(reader_gate& gate, bool reader_gate::*what)
 {
+    const std::lock_guard<std::mutex> held(gate.m);
+    gate.*what = true;
+    gate.told.notify_all();
+}
+
+void wait_for(reader_gate& gate, bool reader_gate::*what)
+{
+    std::unique_lock<std::mutex> held(gate.m);
+    gate.told.wait(held, [&] { return gate.*what; });
+}
+
+// Reads both pipes to their end, whichever the child fills first.
+void drain(int out, int err, std::string& out_text, std::string& err_text, reader_gate& gate)
+{
+    tell(gate, &reader_gate::running);
     pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* sinks[2] = {&out_text, &err_text};
     int open_count = 2;
@@ -49,8 +80,8 @@ void drain(int out, int err, std::string& out_text, std::string& err_text)
                 continue;
             char buffer[4096];
             const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            const std::lock_guard<std::mutex> held(allocation_guard);
             if (n > 0) {
-                const std::lock_guard<std::mutex> held(allocation_guard);
                 sinks[i]->append(buffer, size_t(n));
             } else {
                 close(fds[i].fd);
@@ -59,6 +90,16 @@ void drain(int out, int err, std::string& out_text, std::string& err_text)
             }
         }
     }
+    wait_for(gate, &reader_gate::may_end);
+}
+
+// Lets the child's reader end once it has read everything, and waits for it.
+void end_reader(child_process& child)
+{
+    if (!child.reader.joinable())
+        return;
+    tell(*child.gate, &reader_gate::may_end);
+    child.reader.join();
 }
 
 // Forks with standard output and error of the child going into pipes that a
@@ -87,7 +128,10 @@ void fork_child(child_process& child, const std::string& cwd)
     }
     close(out[1]);
     close(err[1]);
-    child.reader = std::thread(drain, out[0], err[0], std::ref(child.out), std::ref(child.err));
+    child.gate = std::make_shared<reader_gate>();
+    child.reader =
+        std::thread(drain, out[0], err[0], std::ref(child.out), std::ref(child.err), std::ref(*child.gate));
+    wait_for(*child.gate, &reader_gate::running);
 }
 
 // The environment of a program started with options.
@@ -190,8 +234,7 @@ child_result finish_child(child_process& child, double timeout_seconds)
         kill_child(child);
     }
     child.pid = -1;
-    if (child.reader.joinable())
-        child.reader.join();
+    end_reader(child);
     r.out = child.out;
     r.err = child.err;
     return r;
@@ -202,16 +245,14 @@ void kill_child(child_process& child, int signo)
     kill(child.pid, signo);
     waitpid(child.pid, nullptr, 0);
     child.pid = -1;
-    if (child.reader.joinable())
-        child.reader.join();
+    end_reader(child);
 }
 
 child_process::~child_process()
 {
     if (pid > 0)
         kill_child(*this);
-    if (reader.joinable())
-        reader.join();
+    end_reader(*this);
 }
 
 child_result run_program(const std::string& program, const std::vector<std::string>& argv,

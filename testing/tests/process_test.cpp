@@ -1,7 +1,14 @@
 // Tests of the child-process runner the other tests rely on.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <stdexcept>
 
 #include "testing/nobody.h"
@@ -55,6 +62,66 @@ TEST(Process, OutputFileTakesStandardOutput)
 
     options.output_file = dir / "missing/out";
     EXPECT_EQ(run_program("/bin/sh", {"sh", "-c", "echo new"}, options).status, 99);
+}
+
+// Whether condition holds within ten seconds.
+bool soon(const std::function<bool()>& condition)
+{
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (condition())
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+// The threads of this process, by id.
+std::set<std::string> threads()
+{
+    std::set<std::string> ids;
+    DIR* dir = opendir("/proc/self/task");
+    while (const dirent* entry = dir != nullptr ? readdir(dir) : nullptr)
+        if (entry->d_name[0] != '.')
+            ids.insert(entry->d_name);
+    if (dir != nullptr)
+        closedir(dir);
+    return ids;
+}
+
+// The system call a thread of this process waits in: -1 while it runs, -2
+// once it has ended.
+long waiting_in(const std::string& thread)
+{
+    std::ifstream file("/proc/self/task/" + thread + "/syscall");
+    std::string first;
+    if (!(file >> first))
+        return -2;
+    return first[0] < '0' || first[0] > '9' ? -1 : std::stol(first);
+}
+
+// A child forked to run the test's code finds every reader thread parked in
+// the kernel, never inside the sanitizers' runtime whose locks the child
+// would inherit taken: a reader is running when start_program returns, and
+// one whose program has ended and said everything waits to be collected
+// instead of ending on its own.
+TEST(Process, AReaderThreadEndsOnlyWhenItsChildIsCollected)
+{
+    const std::set<std::string> before = threads();
+    child_process child;
+    start_program(child, "/bin/sh", {"sh", "-c", "echo said"});
+    std::set<std::string> added = threads();
+    for (const std::string& id : before)
+        added.erase(id);
+    ASSERT_EQ(added.size(), 1u);
+    const std::string reader = *added.begin();
+    ASSERT_TRUE(soon([&] { return has_ended(child); }));
+    // Everything read: it waits on its gate, and no sooner ends.
+    EXPECT_TRUE(soon([&] { return waiting_in(reader) == SYS_futex; }))
+        << "reader " << reader << " in " << waiting_in(reader);
+    EXPECT_EQ(threads().count(reader), 1u);
+    const child_result r = finish_child(child);
+    EXPECT_EQ(r.out, "said\n");
+    EXPECT_EQ(threads(), before);
 }
 
 TEST(Process, TimedOutChildIsKilled)

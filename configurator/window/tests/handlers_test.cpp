@@ -143,8 +143,8 @@ struct other_writer {
 // Another program holding the writers' lock of settings.xml in dir until a
 // file named release appears there (10 seconds at most, so that a window
 // that blocked on the lock shows in the output rather than as a hang):
-// started as a program, so the test stays one thread when it forks the
-// window's process.
+// started as a program, so that only its output's reader, parked in the
+// kernel, runs beside the test when it forks the window's process.
 struct other_program_writing {
     explicit other_program_writing(const std::string& dir) : lock(dir + "/settings.xml.lock")
     {

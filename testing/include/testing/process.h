@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,8 @@ struct run_options {
 // Options that start a program in directory cwd and change nothing else.
 run_options in_dir(const std::string& cwd);
 
+struct reader_gate;
+
 // A child started in the background. Its standard output and error go
 // through pipes that a thread of the test reads as they fill, so a chatty
 // child never blocks and a file size limit does not cut what it says.
@@ -49,6 +52,7 @@ struct child_process {
     pid_t pid = -1;
     std::string out, err;
     std::thread reader;
+    std::shared_ptr<reader_gate> gate; // how the reader and the test wait for each other
 };
 
 // Starts program with exactly the argument vector argv (argv[0] included).
