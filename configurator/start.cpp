@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,9 +21,11 @@ window_options options_from_environment()
 {
     window_options options;
     if (const char* set = std::getenv("LC_WAIT_LIMIT")) {
-        char* end = nullptr;
-        const double seconds = std::strtod(set, &end);
-        if (end != set && *end == '\0' && seconds >= 0)
+        // Read as written ("0.5"), whatever decimal sign the user's language has.
+        const char* end = set + std::strlen(set);
+        double seconds = -1;
+        const std::from_chars_result read = std::from_chars(set, end, seconds);
+        if (read.ec == std::errc() && read.ptr == end && end != set && seconds >= 0)
             options.wait_limit_seconds = seconds;
     }
     if (const char* log = std::getenv("LC_FOLLOW_LOG"))
