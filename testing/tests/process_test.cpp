@@ -121,7 +121,8 @@ TEST(Process, AReaderThreadEndsOnlyWhenItsChildIsCollected)
     EXPECT_EQ(threads().count(reader), 1u);
     const child_result r = finish_child(child);
     EXPECT_EQ(r.out, "said\n");
-    EXPECT_EQ(threads(), before);
+    // Joined; the kernel takes its entry away a moment after.
+    EXPECT_TRUE(soon([&] { return threads() == before; }));
 }
 
 TEST(Process, TimedOutChildIsKilled)
