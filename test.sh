@@ -52,7 +52,9 @@ stage_done "build"
 # The Debian package as a packager builds it, in a tree without tests that
 # must configure and build with GoogleTest hidden, beside the tests.
 beside_start "the package" scripts/package.sh
-(cd build && ctest --output-on-failure -j"$jobs")
+# A test that hangs fails after five minutes (the slowest takes seconds), not
+# after ctest's 25, so the run still ends in time to say which one it was.
+(cd build && ctest --output-on-failure -j"$jobs" --timeout 300)
 stage_done "tests"
 beside_wait
 # The desktop entry, its metadata and the man pages as distributions check them.

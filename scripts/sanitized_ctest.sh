@@ -26,7 +26,8 @@ status=0
 run_tests() {
   export ASAN_OPTIONS="$common:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1"
   echo "== sanitized tests $*"
-  if ctest --test-dir "$tree" --output-on-failure -j"$jobs" "$@" >"$logs/ctest.log" 2>&1; then
+  # A hang fails after five minutes, as in the plain run.
+  if ctest --test-dir "$tree" --output-on-failure -j"$jobs" --timeout 300 "$@" >"$logs/ctest.log" 2>&1; then
     grep -E '^(100% tests passed|Total Test time)' "$logs/ctest.log" || true
   else
     cat "$logs/ctest.log"
