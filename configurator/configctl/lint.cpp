@@ -93,6 +93,8 @@ void take_header_line(linter* l, const header_line& line)
         const std::string group_name(group_word);
         l->cats.push_back({number, group_name});
         while (next_word(&rest, &word)) {
+            if (word.empty())
+                l->error(number, _("#cat declares a choice with the empty name (two blanks in a row)"));
             auto [it, added] = l->choices.emplace(word, group_name);
             if (!added) {
                 l->error(number, it->second == group_name
