@@ -240,6 +240,39 @@ child_result finish_child(child_process& child, double timeout_seconds)
     return r;
 }
 
+namespace {
+
+// The stacks of every thread of process pid, by gdb; what gdb said where it
+// could not tell them.
+std::string stacks_of(pid_t pid)
+{
+    const char* gdb = "/usr/bin/gdb";
+    if (access(gdb, X_OK) != 0)
+        return "(no stacks: gdb is not installed)\n";
+    child_process tracer;
+    start_program(tracer, gdb,
+                  {"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt"});
+    const child_result r = finish_child(tracer, 60);
+    return r.out + r.err;
+}
+
+} // namespace
+
+child_result finish_child_showing_hang(child_process& child, double timeout_seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    while (!has_ended(child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (has_ended(child))
+        return finish_child(child);
+    const std::string stacks = stacks_of(child.pid);
+    child_result r = finish_child(child, 0);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", timeout_seconds);
+    r.err += std::string("\nstill running after ") + seconds + " s, killed; its stacks:\n" + stacks;
+    return r;
+}
+
 void kill_child(child_process& child, int signo)
 {
     kill(child.pid, signo);
@@ -263,11 +296,11 @@ child_result run_program(const std::string& program, const std::vector<std::stri
     return finish_child(child);
 }
 
-child_result run_in_child(const std::string& cwd, const std::function<void()>& body)
+child_result run_in_child(const std::string& cwd, const std::function<void()>& body, double timeout_seconds)
 {
     child_process child;
     start_in_child(child, cwd, body);
-    return finish_child(child);
+    return timeout_seconds < 0 ? finish_child(child) : finish_child_showing_hang(child, timeout_seconds);
 }
 
 std::string why_no_other_user()

@@ -125,6 +125,32 @@ TEST(Process, AReaderThreadEndsOnlyWhenItsChildIsCollected)
     EXPECT_TRUE(soon([&] { return threads() == before; }));
 }
 
+[[gnu::noinline]] void hang_here()
+{
+    pause();
+}
+
+// A child running the test's code that hangs is killed at the end of its
+// time, and what it said comes back with the stacks of its threads.
+TEST(Process, AHungChildSaysWhereItHangs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root's gdb may look into a process it did not start";
+    if (access("/usr/bin/gdb", X_OK) != 0)
+        GTEST_SKIP() << "gdb is not installed";
+    const child_result r = run_in_child(
+        "",
+        [] {
+            std::fputs("about to hang\n", stderr);
+            hang_here();
+        },
+        0.5);
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.err.rfind("about to hang\n\nstill running after 0.5 s, killed; its stacks:\n", 0), 0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" in hang_here"), std::string::npos) << r.err;
+}
+
 TEST(Process, TimedOutChildIsKilled)
 {
     child_process child;

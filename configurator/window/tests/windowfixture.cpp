@@ -219,30 +219,37 @@ std::string column_shape(GtkWidget* column)
 
 } // namespace
 
+// A window's run takes seconds; one still running after this long hangs,
+// and is killed with its stacks told, before ctest's own limit ends the test.
+constexpr double WINDOW_PATIENCE_SECONDS = 240;
+
 child_result run_window(const std::string& cwd, const std::function<void()>& build_model,
                         const std::function<void()>& in_main_loop)
 {
-    return run_in_child(cwd, [&] {
-        build_model();
-        char name[] = "window_test";
-        char* args[] = {name, nullptr};
-        int argc = 1;
-        char** argv = args;
-        InitGraphics(&argc, &argv,
-                     window_session.has_program_name ? window_session.program_name.c_str() : nullptr);
-        main_loop_body = in_main_loop;
-        g_idle_add(run_and_quit, nullptr);
-        window_options options = window_settings;
-        options.on_shown = [](shown_window& w) { running_window = &w; };
-        const window_result done = ShowMain(window_session, options);
-        running_window = nullptr;
-        if (done.end == window_end::failed)
-            std::printf("stopped: %s", done.message.c_str());
-        else if (done.end == window_end::quit)
-            std::printf("ended: quit\n");
-        else if (done.end == window_end::readme)
-            std::printf("ended: readme\n");
-    });
+    return run_in_child(
+        cwd,
+        [&] {
+            build_model();
+            char name[] = "window_test";
+            char* args[] = {name, nullptr};
+            int argc = 1;
+            char** argv = args;
+            InitGraphics(&argc, &argv,
+                         window_session.has_program_name ? window_session.program_name.c_str() : nullptr);
+            main_loop_body = in_main_loop;
+            g_idle_add(run_and_quit, nullptr);
+            window_options options = window_settings;
+            options.on_shown = [](shown_window& w) { running_window = &w; };
+            const window_result done = ShowMain(window_session, options);
+            running_window = nullptr;
+            if (done.end == window_end::failed)
+                std::printf("stopped: %s", done.message.c_str());
+            else if (done.end == window_end::quit)
+                std::printf("ended: quit\n");
+            else if (done.end == window_end::readme)
+                std::printf("ended: readme\n");
+        },
+        WINDOW_PATIENCE_SECONDS);
 }
 
 std::string describe_tree()

@@ -74,13 +74,21 @@ bool has_ended(const child_process& child);
 // negative; a child still running then is killed and reported with status -1.
 child_result finish_child(child_process& child, double timeout_seconds = -1);
 
+// finish_child for a child that runs the test's own code: one still running
+// after timeout_seconds has the stacks of its threads, as gdb shows them where
+// it is installed, added to what it said on standard error before it is
+// killed, so that a hang says where it is.
+child_result finish_child_showing_hang(child_process& child, double timeout_seconds);
+
 // Sends the child signo (SIGKILL unless given) and collects it.
 void kill_child(child_process& child, int signo = 9);
 
 // start_program or start_in_child, then finish_child.
 child_result run_program(const std::string& program, const std::vector<std::string>& argv,
                          const run_options& options = {});
-child_result run_in_child(const std::string& cwd, const std::function<void()>& body);
+// run_in_child with a timeout collects the child by finish_child_showing_hang.
+child_result run_in_child(const std::string& cwd, const std::function<void()>& body,
+                          double timeout_seconds = -1);
 
 // The program that runs another program as another user, and why it cannot
 // do so here (empty when it can): only root may change to another user.
