@@ -677,27 +677,33 @@ TEST(Configctl, CheckReportsNamesDeclaredTwiceAndListShowsWhatTheWindowShows)
                      "    high     high\n");
 }
 
-// Two blanks in a row make a name no line, argument or button label can
-// carry: the empty name of a group, or of a choice.
-TEST(Configctl, CheckReportsAGroupOrChoiceWithTheEmptyName)
+TEST(Configctl, CheckReportsAGroupWithTheEmptyName)
 {
-    const struct {
-        const char* header;
-        const char* blocks;
-        const char* error;
-    } cases[] = {
-        {"#groups  Detail\n#cat Detail low\n", "", "1: error: #groups declares a group with the empty name"},
-        {"#groups Detail\n#cat Detail low  high\n", "<!-- #high\n#end -->\n<!-- #\n#end -->\n",
-         "2: error: #cat declares a choice with the empty name"},
-    };
-    for (const auto& c : cases) {
-        install_tree game(std::string(c.header)
-                          + "#set Detail low\n#endheader\n<!-- #low -->\n<!-- #end -->\n" + c.blocks);
-        child_result r = game.run({"check"});
-        EXPECT_EQ(r.status, 1) << c.header;
-        EXPECT_EQ(r.out, game.user + "/settings.xml:" + c.error + " (two blanks in a row)\n");
-        EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 1 error\n");
-    }
+    install_tree game(
+        "#groups  Detail\n#cat Detail low\n#set Detail low\n#endheader\n<!-- #low -->\n<!-- #end -->\n");
+    child_result r = game.run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              game.user
+                  + "/settings.xml:1: error: #groups declares a group with the empty name (two blanks in a "
+                    "row)\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 1 error\n");
+}
+
+// A choice with the empty name shows as a button with no label, and no
+// command can name it or tell it from none: an error even where it has a
+// block of its own, which is no further problem.
+TEST(Configctl, CheckReportsAChoiceWithTheEmptyName)
+{
+    install_tree game("#groups Detail\n#cat Detail low  high\n#set Detail low\n#endheader\n"
+                      "<!-- #low -->\n<!-- #end -->\n<!-- #high\n#end -->\n<!-- #\n#end -->\n");
+    child_result r = game.run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(
+        r.out,
+        game.user
+            + "/settings.xml:2: error: #cat declares a choice with the empty name (two blanks in a row)\n");
+    EXPECT_EQ(r.err, "configctl: " + game.user + "/settings.xml has 1 error\n");
 }
 
 // list --null: each name as it is, for the shell completions; none that no
