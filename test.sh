@@ -2,6 +2,10 @@
 # Installs what is missing, builds, and runs every test; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+# The tests compare the programs' English texts; the German ones choose their
+# language themselves.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 . scripts/deps.sh
 lc_install_deps

@@ -7,6 +7,9 @@
 # Usage: scripts/sanitized_ctest.sh BUILD_DIR [JOBS [CTEST_OPTION...]]
 # (ctest's options choose tests: -R Desktop runs the desktop tests alone).
 set -euo pipefail
+# In English, as ./test.sh runs the suite.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 tree=$(cd "$1" && pwd)
 jobs=${2:-2}
 shift $(($# < 2 ? $# : 2))

@@ -135,12 +135,28 @@ void fork_child(child_process& child, const std::string& cwd)
 }
 
 // The environment of a program started with options.
+// The name of a "NAME=value" entry, with its '='.
+std::string name_of(const std::string& entry)
+{
+    return entry.substr(0, entry.find('=') + 1);
+}
+
 std::vector<std::string> environment_of(const run_options& options)
 {
     std::vector<std::string> env;
+    // An entry of the options takes the place of the test's own of that name:
+    // a program reads the first of two (LC_ALL=de_DE.UTF-8 after the test's
+    // LC_ALL=C.UTF-8 would go unseen).
+    const auto given = [&](const std::string& entry) {
+        for (const std::string& e : options.env)
+            if (name_of(e) == name_of(entry))
+                return true;
+        return false;
+    };
     if (!options.own_environment)
         for (char** entry = environ; *entry != nullptr; ++entry)
-            env.push_back(*entry);
+            if (!given(*entry))
+                env.push_back(*entry);
     env.insert(env.end(), options.env.begin(), options.env.end());
     // A sanitizer build checks for leaks as the program exits, from a helper
     // that stops every thread; a kill in that moment makes the helper report

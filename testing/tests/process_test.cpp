@@ -64,6 +64,23 @@ TEST(Process, OutputFileTakesStandardOutput)
     EXPECT_EQ(run_program("/bin/sh", {"sh", "-c", "echo new"}, options).status, 99);
 }
 
+// A variable the options give reaches the program in place of the test's
+// own, which a program would read first: the one German run among tests run
+// in another language.
+TEST(Process, AnEntryOfTheOptionsTakesThePlaceOfTheTestsOwn)
+{
+    setenv("LC_ALL", "C.UTF-8", 1);
+    run_options options;
+    options.env = {"LC_ALL=de_DE.UTF-8"};
+    const child_result r = run_program("/usr/bin/env", {"env"}, options);
+    EXPECT_EQ(r.status, 0);
+    std::string seen;
+    for (std::size_t at = 0; (at = r.out.find("LC_ALL=", at)) != std::string::npos; at += 7)
+        if (at == 0 || r.out[at - 1] == '\n')
+            seen += r.out.substr(at, r.out.find('\n', at) - at) + "\n";
+    EXPECT_EQ(seen, "LC_ALL=de_DE.UTF-8\n");
+}
+
 // Whether condition holds within ten seconds.
 bool soon(const std::function<bool()>& condition)
 {

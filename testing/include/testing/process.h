@@ -25,7 +25,8 @@ struct child_result {
 // How a program is started. Standard input is always /dev/null.
 struct run_options {
     std::string cwd;               // the directory it starts in; empty: the test's own
-    std::vector<std::string> env;  // "NAME=value" entries added to the test's environment
+    std::vector<std::string> env;  // "NAME=value" entries added to the test's environment, each in place of
+                                   // the test's own of that name
     bool own_environment = false;  // when set, env is the whole environment
     long file_size_limit = -1;     // RLIMIT_FSIZE; a write past it fails with EFBIG
     bool file_size_signal = false; // when set, SIGXFSZ keeps the default action a shell leaves it
