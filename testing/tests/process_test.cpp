@@ -165,6 +165,9 @@ TEST(Process, AHungChildSaysWhereItHangs)
     EXPECT_EQ(r.status, -1);
     EXPECT_EQ(r.err.rfind("about to hang\n\nstill running after 0.5 s, killed; its stacks:\n", 0), 0u)
         << r.err;
+    // Where the kernel keeps a sibling's gdb out (Yama, no CAP_SYS_PTRACE), it says so instead.
+    if (r.err.find("ptrace: ") != std::string::npos && r.err.find(" in hang_here") == std::string::npos)
+        GTEST_SKIP() << "gdb may not look into another process here: " << r.err;
     EXPECT_NE(r.err.find(" in hang_here"), std::string::npos) << r.err;
 }
 
