@@ -281,11 +281,16 @@ child_result finish_child_showing_hang(child_process& child, double timeout_seco
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (has_ended(child))
         return finish_child(child);
-    const std::string stacks = stacks_of(child.pid);
+    const pid_t pid = child.pid;
+    const std::string stacks = stacks_of(pid);
     child_result r = finish_child(child, 0);
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%g", timeout_seconds);
-    r.err += std::string("\nstill running after ") + seconds + " s, killed; its stacks:\n" + stacks;
+    const std::string told =
+        std::string("\nstill running after ") + seconds + " s, killed; its stacks:\n" + stacks;
+    r.err += told;
+    // Also in the test's own log, for a test that shows nothing of the child's words.
+    std::fprintf(stderr, "child %d %s", int(pid), told.c_str() + 1);
     return r;
 }
 

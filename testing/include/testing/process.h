@@ -77,8 +77,8 @@ child_result finish_child(child_process& child, double timeout_seconds = -1);
 
 // finish_child for a child that runs the test's own code: one still running
 // after timeout_seconds has the stacks of its threads, as gdb shows them where
-// it is installed, added to what it said on standard error before it is
-// killed, so that a hang says where it is.
+// it is installed, added to what it said on standard error (and told on the
+// test's own) before it is killed, so that a hang says where it is.
 child_result finish_child_showing_hang(child_process& child, double timeout_seconds);
 
 // Sends the child signo (SIGKILL unless given) and collects it.
