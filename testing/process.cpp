@@ -223,6 +223,18 @@ void start_in_child(child_process& child, const std::string& cwd, const std::fun
     _exit(0);
 }
 
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool has_ended(const child_process& child)
 {
     siginfo_t info{};
@@ -276,10 +288,7 @@ std::string stacks_of(pid_t pid)
 
 child_result finish_child_showing_hang(child_process& child, double timeout_seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_seconds);
-    while (!has_ended(child) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (has_ended(child))
+    if (wait_until([&] { return has_ended(child); }, timeout_seconds))
         return finish_child(child);
     const pid_t pid = child.pid;
     const std::string stacks = stacks_of(pid);

@@ -54,6 +54,17 @@ bool file_exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+long count_lines(const std::string& path, const std::string& line)
+{
+    if (!file_exists(path))
+        return 0;
+    std::istringstream lines(read_file(path));
+    long n = 0;
+    for (std::string each; std::getline(lines, each);)
+        n += each == line ? 1 : 0;
+    return n;
+}
+
 void make_dirs(const std::string& path)
 {
     std::filesystem::create_directories(path);

@@ -60,14 +60,7 @@ struct Game {
 // found it as what says ("followed" or "unreadable").
 long looks(const Game& game, const std::string& what)
 {
-    const std::string log = game.root + "/follow.log";
-    if (!file_exists(log))
-        return 0;
-    std::istringstream lines(read_file(log));
-    long n = 0;
-    for (std::string line; std::getline(lines, line);)
-        n += line == what ? 1 : 0;
-    return n;
+    return count_lines(game.root + "/follow.log", what);
 }
 
 // Waits until the window has looked at the file once more than before and

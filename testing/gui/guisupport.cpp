@@ -1,5 +1,5 @@
-// Helpers for desktop tests: a private X server, helper programs run against
-// it, and bounded waits.
+// Helpers for desktop tests: a private X server and helper programs run
+// against it.
 #include "gui/guisupport.h"
 
 #include <X11/Xlib.h>
@@ -103,18 +103,6 @@ child_result run_on_display(const x_server& x, const std::vector<std::string>& a
     child_process helper;
     start_program(helper, "/usr/bin/" + argv.at(0), argv, options);
     return finish_child(helper, PATIENCE_SECONDS);
-}
-
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
-    for (;;) {
-        if (condition())
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 void close_window(const x_server& x, unsigned long window_id)

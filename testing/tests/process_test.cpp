@@ -81,17 +81,6 @@ TEST(Process, AnEntryOfTheOptionsTakesThePlaceOfTheTestsOwn)
     EXPECT_EQ(seen, "LC_ALL=de_DE.UTF-8\n");
 }
 
-// Whether condition holds within ten seconds.
-bool soon(const std::function<bool()>& condition)
-{
-    for (int tries = 0; tries < 1000; ++tries) {
-        if (condition())
-            return true;
-        usleep(10000);
-    }
-    return false;
-}
-
 // The threads of this process, by id.
 std::set<std::string> threads()
 {
@@ -131,15 +120,15 @@ TEST(Process, AReaderThreadEndsOnlyWhenItsChildIsCollected)
         added.erase(id);
     ASSERT_EQ(added.size(), 1u);
     const std::string reader = *added.begin();
-    ASSERT_TRUE(soon([&] { return has_ended(child); }));
+    ASSERT_TRUE(wait_until([&] { return has_ended(child); }, 10));
     // Everything read: it waits on its gate, and no sooner ends.
-    EXPECT_TRUE(soon([&] { return waiting_in(reader) == SYS_futex; }))
+    EXPECT_TRUE(wait_until([&] { return waiting_in(reader) == SYS_futex; }, 10))
         << "reader " << reader << " in " << waiting_in(reader);
     EXPECT_EQ(threads().count(reader), 1u);
     const child_result r = finish_child(child);
     EXPECT_EQ(r.out, "said\n");
     // Joined; the kernel takes its entry away a moment after.
-    EXPECT_TRUE(soon([&] { return threads() == before; }));
+    EXPECT_TRUE(wait_until([&] { return threads() == before; }, 10));
 }
 
 [[gnu::noinline]] void hang_here()

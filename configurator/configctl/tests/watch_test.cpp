@@ -25,28 +25,6 @@ namespace {
 // Generous for sanitizer builds on a busy machine; a passing test never waits that long.
 constexpr double PATIENCE = 60;
 
-bool wait_until(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(PATIENCE);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-long lines_of(const std::string& path, const std::string& what)
-{
-    if (!file_exists(path))
-        return 0;
-    std::istringstream lines(read_file(path));
-    long n = 0;
-    for (std::string line; std::getline(lines, line);)
-        n += line == what ? 1 : 0;
-    return n;
-}
-
 // Writes the text over the file's own bytes, as an editor saving in place does.
 void write_in_place(const std::string& path, const std::string& text)
 {
@@ -74,18 +52,18 @@ struct watcher {
         run_options options = in_dir(game.root);
         options.env = {"LC_FOLLOW_LOG=" + log};
         options.output_file = out;
-        const long before = lines_of(log, "watching");
+        const long before = count_lines(log, "watching");
         if (user != nullptr)
             start_program(child, SETPRIV, as_user(*user, args), options);
         else
             start_program(child, CONFIGCTL, args, options);
-        if (!wait_until([&] { return lines_of(log, "watching") > before || has_ended(child); }))
+        if (!wait_until([&] { return count_lines(log, "watching") > before || has_ended(child); }, PATIENCE))
             throw std::runtime_error("configctl watch never started");
     }
     // Waits until the output is the text, and says whether it became it.
     ::testing::AssertionResult printed(const std::string& text) const
     {
-        wait_until([&] { return read_file(out).size() >= text.size(); });
+        wait_until([&] { return read_file(out).size() >= text.size(); }, PATIENCE);
         const std::string got = read_file(out);
         if (got == text)
             return ::testing::AssertionSuccess();
@@ -143,7 +121,7 @@ TEST(ConfigctlWatch, WaitsForAFileThatWentAndForANamedGroupItsNewHeaderBrings)
     const std::string path = game.user + "/settings.xml";
     watcher w(game, "out", {"Sound", "Detail"});
     ASSERT_EQ(std::remove(path.c_str()), 0);
-    ASSERT_TRUE(wait_until([&] { return lines_of(w.log, "gone") == 1; }));
+    ASSERT_TRUE(wait_until([&] { return count_lines(w.log, "gone") == 1; }, PATIENCE));
     // Back with Sound declared and Detail no more.
     rename_over(path, "#groups Sound Resolution\n#cat Sound stereo mono\n#cat Resolution 640x480 800x600\n"
                       "#set Sound mono\n#set Resolution 640x480\n#endheader\n");
@@ -187,7 +165,8 @@ TEST(ConfigctlWatch, EndsWhenTheReaderOfItsOutputHasItsLines)
                       options.env = {"LC_FOLLOW_LOG=" + game.root + "/follow.log"};
                       return options;
                   }());
-    ASSERT_TRUE(wait_until([&] { return lines_of(game.root + "/follow.log", "watching") == 1; }));
+    ASSERT_TRUE(
+        wait_until([&] { return count_lines(game.root + "/follow.log", "watching") == 1; }, PATIENCE));
     // Three changes in one write; nothing changes after them.
     ASSERT_EQ(game.run({"set", "Detail=low", "Shadows=noshadows", "Sound=nosound"}).status, 0);
     const child_result r = finish_child(shell, PATIENCE);
@@ -234,14 +213,14 @@ TEST(ConfigctlWatch, ASignalEndsItWhileItWaitsOnAFullPipe)
         _exit(127);
     }
     close(out[1]);
-    ASSERT_TRUE(wait_until([&] { return lines_of(log, "watching") == 1; }));
+    ASSERT_TRUE(wait_until([&] { return count_lines(log, "watching") == 1; }, PATIENCE));
     rename_over(game.user + "/settings.xml", many_groups('b'));
     // Its lines, some 100 kB, never all fit into the pipe, which nobody
     // reads: half way the watch writes on, or waits for room.
-    EXPECT_TRUE(wait_until([&] { return bytes_written(pid) >= 32768; }));
+    EXPECT_TRUE(wait_until([&] { return bytes_written(pid) >= 32768; }, PATIENCE));
     ::kill(pid, SIGTERM);
     int status = -1;
-    const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, PATIENCE);
     if (!ended) {
         ::kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

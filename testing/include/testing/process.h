@@ -68,6 +68,9 @@ void start_program(child_process& child, const std::string& program, const std::
 void start_in_child(child_process& child, const std::string& cwd, const std::function<void()>& body,
                     bool leak_check = true);
 
+// Polls condition until it holds or timeout_seconds pass; tells whether it held.
+bool wait_until(const std::function<bool()>& condition, double timeout_seconds);
+
 // Tells whether the child has ended, without collecting its status.
 bool has_ended(const child_process& child);
 

@@ -19,6 +19,8 @@ struct temp_dir {
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// How many lines of the file are exactly line (0 while it does not exist).
+long count_lines(const std::string& path, const std::string& line);
 // What a text file written in place over old_text holds: new_text, and
 // where it is shorter, line feeds up to the old length.
 std::string written_in_place(const std::string& new_text, const std::string& old_text);

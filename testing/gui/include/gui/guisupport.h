@@ -1,5 +1,5 @@
-// Helpers for desktop tests: a private X server, helper programs run against
-// it, and bounded waits. Tests that use an X server run one at a time (their
+// Helpers for desktop tests: a private X server and helper programs run
+// against it. Tests that use an X server run one at a time (their
 // ctest RESOURCE_LOCK), since several servers starting at once made programs
 // now and then fail to open their display.
 #pragma once
@@ -26,9 +26,6 @@ struct x_server {
 
 // Runs a helper program (xdotool, import) against the display and waits for it.
 child_result run_on_display(const x_server& x, const std::vector<std::string>& argv);
-
-// Polls condition until it holds or timeout_seconds pass; tells whether it held.
-bool wait_until(const std::function<bool()>& condition, double timeout_seconds);
 
 // Asks the window to close, as a window manager's close button does
 // (a WM_DELETE_WINDOW message).
